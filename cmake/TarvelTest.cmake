@@ -1,0 +1,15 @@
+# tarvel_add_test(NAME <name> SOURCES <files...> LIBS <libs...>)
+# One GoogleTest executable per subsystem; every test case is registered with ctest.
+function(tarvel_add_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${T_NAME} PRIVATE
+        TARVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        TARVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${T_NAME}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endfunction()

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/Ui.h"
+
+namespace platform {
+
+// The ui service without a screen: records every box and progress call and answers from a
+// script. With the script empty, boxes take their cautious answer: OK, No, Cancel or Ignore.
+class HeadlessUi : public Ui {
+public:
+    struct Box {
+        std::string text;
+        std::string title;
+        Buttons buttons;
+        Icon icon;
+    };
+    struct Progress {
+        int range = 0;
+        int position = 0;
+        int steps = 0;
+        bool ended = false;
+    };
+
+    Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
+                      Icon icon) override;
+    void progressBegin(int range) override;
+    void progressStep() override;
+    void progressSetPosition(int position) override;
+    void progressEnd() override;
+    std::optional<std::string> askName(const std::string& title,
+                                       const std::string& initial) override;
+    std::optional<std::string> openFileName(const std::string& filter,
+                                            const std::string& folder) override;
+    std::optional<std::string> saveFileName(const std::string& filter, const std::string& folder,
+                                            const std::string& defaultExtension) override;
+
+    // Scripted answers, taken in order.
+    std::deque<Answer> answers;
+    std::deque<std::optional<std::string>> names;
+    std::deque<std::optional<std::string>> fileNames;
+
+    // What was shown.
+    std::vector<Box> boxes;
+    std::vector<Progress> progress;
+    int openProgressBars = 0;
+
+    // Also writes each box's text to stderr (for command-line tools).
+    bool echoToStderr = false;
+};
+
+// Installs a HeadlessUi for the lifetime of a scope (tests).
+class ScopedHeadlessUi : public HeadlessUi {
+public:
+    ScopedHeadlessUi() { setUi(this); }
+    ~ScopedHeadlessUi() override { setUi(nullptr); }
+};
+
+}  // namespace platform

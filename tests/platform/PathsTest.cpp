@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Paths.h"
+#include "tests/support/TestFiles.h"
+
+using namespace testing_support;
+
+namespace {
+
+void makeFile(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    writeText(path, "x");
+}
+
+}  // namespace
+
+TEST(Paths, StoredNamesFindFilesWhateverTheirCase) {
+    TempFolder folder;
+    makeFile("data/Editor/Lampe.o3d");
+    makeFile("data/bankdatabase/emberstroke/k0001_stone.tga");
+    struct Case {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"data/Editor/Lampe.o3d", "data/Editor/Lampe.o3d"},    // exists as written
+        {"data\\editor\\lampe.o3d", "data/Editor/Lampe.o3d"},  // backslashes, other case
+        {"DATA\\BANKDATABASE\\Emberstroke\\K0001_STONE.TGA",
+         "data/bankdatabase/emberstroke/k0001_stone.tga"},
+        {"DATA\\New\\File.txt", "data/New/File.txt"},      // missing tail kept as given
+        {"data\\editor\\New.o3d", "data/Editor/New.o3d"},  // new file in a found folder
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::resolvePath(c.name), c.expected) << c.name;
+}
+
+TEST(Paths, AmbiguousCaseTakesFirstInByteOrder) {
+    TempFolder folder;
+    makeFile("foo/a");
+    makeFile("Foo/b");
+    EXPECT_EQ(platform::resolvePath("FOO\\c"), "Foo/c");
+}
+
+TEST(Paths, DrivePathsLandInTheDriveFolder) {
+    TempFolder folder;
+    ::unsetenv("TARVEL_DRIVE_C");
+    EXPECT_EQ(platform::resolvePath("c:\\maurival.err"), folder.path() + "/maurival.err");
+    std::filesystem::create_directories(folder.file("drive"));
+    ::setenv("TARVEL_DRIVE_C", folder.file("drive").c_str(), 1);
+    EXPECT_EQ(platform::resolvePath("C:\\maurival.err"), folder.file("drive") + "/maurival.err");
+    ::unsetenv("TARVEL_DRIVE_C");
+}
+
+TEST(Paths, FileNamePartTakesEitherSeparator) {
+    EXPECT_EQ(platform::fileNamePart("a\\b/c.o3d"), "c.o3d");
+    EXPECT_EQ(platform::fileNamePart("a/b\\c.o3d"), "c.o3d");
+    EXPECT_EQ(platform::fileNamePart("c.o3d"), "c.o3d");
+}

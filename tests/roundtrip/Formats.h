@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// One format the round-trip tool knows: read IN with the editor's reader, write OUT with its
+// writer. Returns false when either refused (the editor's message has been shown).
+struct RoundtripFormat {
+    const char* name;
+    bool (*run)(const std::string& in, const std::string& out);
+};
+
+// Writes a mesh-holding result as the object file OUT (full name, extension included).
+struct Cmesh;
+bool writeObjectFile(const Cmesh& mesh, const std::string& out);
+
+bool roundtripO3d(const std::string& in, const std::string& out);
