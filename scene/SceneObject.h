@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class File;
+}
+
+// Scene object and member names live in zero-padded 48-byte fields: at most 47 bytes and a zero.
+inline constexpr int kObjectNameSize = 48;
+
+// The abstract scene object: a model or a light, named, linked into the scene's object list.
+class CsceneObject {
+public:
+    enum Type : int32_t { MODEL = 1, LIGHT = 2 };
+
+    char name[kObjectNameSize] = {};
+    int32_t type = 0;
+    CsceneObject* next = nullptr;
+    CsceneObject* previous = nullptr;
+
+    virtual ~CsceneObject() = default;
+    CsceneObject(const CsceneObject&) = delete;
+    CsceneObject& operator=(const CsceneObject&) = delete;
+
+    // Copies the header (name, type, links) of another object.
+    virtual void copyHeader(const CsceneObject& source);
+    // Writes the object's chunk.
+    virtual void write(platform::File& file) const = 0;
+    // Reads the object's chunk: 0 on success; a chunk that is not this object's, or that fails
+    // validation, throws FileException and leaves the object as it was.
+    virtual int read(platform::File& file) = 0;
+
+    // Sets the name, cut to 47 bytes.
+    void setName(std::string_view text);
+    std::string_view nameView() const;
+    bool hasName(std::string_view text) const { return nameView() == text; }
+
+protected:
+    explicit CsceneObject(int32_t objectType) : type(objectType) {}
+};
+
+// Finds a scene object by name (the scene registry implements it).
+class CobjectLookup {
+public:
+    virtual ~CobjectLookup() = default;
+    virtual CsceneObject* findObject(std::string_view name) const = 0;
+};
