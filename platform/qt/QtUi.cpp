@@ -1,0 +1,157 @@
+#include "platform/qt/QtUi.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+
+#include "platform/qt/ModalScope.h"
+
+namespace platform {
+
+namespace {
+
+// Stored texts are Windows-1252 bytes; Latin-1 is what the editor's fields show.
+QString fromBytes(const std::string& text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+std::string toBytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+QMessageBox::StandardButtons standardButtons(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::ok:
+            return QMessageBox::Ok;
+        case Buttons::okCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case Buttons::yesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case Buttons::yesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case Buttons::abortRetryIgnore:
+            return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon boxIcon(Icon icon) {
+    switch (icon) {
+        case Icon::none:
+            return QMessageBox::NoIcon;
+        case Icon::error:
+            return QMessageBox::Critical;
+        case Icon::warning:
+            return QMessageBox::Warning;
+        case Icon::question:
+            return QMessageBox::Question;
+        case Icon::information:
+            return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Answer answerOf(int button, Buttons buttons) {
+    switch (button) {
+        case QMessageBox::Ok:
+            return Answer::ok;
+        case QMessageBox::Cancel:
+            return Answer::cancel;
+        case QMessageBox::Abort:
+            return Answer::abort;
+        case QMessageBox::Retry:
+            return Answer::retry;
+        case QMessageBox::Ignore:
+            return Answer::ignore;
+        case QMessageBox::Yes:
+            return Answer::yes;
+        case QMessageBox::No:
+            return Answer::no;
+        default:
+            // Closing the box: what its Escape button means.
+            switch (buttons) {
+                case Buttons::ok:
+                    return Answer::ok;
+                case Buttons::yesNo:
+                    return Answer::no;
+                case Buttons::abortRetryIgnore:
+                    return Answer::abort;
+                default:
+                    return Answer::cancel;
+            }
+    }
+}
+
+}  // namespace
+
+Answer QtUi::messageBox(const std::string& text, const std::string& title, Buttons buttons,
+                        Icon icon) {
+    ModalScope modal;
+    QMessageBox box(boxIcon(icon), fromBytes(title), fromBytes(text), standardButtons(buttons),
+                    parent_);
+    return answerOf(box.exec(), buttons);
+}
+
+void QtUi::progressBegin(int range) {
+    if (progressDepth_++ > 0 || !statusBar_) return;
+    progress_ = new QProgressBar(statusBar_);
+    progress_->setTextVisible(false);
+    const int height = statusBar_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QRect pane = progressPane_ ? progressPane_->geometry() : statusBar_->rect();
+    progress_->setGeometry(pane.left(), statusBar_->height() - height, pane.width(), height);
+    progress_->setRange(0, range);
+    progress_->setValue(1);
+    progress_->show();
+    progress_->repaint();
+}
+
+void QtUi::progressStep() {
+    if (!progress_) return;
+    progress_->setValue(progress_->value() + 1);
+    progress_->repaint();  // no event processing while editor code runs
+}
+
+void QtUi::progressSetPosition(int position) {
+    if (!progress_) return;
+    progress_->setValue(position);
+    progress_->repaint();
+}
+
+void QtUi::progressEnd() {
+    if (progressDepth_ > 0 && --progressDepth_ > 0) return;
+    delete progress_;
+    progress_ = nullptr;
+}
+
+std::optional<std::string> QtUi::askName(const std::string& title, const std::string& initial) {
+    ModalScope modal;
+    bool accepted = false;
+    QString name = QInputDialog::getText(parent_, fromBytes(title), QString(), QLineEdit::Normal,
+                                         fromBytes(initial), &accepted);
+    if (!accepted) return std::nullopt;
+    return toBytes(name);
+}
+
+std::optional<std::string> QtUi::openFileName(const std::string& filter,
+                                              const std::string& folder) {
+    ModalScope modal;
+    QString chosen = QFileDialog::getOpenFileName(
+        parent_, QString(), QString::fromStdString(folder), QString::fromStdString(filter));
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
+}
+
+std::optional<std::string> QtUi::saveFileName(const std::string& filter, const std::string& folder,
+                                              const std::string& defaultExtension) {
+    ModalScope modal;
+    QFileDialog dialog(parent_, QString(), QString::fromStdString(folder),
+                       QString::fromStdString(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+}  // namespace platform

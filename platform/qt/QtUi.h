@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+
+#include "platform/Ui.h"
+
+class QProgressBar;
+class QStatusBar;
+class QWidget;
+
+namespace platform {
+
+// The ui service on Qt: message boxes, the progress bar over the status bar's second pane, the
+// name prompt and the file dialogs.
+class QtUi : public Ui {
+public:
+    // parent: the main window, owner of the boxes; statusBar: where progress bars go.
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void setStatusBar(QStatusBar* statusBar, QWidget* progressPane) {
+        statusBar_ = statusBar;
+        progressPane_ = progressPane;
+    }
+
+    Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
+                      Icon icon) override;
+    void progressBegin(int range) override;
+    void progressStep() override;
+    void progressSetPosition(int position) override;
+    void progressEnd() override;
+    std::optional<std::string> askName(const std::string& title,
+                                       const std::string& initial) override;
+    std::optional<std::string> openFileName(const std::string& filter,
+                                            const std::string& folder) override;
+    std::optional<std::string> saveFileName(const std::string& filter, const std::string& folder,
+                                            const std::string& defaultExtension) override;
+
+private:
+    QPointer<QWidget> parent_;
+    QPointer<QStatusBar> statusBar_;
+    QPointer<QWidget> progressPane_;
+    QProgressBar* progress_ = nullptr;
+    int progressDepth_ = 0;
+};
+
+}  // namespace platform
