@@ -1,0 +1,10 @@
+#include "foundation/InputState.h"
+
+int32_t g_shiftHeld = 0;
+int32_t g_ctrlHeld = 0;
+int16_t g_mouseX = 0;
+int16_t g_mouseY = 0;
+CmousePoint g_mousePrev;
+CmousePoint g_mouseDelta;
+int32_t g_mouseButtons = 0;
+int32_t g_leftButtonDown = 0;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// The input state the editor's input hook keeps and the edit modes, the mesh tools and the scene
+// commands read. The room palette also sets Shift and Ctrl to emulate held keys.
+
+struct CmousePoint {
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+// Mouse button bits of g_mouseButtons.
+enum : int32_t {
+    kMouseRight = 1,
+    kMouseLeft = 2,
+};
+
+extern int32_t g_shiftHeld;
+extern int32_t g_ctrlHeld;
+extern int16_t g_mouseX;
+extern int16_t g_mouseY;
+extern CmousePoint g_mousePrev;   // position before the last mouse event
+extern CmousePoint g_mouseDelta;  // movement of the last mouse event
+extern int32_t g_mouseButtons;
+extern int32_t g_leftButtonDown;
