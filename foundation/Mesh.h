@@ -47,4 +47,30 @@ struct Cmesh {
     void removeUnusedVertices();
     // The axis change of imported 3DF meshes: x negated, faces reversed.
     void flip3dfAxes();
+
+    // Exchange formats (MeshAsc.cpp, Mesh3df.cpp, MeshMap.cpp). Each reader leaves the mesh as it
+    // was, or empty where it says so, when it fails: never half-read.
+    //
+    // Reads a 3D Studio ASCII file; 1 on success. 0 and an empty mesh on failure: silently when
+    // the file cannot be opened, else with the reading message.
+    int importAsc(std::string_view path);
+    // Writes baseName + ".asc"; 1 on success, 0 (with a message box) on failure.
+    int exportAsc(std::string_view baseName, std::string_view objectName) const;
+    // The .asc text of this mesh, written to an open file (FileException on failure).
+    void writeAsc(platform::File& file, std::string_view objectName) const;
+    // Reads baseName + ".3df", applies baseName + ".map" when there is one and changes the axes.
+    // 1 on success; 0 with the mesh unchanged when the .3df cannot be opened (silently) or either
+    // file is refused (with a message).
+    int import3df(std::string_view baseName);
+    // Applies baseName + ".map" to the current faces; 1 when applied, 0 with the faces unchanged
+    // when the file cannot be opened (silently) or is refused (with a message).
+    int importMap(std::string_view baseName);
+    // The .3df geometry alone, replacing both arrays; 1 when read, 0 with the mesh unchanged.
+    int read3df(std::string_view path);
+    // The .map face data applied to the current faces: kMapRead, kMapMissing (nothing changed) or
+    // kMapRefused (message shown, nothing changed).
+    int readMap(std::string_view path);
+    static constexpr int kMapRead = 0;
+    static constexpr int kMapMissing = -1;
+    static constexpr int kMapRefused = -2;
 };

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/FileMessages.h"
+#include "foundation/FileTransfer.h"
 #include "foundation/Mesh.h"
 #include "platform/File.h"
 #include "platform/LittleEndian.h"
@@ -59,38 +60,17 @@ void Cmesh::readBody(platform::File& file) {
 
 int Cmesh::saveO3d(std::string_view baseName) const {
     std::string name = std::string(baseName) + ".o3d";
-    platform::File file;
-    platform::FileException error;
-    if (name.size() > kMaxFileName) error = platform::FileException(platform::FileCause::badPath);
-    if (name.size() > kMaxFileName || !file.open(name, platform::File::Mode::createWrite, &error)) {
-        reportOpenFailure(name, error.cause);
+    if (name.size() > kMaxFileName) {
+        reportOpenFailure(name, static_cast<unsigned>(platform::FileCause::badPath));
         return 0;
     }
-    try {
-        writeBody(file);
-        file.close();
-    } catch (const platform::FileException& e) {
-        file.abort();
-        reportSaveFailure(name, e.cause);
-        return 0;
-    }
-    return 1;
+    return writeWholeFile(name, [&](platform::File& file) { writeBody(file); }) ? 1 : 0;
 }
 
 int Cmesh::loadO3d(std::string_view path) {
-    platform::File file;
-    platform::FileException error;
-    if (!file.open(path, platform::File::Mode::read, &error)) {
-        reportOpenFailure(path, error.cause);
-        return 0;
-    }
-    try {
+    auto read = [&](platform::File& file) {
         readBody(file);
-        file.close();
-    } catch (const platform::FileException& e) {
-        file.abort();
-        reportReadFailure(path, e.cause);
-        return 0;
-    }
-    return 1;
+        return true;
+    };
+    return readWholeFile(path, OnOpenFailure::report, read) == TransferResult::done ? 1 : 0;
 }

@@ -14,3 +14,7 @@ struct Cmesh;
 bool writeObjectFile(const Cmesh& mesh, const std::string& out);
 
 bool roundtripO3d(const std::string& in, const std::string& out);
+// IN is read as .asc and OUT written with the .asc exporter.
+bool roundtripAsc(const std::string& in, const std::string& out);
+// IN is the base name of a .3df/.map pair; OUT receives the object file of what was read.
+bool roundtrip3df(const std::string& in, const std::string& out);

@@ -1,33 +1,42 @@
 #include <string>
+#include <string_view>
 
-#include "foundation/FileMessages.h"
+#include "foundation/FileTransfer.h"
 #include "foundation/Mesh.h"
-#include "platform/File.h"
+#include "platform/Paths.h"
 #include "tests/roundtrip/Formats.h"
 
+namespace {
+
+bool endsWith(std::string_view name, std::string_view extension) {
+    return name.size() > extension.size() &&
+           name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+}  // namespace
+
 bool writeObjectFile(const Cmesh& mesh, const std::string& out) {
-    const std::string extension = ".o3d";
-    if (out.size() > extension.size() &&
-        out.compare(out.size() - extension.size(), extension.size(), extension) == 0)
-        return mesh.saveO3d(out.substr(0, out.size() - extension.size())) == 1;
+    if (endsWith(out, ".o3d")) return mesh.saveO3d(out.substr(0, out.size() - 4)) == 1;
     // Another name: the same body, written under the name as given.
-    platform::File file;
-    platform::FileException error;
-    if (!file.open(out, platform::File::Mode::createWrite, &error)) {
-        reportOpenFailure(out, error.cause);
-        return false;
-    }
-    try {
-        mesh.writeBody(file);
-        file.close();
-    } catch (const platform::FileException& e) {
-        reportSaveFailure(out, e.cause);
-        return false;
-    }
-    return true;
+    return writeWholeFile(out, [&](platform::File& file) { mesh.writeBody(file); });
 }
 
 bool roundtripO3d(const std::string& in, const std::string& out) {
     Cmesh mesh;
     return mesh.loadO3d(in) == 1 && writeObjectFile(mesh, out);
+}
+
+bool roundtripAsc(const std::string& in, const std::string& out) {
+    Cmesh mesh;
+    if (mesh.importAsc(in) != 1) return false;
+    // The object is named after the file it came from.
+    std::string name(platform::fileNamePart(in));
+    name = name.substr(0, name.rfind('.'));
+    if (endsWith(out, ".asc")) return mesh.exportAsc(out.substr(0, out.size() - 4), name) == 1;
+    return writeWholeFile(out, [&](platform::File& file) { mesh.writeAsc(file, name); });
+}
+
+bool roundtrip3df(const std::string& in, const std::string& out) {
+    Cmesh mesh;
+    return mesh.import3df(in) == 1 && writeObjectFile(mesh, out);
 }

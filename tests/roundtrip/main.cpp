@@ -12,6 +12,8 @@ namespace {
 
 const RoundtripFormat kFormats[] = {
     {"o3d", roundtripO3d},
+    {"asc", roundtripAsc},
+    {"3df", roundtrip3df},
 };
 
 }  // namespace

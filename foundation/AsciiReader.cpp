@@ -1,0 +1,149 @@
+#include "foundation/AsciiReader.h"
+
+#include <sys/stat.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+#include "foundation/RuntimeFile.h"
+
+namespace {
+
+// isspace of the "C" locale.
+bool isBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+[[noreturn]] void fail(int32_t code) {
+    throw CQelError{code};
+}
+
+}  // namespace
+
+void CasciiReader::open(std::string_view path) {
+    close();
+    // Text and binary streams are the same here; CR is a blank.
+    stream_ = fileOpen(path, "r");
+    if (!stream_) fail(CQelError::kCannotOpen);
+}
+
+void CasciiReader::close() {
+    if (stream_) fileClose(stream_);
+    stream_ = nullptr;
+}
+
+void CasciiReader::requireFile() const {
+    if (!stream_) fail(CQelError::kNoFile);
+}
+
+int CasciiReader::next() {
+    return std::getc(stream_);
+}
+
+size_t CasciiReader::readToken(std::string& token) {
+    requireFile();
+    token.clear();
+    int c;
+    do {
+        c = next();
+        if (c == EOF) fail(CQelError::kEndOfFile);
+    } while (isBlank(c) || c == ':');
+    do {
+        if (token.size() < kMaxTokenLength) token.push_back(static_cast<char>(c));
+        c = next();
+        if (c == EOF) fail(CQelError::kEndOfFile);
+    } while (!isBlank(c) && c != ':');
+    return token.size();
+}
+
+std::string CasciiReader::numberText(bool withFraction) {
+    int c;
+    do c = next();
+    while (isBlank(c));
+    if (c == EOF) fail(CQelError::kEndOfFile);
+
+    std::string text;
+    auto take = [&] {
+        if (text.size() >= kMaxNumberLength) fail(CQelError::kBadValue);
+        text.push_back(static_cast<char>(c));
+        c = next();
+    };
+    auto takeDigits = [&] {
+        size_t digits = 0;
+        while (isDigit(c)) take(), ++digits;
+        return digits;
+    };
+    if (c == '+' || c == '-') take();
+    size_t digits = takeDigits();
+    if (withFraction) {
+        if (c == '.') take(), digits += takeDigits();
+        if (digits > 0 && (c == 'e' || c == 'E')) {
+            take();
+            if (c == '+' || c == '-') take();
+            if (takeDigits() == 0) digits = 0;
+        }
+    }
+    if (c != EOF) std::ungetc(c, stream_);
+    if (digits == 0) fail(CQelError::kBadValue);
+    // from_chars takes no plus sign.
+    if (text.front() == '+') text.erase(0, 1);
+    return text;
+}
+
+float CasciiReader::readFloat() {
+    requireFile();
+    const std::string text = numberText(true);
+    const char* end = text.data() + text.size();
+    float value = 0;
+    std::from_chars_result r = std::from_chars(text.data(), end, value);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small for a float reads as the nearest float (zero or subnormal), as "%f" does;
+        // too large is refused.
+        double wide = 0;
+        r = std::from_chars(text.data(), end, wide);
+        if (r.ec != std::errc() || !(std::fabs(wide) < FLT_MIN)) fail(CQelError::kBadValue);
+        value = static_cast<float>(wide);
+    }
+    if (r.ec != std::errc() || r.ptr != end) fail(CQelError::kBadValue);
+    return value;
+}
+
+int32_t CasciiReader::readInt() {
+    requireFile();
+    const std::string text = numberText(false);
+    const char* end = text.data() + text.size();
+    int32_t value = 0;
+    std::from_chars_result r = std::from_chars(text.data(), end, value);
+    if (r.ec != std::errc() || r.ptr != end) fail(CQelError::kBadValue);
+    return value;
+}
+
+void CasciiReader::findField(std::string_view name) {
+    requireFile();
+    std::string token;
+    do readToken(token);
+    while (token != name);
+}
+
+float CasciiReader::readFloatField(std::string_view name) {
+    findField(name);
+    return readFloat();
+}
+
+int32_t CasciiReader::readIntField(std::string_view name) {
+    findField(name);
+    return readInt();
+}
+
+int64_t CasciiReader::bytesLeft() const {
+    if (!stream_) return 0;
+    struct stat st;
+    const off_t at = ::ftello(stream_);
+    if (at < 0 || ::fstat(::fileno(stream_), &st) != 0) return 0;
+    return st.st_size > at ? static_cast<int64_t>(st.st_size - at) : 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string_view>
+
+#include "foundation/FileMessages.h"
+#include "platform/File.h"
+
+// One whole read or write of a file with the editor's failure messages, so that every format
+// opens, reports and closes the same way.
+
+enum class TransferResult { done, notOpened, failed };
+enum class OnOpenFailure { report, stayQuiet };
+
+// Opens the file for reading and runs read(file), which returns false when it refused the file
+// with its own message. A FileException from it shows "Error while reading %s, error = %u\n".
+// An open failure shows "Can't open file %s, error = %u\n" unless told to stay quiet.
+template <class Read>
+TransferResult readWholeFile(std::string_view name, OnOpenFailure onOpenFailure, Read&& read) {
+    platform::File file;
+    platform::FileException error;
+    if (!file.open(name, platform::File::Mode::read, &error)) {
+        if (onOpenFailure == OnOpenFailure::report) reportOpenFailure(name, error.cause);
+        return TransferResult::notOpened;
+    }
+    try {
+        const bool accepted = read(file);
+        file.close();
+        return accepted ? TransferResult::done : TransferResult::failed;
+    } catch (const platform::FileException& e) {
+        file.abort();
+        reportReadFailure(name, e.cause);
+        return TransferResult::failed;
+    }
+}
+
+// Creates the file and runs write(file); the target is replaced only when every byte was
+// written. Failures show the open or the saving message. True on success.
+template <class Write>
+bool writeWholeFile(std::string_view name, Write&& write) {
+    platform::File file;
+    platform::FileException error;
+    if (!file.open(name, platform::File::Mode::createWrite, &error)) {
+        reportOpenFailure(name, error.cause);
+        return false;
+    }
+    try {
+        write(file);
+        file.close();
+        return true;
+    } catch (const platform::FileException& e) {
+        file.abort();
+        reportSaveFailure(name, e.cause);
+        return false;
+    }
+}
