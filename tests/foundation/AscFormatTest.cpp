@@ -6,6 +6,7 @@
 #include "foundation/Mesh.h"
 #include "foundation/Random.h"
 #include "platform/HeadlessUi.h"
+#include "tests/foundation/RefusalChecks.h"
 #include "tests/support/TestFiles.h"
 
 using namespace testing_support;
@@ -246,12 +247,8 @@ TEST(AscFormat, HostileFilesAreRefusedWithTheReadingMessage) {
         EXPECT_EQ(mesh.importAsc("hostile.asc"), 0) << c.name;
         EXPECT_EQ(mesh.vertexCount, 0) << c.name;
         EXPECT_EQ(mesh.faceCount, 0) << c.name;
-        ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
-        EXPECT_EQ(ui.boxes[0].text,
-                  "Error while reading hostile.asc, error = " + std::to_string(c.cause) + "\n")
-            << c.name;
-        EXPECT_EQ(runRoundtrip("asc", "hostile.asc", "out.asc"), 1) << c.name;
-        EXPECT_FALSE(fileExists("out.asc")) << c.name;
+        expectRefusal(ui, readingMessage("hostile.asc", c.cause), "asc", "hostile.asc", "out.asc",
+                      c.name);
     }
 }
 

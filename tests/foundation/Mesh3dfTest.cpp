@@ -5,6 +5,7 @@
 
 #include "foundation/Mesh.h"
 #include "platform/HeadlessUi.h"
+#include "tests/foundation/RefusalChecks.h"
 #include "tests/support/TestFiles.h"
 
 using namespace testing_support;
@@ -215,32 +216,28 @@ TEST(ThreeDfFormat, HostileFilesAreRefusedAndChangeNothing) {
         Bytes map;
         std::string message;
     } cases[] = {
-        {"empty .3df", {}, {}, "Error while reading hostile.3df, error = 14\n"},
+        {"empty .3df", {}, {}, readingMessage("hostile.3df", 14)},
         {"negative vertex count",
          ByteWriter().u16(0).i16(-1).bytes,
          {},
-         "Error while reading hostile.3df, error = 6\n"},
+         readingMessage("hostile.3df", 6)},
         {"vertex count beyond the data",
          ByteWriter().u16(0).i16(3).f32(1).bytes,
          {},
-         "Error while reading hostile.3df, error = 14\n"},
+         readingMessage("hostile.3df", 14)},
         {"face entry cut short",
          Bytes(good.begin(), good.begin() + faces + 7),
          {},
-         "Error while reading hostile.3df, error = 14\n"},
+         readingMessage("hostile.3df", 14)},
         {"half a type word",
          Bytes(good.begin(), good.begin() + faces + 10 + 1),
          {},
-         "Error while reading hostile.3df, error = 14\n"},
-        {"index at the vertex count", badIndex, {}, "Error while reading hostile.3df, error = 6\n"},
-        {"fourth index out of range",
-         badFourth,
-         {},
-         "Error while reading hostile.3df, error = 6\n"},
-        {".map header cut short", good, Bytes(100, 0xFF),
-         "Error while reading hostile.map, error = 14\n"},
+         readingMessage("hostile.3df", 14)},
+        {"index at the vertex count", badIndex, {}, readingMessage("hostile.3df", 6)},
+        {"fourth index out of range", badFourth, {}, readingMessage("hostile.3df", 6)},
+        {".map header cut short", good, Bytes(100, 0xFF), readingMessage("hostile.map", 14)},
         {".map with fewer records than faces", good, Bytes(map.begin(), map.end() - 128),
-         "Error while reading hostile.map, error = 14\n"},
+         readingMessage("hostile.map", 14)},
         {".map too old", good, tooOld.bytes, tooOldText},
     };
     for (const Case& c : cases) {
@@ -251,10 +248,7 @@ TEST(ThreeDfFormat, HostileFilesAreRefusedAndChangeNothing) {
         Cmesh mesh = someMesh();
         EXPECT_EQ(mesh.import3df("hostile"), 0) << c.name;
         expectUnchanged(mesh);
-        ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
-        EXPECT_EQ(ui.boxes[0].text, c.message) << c.name;
-        EXPECT_EQ(runRoundtrip("3df", "hostile", "out.o3d"), 1) << c.name;
-        EXPECT_FALSE(fileExists("out.o3d")) << c.name;
+        expectRefusal(ui, c.message, "3df", "hostile", "out.o3d", c.name);
     }
 }
 
