@@ -1,12 +1,37 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+class CsceneObject;
 
 // The few places where the engine, the scene and the character code reach the editor above them.
 // The editor installs its implementation; until then (and in tests) every call does nothing.
 
 enum class PageGroup { general, members, skeletons, models, animations };
 enum class ViewWindow { modeler, texture, preview, skel };
+// The character lists that a room file set holds beside its object and room files, in the order
+// they are written and read; each is named by the room prefix followed by its suffix.
+enum class CharacterList { models, members, skeletonDefinitions, animations };
+inline const char* characterListSuffix(CharacterList list) {
+    switch (list) {
+        case CharacterList::models:
+            return "mdl";
+        case CharacterList::members:
+            return "mbr";
+        case CharacterList::skeletonDefinitions:
+            return "ska";
+        case CharacterList::animations:
+            return "anb";
+    }
+    return "";
+}
+
+// What the new-object dialog answered: a typed name, or else a name chosen in its list.
+struct ObjectNameChoice {
+    std::string typed;
+    std::string selected;
+};
 
 class CeditorHooks {
 public:
@@ -23,6 +48,36 @@ public:
     virtual void setModelerTitle(const std::string&) {}
     // Makes the room mode the current edit mode.
     virtual void returnToRoomMode() {}
+
+    // The new-object dialog over a list of existing names; false unless it ended with OK.
+    virtual bool askNewObject(const std::vector<std::string>& /*existingNames*/,
+                              ObjectNameChoice& /*choice*/) {
+        return false;
+    }
+    // Forget the held left mouse button and release the capture, so a dialog starts no drag.
+    virtual void releaseLeftButton() {}
+    // The held Shift state is cleared.
+    virtual void clearShiftHeld() {}
+
+    // Empties every character list (members, skeleton definitions, models, the animation bank)
+    // and the posed character, as the scene's reset does first.
+    virtual void resetCharacters() {}
+    // Writes or reads one character list file of a room file set. False only when the file was
+    // refused or could not be written (its message already shown); reading a missing list file
+    // is not a failure.
+    virtual bool saveCharacterList(CharacterList, const std::string& /*fileName*/) { return true; }
+    virtual bool loadCharacterList(CharacterList, const std::string& /*fileName*/) { return true; }
+    // The posed character is built again from the current lists.
+    virtual void rebuildPosedCharacter() {}
+    // Every member is built again from its source model.
+    virtual void rebuildMembers() {}
+    // The Skel window leaves animation mode (when it exists).
+    virtual void leaveAnimation() {}
+    // No skeleton is active any more.
+    virtual void clearActiveSkeleton() {}
+    // A scene object is about to be freed: drop every reference to it (the room mode's texture
+    // source, the members' source model).
+    virtual void objectDeleted(const CsceneObject&) {}
 };
 
 CeditorHooks& editorHooks();

@@ -103,6 +103,12 @@ void CsceneModel::updateCorners() {
     }
 }
 
+void CsceneModel::replaceTexture(int oldBank, int newBank) {
+    for (int32_t f = 0; f < mesh.faceCount; ++f)
+        if (mesh.faces[f].texture == oldBank)
+            mesh.faces[f].texture = static_cast<uint16_t>(newBank);
+}
+
 Cvector3 CsceneModel::worldToModel(Cvector3 p) const {
     return transposed(rotationOf(rotation)).rotate(p - position);
 }

@@ -43,6 +43,8 @@ public:
     // Box corners from the box (bottom face 0..3, top face 4..7, same winding), then the pivot and
     // anchor clamped into the box.
     void updateCorners();
+    // Every face of the old texture bank takes the new one.
+    void replaceTexture(int oldBank, int newBank);
 
     Cvector3 worldToModel(Cvector3 p) const;
     Cvector3 modelToWorld(Cvector3 q) const;

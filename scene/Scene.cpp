@@ -1,0 +1,253 @@
+#include "scene/Scene.h"
+
+#include <memory>
+
+#include "foundation/EditorHooks.h"
+#include "platform/Ui.h"
+#include "scene/SceneLight.h"
+#include "scene/SceneModel.h"
+
+Cscene g_scene;
+std::string g_roomName;
+
+void setRoomName(std::string_view name) {
+    g_roomName = name;
+    editorHooks().setModelerTitle(g_roomName);
+}
+
+namespace {
+
+bool isGeneratedName(const CsceneObject& object) {
+    return object.name[0] == '!' || object.name[0] == '+';
+}
+
+}  // namespace
+
+Cscene::Cscene() : grid(kGridCellCount) {
+    clearGrid();
+    levelMap.reset();
+}
+
+Cscene::~Cscene() {
+    // No editor is left to tell at exit: free everything directly.
+    freeAllInstances();
+    while (objects) {
+        CsceneObject* next = objects->next;
+        delete objects;
+        objects = next;
+    }
+    hash_.clear();
+    lightingMesh.clear();
+}
+
+// --- Lifetime and reset
+
+void Cscene::freeAllInstances() {
+    clearGrid();
+    while (instances) {
+        CsceneInstance* next = instances->next;
+        delete instances;
+        instances = next;
+    }
+    current = nullptr;
+}
+
+void Cscene::clear() {
+    freeAllInstances();
+    while (objects) {
+        CsceneObject* object = objects;
+        objects = object->next;
+        editorHooks().objectDeleted(*object);
+        delete object;
+    }
+    lightingMesh.clear();
+}
+
+void Cscene::resetAll() {
+    CeditorHooks& hooks = editorHooks();
+    hooks.resetCharacters();
+    clear();
+    hash_.clear();
+    setRoomName(kUnnamedRoom);
+    hooks.returnToRoomMode();
+    for (PageGroup group :
+         {PageGroup::models, PageGroup::members, PageGroup::skeletons, PageGroup::animations})
+        hooks.refreshPages(group);
+    hooks.leaveAnimation();
+    hooks.markForRedraw(ViewWindow::skel);
+}
+
+void Cscene::clearGenerated() {
+    freeAllInstances();
+    for (CsceneObject* object = objects; object;) {
+        CsceneObject* next = object->next;
+        if (isGeneratedName(*object)) deleteObject(object);
+        object = next;
+    }
+    lightingMesh.clear();
+    setRoomName(kUnnamedRoom);
+}
+
+// --- Objects and instances
+
+CsceneObject* Cscene::makeObject(int32_t type) {
+    if (type == CsceneObject::MODEL) return new CsceneModel(-1, -1);
+    if (type == CsceneObject::LIGHT) return new CsceneLight();
+    return nullptr;
+}
+
+void Cscene::linkObject(CsceneObject* object) {
+    object->previous = nullptr;
+    object->next = objects;
+    if (objects) objects->previous = object;
+    objects = object;
+}
+
+void Cscene::linkInstance(CsceneInstance* instance) {
+    instance->previous = nullptr;
+    instance->next = instances;
+    if (instances) instances->previous = instance;
+    instances = instance;
+}
+
+CsceneObject* Cscene::newObject(int32_t type) {
+    CsceneObject* object = makeObject(type);
+    if (object) linkObject(object);
+    return object;
+}
+
+CsceneInstance* Cscene::newInstance(CsceneObject* object, float x, float y, float z,
+                                    const Cvector3& rotation) {
+    auto* instance = new CsceneInstance;
+    linkInstance(instance);
+    instance->position = Cvector3(x, y, z);
+    instance->rotation = rotation;
+    instance->object = object;
+    return instance;
+}
+
+CsceneInstance* Cscene::newModelInstance(const Cvector3& position, int32_t type,
+                                         std::string_view name) {
+    CsceneObject* object = newObject(type);
+    if (object && !name.empty()) nameObject(object, name);
+    return newInstance(object, position.x, position.y, position.z, Cvector3());
+}
+
+void Cscene::nextInstance() {
+    if (current) current = current->next ? current->next : instances;
+}
+
+void Cscene::deleteInstance(CsceneInstance* instance) {
+    if (!instance) return;
+    if (instance->previous)
+        instance->previous->next = instance->next;
+    else
+        instances = instance->next;
+    if (instance->next) instance->next->previous = instance->previous;
+    if (current == instance) current = instance->previous ? instance->previous : instances;
+    releaseGridCell(instance);
+    delete instance;
+}
+
+void Cscene::deleteObject(CsceneObject* object) {
+    if (!object) return;
+    if (object->previous)
+        object->previous->next = object->next;
+    else
+        objects = object->next;
+    if (object->next) object->next->previous = object->previous;
+    for (CsceneInstance* instance = instances; instance;) {
+        CsceneInstance* next = instance->next;
+        if (instance->object == object)
+            deleteInstance(instance);
+        else if (instance->baseModel == object)
+            instance->baseModel = nullptr;
+        instance = next;
+    }
+    hash_.remove(object);
+    editorHooks().objectDeleted(*object);
+    delete object;
+}
+
+int Cscene::countInstancesOf(const CsceneObject* object) const {
+    if (!object) return 0;
+    int count = 0;
+    for (const CsceneInstance* i = instances; i; i = i->next) count += i->object == object;
+    return count;
+}
+
+CsceneObject* Cscene::findObject(std::string_view name) const {
+    return hash_.find(name);
+}
+
+bool Cscene::enterObject(CsceneObject* object) {
+    if (!object || hash_.find(object->nameView())) return false;
+    hash_.enter(object);
+    return true;
+}
+
+bool Cscene::nameObject(CsceneObject* object, std::string_view name) {
+    if (!object) return false;
+    name = name.substr(0, kObjectNameSize - 1);
+    CsceneObject* holder = hash_.find(name);
+    if (holder && holder != object) return false;
+    hash_.remove(object);
+    object->setName(name);
+    hash_.enter(object);
+    return true;
+}
+
+void Cscene::applyInstanceTransform() {
+    CsceneModel* model = instanceModel(current);
+    if (!model) return;
+    model->position = current->position;
+    model->rotation = current->rotation;
+}
+
+void Cscene::renameCurrentObject() {
+    CsceneModel* model = instanceModel(current);
+    if (!model) return;
+    CeditorHooks& hooks = editorHooks();
+    hooks.releaseLeftButton();
+
+    std::vector<std::string> names;
+    for (const CsceneObject* o = objects; o; o = o->next)
+        if (o->name[0] != '!') names.emplace_back(o->nameView());
+    ObjectNameChoice choice;
+    if (hooks.askNewObject(names, choice)) {
+        const std::string_view typed =
+            std::string_view(choice.typed).substr(0, kObjectNameSize - 1);
+        if (model->name[0] == '!') {
+            // A block: its copy becomes an ordinary model in the block's place.
+            if (!typed.empty()) {
+                if (findObject(typed)) {
+                    platform::showMessage("Ce nom existe déja.");
+                } else {
+                    auto* copy = static_cast<CsceneModel*>(newObject(CsceneObject::MODEL));
+                    copy->copyFrom(*model);
+                    nameObject(copy, typed);
+                    const Cvector3 p = current->position;
+                    CsceneInstance* placed = newInstance(copy, p.x, p.y, p.z, current->rotation);
+                    current->on = 0;
+                    current = placed;
+                }
+            }
+        } else if (!typed.empty()) {
+            if (CsceneObject* existing = findObject(typed)) {
+                if (platform::ui().messageBox(
+                        "Un object portant ce nom existe déja. voulez-vous l'instancier?",
+                        platform::kDefaultTitle, platform::Buttons::yesNo,
+                        platform::Icon::none) == platform::Answer::yes)
+                    current->object = existing;
+            } else {
+                auto* copy = static_cast<CsceneModel*>(newObject(CsceneObject::MODEL));
+                copy->copyFrom(*model);
+                nameObject(copy, typed);
+                current->object = copy;
+            }
+        } else if (CsceneObject* chosen = findObject(choice.selected)) {
+            current->object = chosen;
+        }
+    }
+    hooks.clearShiftHeld();
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Mesh.h"
+#include "scene/BlockCell.h"
+#include "scene/LevelMap.h"
+#include "scene/NameHash.h"
+#include "scene/SceneInstance.h"
+#include "scene/SceneObject.h"
+
+class CsceneModel;
+
+// The one world being edited: the placed instances with the current one, the named objects they
+// place with the hash that finds them by name, the block grid, the level generator's map and the
+// lighting's merged mesh. The scene owns every instance and object on its lists.
+//
+// Both lists take new entries at their head, so they run newest first; reading a file therefore
+// reverses the order in which it was written.
+class Cscene : public CobjectLookup {
+public:
+    Cscene();
+    ~Cscene() override;
+    Cscene(const Cscene&) = delete;
+    Cscene& operator=(const Cscene&) = delete;
+
+    CsceneInstance* instances = nullptr;  // list head
+    CsceneInstance* current = nullptr;    // what the edit modes and pages act on; may be none
+    CsceneObject* objects = nullptr;      // list head
+    std::vector<CblockCell> grid;         // kGridCellCount cells
+    ClevelMap levelMap;
+    Cmesh lightingMesh;  // the lit copy of the switched-on model instances, for the Preview
+
+    // --- Lifetime and reset
+
+    // Frees every instance and object and the lighting mesh, empties the grid; the name hash is
+    // left to the caller.
+    void clear();
+    // Empties everything, the character lists included; the room has no name ("Modeler").
+    void resetAll();
+    // The new-scene command: every instance goes, and the generated objects ("!" blocks and "+"
+    // objects); the other objects stay, found by name as before.
+    void clearGenerated();
+
+    // --- Objects and instances
+
+    // A model (1) or a light (2) at the head of the object list, unnamed and not in the hash;
+    // none for another type.
+    CsceneObject* newObject(int32_t type);
+    // A new instance at the head of the instance list; the current instance does not change.
+    CsceneInstance* newInstance(CsceneObject* object, float x, float y, float z,
+                                const Cvector3& rotation);
+    // A new object of the type and an instance of it at the position. A name given here names the
+    // object and enters it in the hash (nameObject), so that it is found by name at once.
+    CsceneInstance* newModelInstance(const Cvector3& position, int32_t type,
+                                     std::string_view name = {});
+    // The current instance moves to the next one, wrapping to the head.
+    void nextInstance();
+    void deleteInstance(CsceneInstance* instance);
+    // Deletes the object with every instance that places it; every reference to it (block bases,
+    // the editor's, through objectDeleted) is dropped first.
+    void deleteObject(CsceneObject* object);
+    int countInstancesOf(const CsceneObject* object) const;
+
+    // The hash lookup: exact bytes, the first entered of a name wins.
+    CsceneObject* findObject(std::string_view name) const override;
+    // Enters the object under its name unless a lookup already finds that name; true if entered.
+    bool enterObject(CsceneObject* object);
+    // Names (or renames) an object and enters it under the new name. Refused (false, nothing
+    // changed) when another object already has that name: two objects of one name would bind
+    // every instance to one of them once the room is saved and read again.
+    bool nameObject(CsceneObject* object, std::string_view name);
+    const CnameHash& nameHash() const { return hash_; }
+
+    // The current instance's placement is given to the model it places (model editing starts).
+    void applyInstanceTransform();
+    // The room mode's rename-or-copy of the current model, through the new-object dialog.
+    void renameCurrentObject();
+
+    // --- Single objects: paths ending in a dot and a three-letter extension
+
+    // Adds the file (".o3d" or ".asc") as a new model named by the path less its extension, cut
+    // to 47 bytes. True when a model was added; a name in use or a file that fails adds nothing.
+    bool importObjectFile(std::string_view path);
+    int saveCurrentObject(std::string_view path);
+    // Replaces the current model's mesh by the file's (".o3d", ".asc", ".3df", ".map"); a file
+    // that fails leaves the model as it was.
+    int loadCurrentObject(std::string_view path);
+    int mergeCurrentObject(std::string_view path);
+
+    // --- Files of a room: the prefix is a path ending in "."
+
+    bool saveObjects(std::string_view prefix);
+    bool loadObjects(std::string_view prefix);
+    bool saveInstances(std::string_view prefix);
+    bool loadInstances(std::string_view prefix);
+    // The same files by their full names.
+    bool saveObjectFile(const std::string& fileName);
+    bool loadObjectFile(const std::string& fileName);
+    bool saveInstanceFile(const std::string& fileName);
+    bool loadInstanceFile(const std::string& fileName);
+    // The whole room file set: objects, instances, then the character lists. A save stops at the
+    // first file that fails; a load that fails leaves the scene empty. Either way the room name
+    // is set only on success.
+    bool saveRoom(std::string_view prefix);
+    bool loadRoom(std::string_view prefix);
+
+    // --- Exports and tools
+
+    // The placement text, columns and rows counted in cells from the focus point; every model
+    // used is saved beside it as an object file. 1 on success, 0 on failure.
+    int exportPlacementText(std::string_view path, const Cvector3& focus);
+    // Every model saved as "TarvelDump\<name>.o3d"; the folder must exist.
+    void dumpModels();
+    void remapBank(int oldBank, int newBank);
+    std::string bankUsageReport() const;
+
+    // --- Block grid
+
+    // Every cell empty.
+    void clearGrid();
+    // After a room is read: the grid is set again from the instances of blocks.
+    void rebuildGrid();
+
+private:
+    static CsceneObject* makeObject(int32_t type);
+    void linkObject(CsceneObject* object);
+    void linkInstance(CsceneInstance* instance);
+    // Frees every instance at once; the grid is emptied first so that no cell keeps one.
+    void freeAllInstances();
+    // A cell that shows this instance lets it go.
+    void releaseGridCell(const CsceneInstance* instance);
+    bool loadRoomFiles(std::string_view prefix);
+
+    CnameHash hash_;
+};
+
+extern Cscene g_scene;
+
+// The prefix of the current room file set; empty at start, "Modeler" for a room without a name.
+extern std::string g_roomName;
+// Sets the room name and titles the Modeler window with it.
+void setRoomName(std::string_view name);
+inline constexpr const char* kUnnamedRoom = "Modeler";

@@ -1,0 +1,174 @@
+// The object file (".e3d"), the room file (".erm") and the room file set.
+#include <memory>
+#include <vector>
+
+#include "foundation/EditorHooks.h"
+#include "foundation/FileMessages.h"
+#include "platform/Ui.h"
+#include "scene/FileTransfer.h"
+#include "scene/Scene.h"
+
+using platform::File;
+
+namespace {
+
+// Longest room prefix: every file name of the set must fit in 255 bytes.
+constexpr size_t kMaxPrefix = 252;
+// The smallest object record: its type, then a light's chunk (a model's is longer).
+constexpr int64_t kMinObjectRecord = 4 + 68;
+constexpr int64_t kInstanceRecord = 84;
+
+bool prefixFits(std::string_view prefix) {
+    if (prefix.size() <= kMaxPrefix) return true;
+    reportOpenFailure(prefix, static_cast<unsigned>(platform::FileCause::badPath));
+    return false;
+}
+
+std::string fileOfSet(std::string_view prefix, const char* suffix) {
+    return std::string(prefix) + suffix;
+}
+
+}  // namespace
+
+bool Cscene::saveObjectFile(const std::string& fileName) {
+    return transferFile(fileName, File::Mode::createWrite, [this](File& file) {
+        int32_t count = 0;
+        for (const CsceneObject* o = objects; o; o = o->next) ++count;
+        platform::ProgressBar bar(count);
+        file.writeI32(count);
+        for (const CsceneObject* o = objects; o; o = o->next) {
+            file.writeI32(o->type);
+            o->write(file);
+            bar.step();
+        }
+    });
+}
+
+bool Cscene::loadObjectFile(const std::string& fileName) {
+    // Read whole before anything joins the scene: a file that fails adds nothing.
+    std::vector<std::unique_ptr<CsceneObject>> read;
+    const bool ok = transferFile(fileName, File::Mode::read, [&read](File& file) {
+        const int32_t count = file.readI32();
+        file.requireRecords(count, kMinObjectRecord);
+        platform::ProgressBar bar(count);
+        read.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t type = file.readI32();
+            // Records carry no length: past an unknown type nothing can be read.
+            std::unique_ptr<CsceneObject> object(makeObject(type));
+            platform::requireValid(object != nullptr);
+            object->read(file);
+            read.push_back(std::move(object));
+            bar.step();
+        }
+    });
+    if (!ok) return false;
+    for (auto& object : read) {
+        CsceneObject* joined = object.release();
+        linkObject(joined);
+        enterObject(joined);
+    }
+    return true;
+}
+
+bool Cscene::saveInstanceFile(const std::string& fileName) {
+    return transferFile(fileName, File::Mode::createWrite, [this](File& file) {
+        int32_t count = 0;
+        for (const CsceneInstance* i = instances; i; i = i->next) ++count;
+        platform::ProgressBar bar(count);
+        file.writeI32(count);
+        for (const CsceneInstance* i = instances; i; i = i->next) {
+            i->write(file);
+            bar.step();
+        }
+    });
+}
+
+bool Cscene::loadInstanceFile(const std::string& fileName) {
+    std::vector<std::unique_ptr<CsceneInstance>> read;
+    const bool ok = transferFile(fileName, File::Mode::read, [&](File& file) {
+        const int32_t count = file.readI32();
+        file.requireRecords(count, kInstanceRecord);
+        platform::ProgressBar bar(count);
+        read.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            auto instance = std::make_unique<CsceneInstance>();
+            instance->read(file, *this);
+            read.push_back(std::move(instance));
+            bar.step();
+        }
+    });
+    if (!ok) return false;
+    // An instance whose object is not in the scene is dropped without a word.
+    for (auto& instance : read)
+        if (instance->object) linkInstance(instance.release());
+    current = instances;
+    return true;
+}
+
+bool Cscene::saveObjects(std::string_view prefix) {
+    return prefixFits(prefix) && saveObjectFile(fileOfSet(prefix, "e3d"));
+}
+
+bool Cscene::loadObjects(std::string_view prefix) {
+    return prefixFits(prefix) && loadObjectFile(fileOfSet(prefix, "e3d"));
+}
+
+bool Cscene::saveInstances(std::string_view prefix) {
+    return prefixFits(prefix) && saveInstanceFile(fileOfSet(prefix, "erm"));
+}
+
+bool Cscene::loadInstances(std::string_view prefix) {
+    return prefixFits(prefix) && loadInstanceFile(fileOfSet(prefix, "erm"));
+}
+
+namespace {
+
+constexpr CharacterList kCharacterLists[] = {CharacterList::models, CharacterList::members,
+                                             CharacterList::skeletonDefinitions,
+                                             CharacterList::animations};
+
+}  // namespace
+
+bool Cscene::saveRoom(std::string_view prefix) {
+    // Stop at the first file that fails, so the set on disk is never newer in part.
+    if (!saveObjects(prefix) || !saveInstances(prefix)) return false;
+    CeditorHooks& hooks = editorHooks();
+    for (CharacterList list : kCharacterLists)
+        if (!hooks.saveCharacterList(list, fileOfSet(prefix, characterListSuffix(list))))
+            return false;
+    hooks.rebuildPosedCharacter();
+    hooks.markForRedraw(ViewWindow::skel);
+    setRoomName(prefix);
+    return true;
+}
+
+bool Cscene::loadRoomFiles(std::string_view prefix) {
+    if (!loadObjects(prefix) || !loadInstances(prefix)) return false;
+    rebuildGrid();
+    CeditorHooks& hooks = editorHooks();
+    for (CharacterList list : kCharacterLists)
+        if (!hooks.loadCharacterList(list, fileOfSet(prefix, characterListSuffix(list))))
+            return false;
+    return true;
+}
+
+bool Cscene::loadRoom(std::string_view prefix) {
+    if (!prefixFits(prefix)) return false;
+    resetAll();
+    if (!loadRoomFiles(prefix)) {
+        // Nothing half-read stays, and the room keeps no name that a save could overwrite.
+        resetAll();
+        return false;
+    }
+    CeditorHooks& hooks = editorHooks();
+    for (PageGroup group :
+         {PageGroup::models, PageGroup::members, PageGroup::skeletons, PageGroup::animations})
+        hooks.refreshPages(group);
+    hooks.leaveAnimation();
+    hooks.clearActiveSkeleton();
+    hooks.rebuildPosedCharacter();
+    hooks.markForRedraw(ViewWindow::skel);
+    setRoomName(prefix);
+    return true;
+}
