@@ -18,3 +18,7 @@ bool roundtripO3d(const std::string& in, const std::string& out);
 bool roundtripAsc(const std::string& in, const std::string& out);
 // IN is the base name of a .3df/.map pair; OUT receives the object file of what was read.
 bool roundtrip3df(const std::string& in, const std::string& out);
+
+// The scene's files: an object file alone, and a whole room file set by its prefix.
+bool roundtripE3d(const std::string& in, const std::string& out);
+bool roundtripRoom(const std::string& in, const std::string& out);

@@ -14,6 +14,8 @@ const RoundtripFormat kFormats[] = {
     {"o3d", roundtripO3d},
     {"asc", roundtripAsc},
     {"3df", roundtrip3df},
+    {"e3d", roundtripE3d},
+    {"room", roundtripRoom},
 };
 
 }  // namespace

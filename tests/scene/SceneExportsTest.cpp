@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/HeadlessUi.h"
+#include "scene/SafeFileName.h"
+#include "scene/Scene.h"
+#include "scene/SceneModel.h"
+#include "tests/scene/SceneBytes.h"
+
+using namespace testing_support;
+using namespace scene_bytes;
+
+namespace {
+
+struct SceneExports : ::testing::Test {
+    TempFolder folder;
+    platform::ScopedHeadlessUi ui;
+    RecordingHooks hooks;
+    Cscene scene;
+
+    CsceneModel* model(const std::string& name) {
+        auto* m = static_cast<CsceneModel*>(scene.newObject(CsceneObject::MODEL));
+        scene.nameObject(m, name);
+        return m;
+    }
+    CsceneInstance* place(CsceneObject* object, float x, float z, float heading = 0) {
+        return scene.newInstance(object, x, 256, z, Cvector3(0, heading, 0));
+    }
+    // Textured faces of the given banks, one per entry.
+    static void texture(CsceneModel* m, std::initializer_list<int> banks, uint32_t attributes = 1) {
+        m->mesh.vertexCount = 3;
+        for (int bank : banks) {
+            Cface face = Cface::makeTriangle(attributes, {}, 0, 1, 2);
+            face.texture = uint16_t(bank);
+            m->mesh.faces[m->mesh.faceCount++] = face;
+        }
+    }
+};
+
+TEST_F(SceneExports, PlacementTextListsModelInstancesAndSavesTheirModels) {
+    CsceneModel* hut = model("hut");
+    CsceneModel* well = model("well");
+    CsceneObject* light = scene.newObject(CsceneObject::LIGHT);
+    // Instances are listed from the head: make them in reverse.
+    place(light, 0, 0);
+    place(hut, 700, 1030, 0.5f);
+    place(well, 0, -511);
+    place(hut, -700, 0);
+    ASSERT_EQ(scene.exportPlacementText("places.txt", Cvector3(0, 0, 0)), 1);
+    EXPECT_EQ(readText("places.txt"),
+              "Nb Instances:3\r\n"
+              "{IDTOWN_hut,-1,0,0.000000},\r\n"
+              "{IDTOWN_well,0,0,0.000000},\r\n"
+              "{IDTOWN_hut,1,2,-0.500000},\r\n"
+              "Xmin,max(-1,1), Zmin,max(0,2)hut\r\n"
+              "well\r\n");
+    EXPECT_TRUE(fileExists("hut.o3d"));
+    EXPECT_TRUE(fileExists("well.o3d"));
+    ASSERT_EQ(ui.progress.size(), 1u);  // the .o3d saves show none
+    EXPECT_EQ(ui.progress[0].range, 3);
+    EXPECT_EQ(ui.progress[0].steps, 3);
+
+    // Measured from the focus point.
+    ASSERT_EQ(scene.exportPlacementText("focus.txt", Cvector3(-1024, 0, 0)), 1);
+    EXPECT_NE(readText("focus.txt").find("{IDTOWN_hut,0,0,"), std::string::npos);
+}
+
+TEST_F(SceneExports, PlacementTextWithoutModelInstances) {
+    place(scene.newObject(CsceneObject::LIGHT), 0, 0);
+    ASSERT_EQ(scene.exportPlacementText("none.txt", Cvector3()), 1);
+    EXPECT_EQ(readText("none.txt"), "Nb Instances:0\r\nXmin,max(9999,-9999), Zmin,max(9999,-9999)");
+}
+
+TEST_F(SceneExports, ModelNamesCannotLeaveTheFolderTheyAreSavedIn) {
+    std::filesystem::create_directory("work");
+    std::filesystem::current_path("work");
+    // Names made from dropped files' full paths.
+    place(model("/tmp/x"), 0, 0);
+    place(model("..\\..\\up"), 0, 0);
+    place(model("c:\\drive"), 0, 0);
+    ASSERT_EQ(scene.exportPlacementText("p.txt", Cvector3()), 1);
+    for (const char* name : {"_tmp_x.o3d", "______up.o3d", "c__drive.o3d"})
+        EXPECT_TRUE(fileExists(name)) << name;
+    EXPECT_FALSE(fileExists("../up.o3d"));
+
+    std::filesystem::create_directory("TarvelDump");
+    scene.newObject(CsceneObject::LIGHT);
+    scene.dumpModels();
+    for (const char* name :
+         {"TarvelDump/_tmp_x.o3d", "TarvelDump/______up.o3d", "TarvelDump/c__drive.o3d"})
+        EXPECT_TRUE(fileExists(name)) << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("TarvelDump"), {}), 3);
+    EXPECT_TRUE(ui.boxes.empty());
+    std::filesystem::current_path("..");
+    EXPECT_EQ(safeFileName(""), "_");
+    EXPECT_EQ(safeFileName("a..b.c"), "a__b.c");
+}
+
+TEST_F(SceneExports, FailedPlacementTextSavesNoModel) {
+    place(model("hut"), 0, 0);
+    std::filesystem::create_directory("places.txt");
+    EXPECT_EQ(scene.exportPlacementText("places.txt", Cvector3()), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Can't open file places.txt, error = 5\n");
+    EXPECT_FALSE(fileExists("hut.o3d"));
+}
+
+TEST_F(SceneExports, BankUsageReport) {
+    CsceneModel* plain = model("plain");
+    texture(plain, {3}, 0);  // not textured
+    CsceneModel* walls = model("walls");
+    texture(walls, {12, 3, 12, 2048});
+    CsceneModel* many = model("many");
+    texture(many, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17});
+    scene.newObject(CsceneObject::LIGHT);
+    EXPECT_EQ(scene.bankUsageReport(),
+              "LISTE DES BANQUES UTILISEES OBJET PAR OBJET:\r\n" + std::string(43, '-') +
+                  "\r\n"
+                  "many\r\n"
+                  "  0*1   1*1   2*1   3*1   4*1   5*1   6*1   7*1   8*1   9*1  10*1  11*1  13*1 "
+                  " 14*1  15*1  16*1  17*1 \r\n"
+                  "walls\r\n"
+                  "  3*1  12*2 \r\n"
+                  "plain\r\n"
+                  "\r\n"
+                  "\r\n"
+                  "BANQUES UTILISEES PAR CE ERM:\r\n" +
+                  std::string(29, '-') +
+                  "\r\n"
+                  "  0*1   1*1   2*1   3*2   4*1   5*1   6*1   7*1   8*1   9*1  10*1  11*1  12*2 "
+                  " 13*1  14*1  15*1 \r\n"
+                  " 16*1  17*1 \r\n");
+}
+
+TEST_F(SceneExports, RemapBankChangesEveryModelAndRebuildsTheCharacters) {
+    CsceneModel* a = model("a");
+    texture(a, {5, 6, 5});
+    CsceneModel* b = model("b");
+    texture(b, {5});
+    scene.remapBank(5, 900);
+    EXPECT_EQ(a->mesh.faces[0].texture, 900);
+    EXPECT_EQ(a->mesh.faces[1].texture, 6);
+    EXPECT_EQ(a->mesh.faces[2].texture, 900);
+    EXPECT_EQ(b->mesh.faces[0].texture, 900);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"members", "pose", "redraw 3"}));
+}
+
+// --- Single objects
+
+Cmesh triangleMesh(float x) {
+    Cmesh mesh;
+    mesh.allocate(3, 1);
+    mesh.vertexCount = 3;
+    mesh.vertices[1].x = x;
+    mesh.faceCount = 1;
+    mesh.faces[0] = Cface::makeTriangle(0, {}, 0, 1, 2);
+    return mesh;
+}
+
+TEST_F(SceneExports, ImportAddsAModelNamedByThePath) {
+    ASSERT_EQ(triangleMesh(5).saveO3d("chair"), 1);
+    ASSERT_TRUE(scene.importObjectFile("chair.O3D"));
+    auto* chair = static_cast<CsceneModel*>(scene.findObject("chair"));
+    ASSERT_NE(chair, nullptr);
+    EXPECT_EQ(chair->mesh.vertices[1].x, 5);
+    EXPECT_EQ(scene.instances, nullptr);
+
+    EXPECT_FALSE(scene.importObjectFile("chair.o3d"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Cet objet existe déja.");
+
+    // Another extension gives an empty model of that name.
+    ASSERT_TRUE(scene.importObjectFile("thing.txt"));
+    EXPECT_EQ(static_cast<CsceneModel*>(scene.findObject("thing"))->mesh.vertexCount, 0);
+
+    // A full path is cut to the name field.
+    const std::string folderPath = std::string(60, 'd');
+    std::filesystem::create_directory(folderPath);
+    ASSERT_EQ(triangleMesh(1).saveO3d(folderPath + "/long"), 1);
+    ASSERT_TRUE(scene.importObjectFile(folderPath + "/long.o3d"));
+    EXPECT_NE(scene.findObject(std::string(47, 'd')), nullptr);
+}
+
+TEST_F(SceneExports, FailedImportAddsNothing) {
+    writeFile("broken.o3d", Bytes{1, 0, 0});
+    EXPECT_FALSE(scene.importObjectFile("broken.o3d"));
+    EXPECT_FALSE(scene.importObjectFile("absent.o3d"));
+    EXPECT_EQ(scene.objects, nullptr);
+    EXPECT_EQ(ui.boxes.size(), 2u);
+}
+
+TEST_F(SceneExports, LoadSaveAndMergeTheCurrentModel) {
+    ASSERT_EQ(triangleMesh(7).saveO3d("seven"), 1);
+    writeFile("broken.o3d", Bytes{1, 0, 0});
+    CsceneModel* m = model("m");
+    m->mesh = triangleMesh(1);
+    m->selectedFace = 0;
+    scene.current = place(m, 0, 0);
+
+    EXPECT_EQ(scene.loadCurrentObject("seven.bmp"), 0);
+    EXPECT_EQ(scene.loadCurrentObject("broken.o3d"), 0);
+    EXPECT_EQ(m->mesh.vertices[1].x, 1);  // a file that fails leaves the model as it was
+    EXPECT_EQ(scene.loadCurrentObject("seven.o3d"), 1);
+    EXPECT_EQ(m->mesh.vertices[1].x, 7);
+    EXPECT_EQ(m->nameView(), "m");
+
+    EXPECT_EQ(scene.mergeCurrentObject("seven.asc"), 0);
+    EXPECT_EQ(scene.mergeCurrentObject("broken.o3d"), 0);
+    EXPECT_EQ(scene.mergeCurrentObject("seven.o3d"), 1);
+    EXPECT_EQ(m->mesh.vertexCount, 6);
+    EXPECT_EQ(m->mesh.faces[1].index[0], 3);
+
+    EXPECT_EQ(scene.saveCurrentObject("saved.O3D"), 1);
+    EXPECT_TRUE(fileExists("saved.o3d"));
+    EXPECT_EQ(scene.saveCurrentObject("saved.bmp"), 0);
+
+    for (const char* name : {"!BAAA", "+gen"}) {
+        scene.nameObject(m, name);
+        EXPECT_EQ(scene.loadCurrentObject("seven.o3d"), 0) << name;
+        EXPECT_EQ(scene.mergeCurrentObject("seven.o3d"), 0) << name;
+    }
+    scene.current = nullptr;
+    EXPECT_EQ(scene.saveCurrentObject("saved.o3d"), 0);
+}
+
+}  // namespace
