@@ -1,6 +1,7 @@
 #include "scene/NameHash.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "scene/SceneObject.h"
 
@@ -12,9 +13,14 @@ int CnameHash::bucketOf(std::string_view name) {
 }
 
 CsceneObject* CnameHash::find(std::string_view name) const {
+    const size_t n = name.size();
+    if (n >= kObjectNameSize) return nullptr;  // no name field holds it
     const auto& chain = chains_[bucketOf(name)];
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        if ((*it)->nameView() == name) return *it;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        // The terminating zero first: it tells most names of a crowded chain apart at once.
+        const char* stored = (*it)->name;
+        if (stored[n] == 0 && std::memcmp(stored, name.data(), n) == 0) return *it;
+    }
     return nullptr;
 }
 

@@ -1,0 +1,115 @@
+// Saving and loading a room of about 100,000 faces, and finding objects by name among 10,000.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Paths.h"
+#include "scene/Scene.h"
+#include "scene/SceneModel.h"
+
+namespace {
+
+// A folder of its own for the room's files, removed at the end.
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarvel-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+        platform::setApplicationFolder(path_);
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+private:
+    std::string path_;
+};
+
+// 100 models of 1,000 quads (on a sheet of 33 x 33 vertices), placed 10 times each.
+void buildRoom(Cscene& scene) {
+    constexpr int kSide = 33;
+    for (int m = 0; m < 100; ++m) {
+        auto* model = static_cast<CsceneModel*>(scene.newObject(CsceneObject::MODEL));
+        scene.nameObject(model, "model" + std::to_string(m));
+        Cmesh& mesh = model->mesh;
+        mesh.resize(kSide * kSide, 1000);
+        mesh.vertexCount = kSide * kSide;
+        for (int i = 0; i < mesh.vertexCount; ++i) {
+            mesh.vertices[i].x = float(i % kSide) * 16;
+            mesh.vertices[i].z = float(i / kSide) * 16;
+        }
+        for (int f = 0; f < 1000; ++f) {
+            const int row = f / (kSide - 1), column = f % (kSide - 1);  // rows of 32 quads
+            const auto i = uint16_t(row * kSide + column);
+            mesh.faces[f] = Cface::makeQuad(1, {}, i, uint16_t(i + 1), uint16_t(i + kSide + 1),
+                                            uint16_t(i + kSide));
+            mesh.faces[f].texture = uint16_t(f % 40);
+        }
+        mesh.faceCount = 1000;
+        for (int k = 0; k < 10; ++k)
+            scene.newInstance(model, float(k * 512), 256, float(m * 512), Cvector3());
+    }
+}
+
+int64_t roomBytes() {
+    return int64_t(std::filesystem::file_size("bench.e3d") +
+                   std::filesystem::file_size("bench.erm"));
+}
+
+void saveRoom(benchmark::State& state) {
+    BenchFolder folder;
+    Cscene scene;
+    buildRoom(scene);
+    for (auto _ : state)
+        if (!scene.saveRoom("bench.")) state.SkipWithError("the room was not saved");
+    state.SetBytesProcessed(state.iterations() * roomBytes());
+}
+BENCHMARK(saveRoom)->Unit(benchmark::kMillisecond);
+
+void loadRoom(benchmark::State& state) {
+    BenchFolder folder;
+    Cscene scene;
+    buildRoom(scene);
+    scene.saveRoom("bench.");
+    for (auto _ : state)
+        if (!scene.loadRoom("bench.")) state.SkipWithError("the room was not loaded");
+    state.SetBytesProcessed(state.iterations() * roomBytes());
+}
+BENCHMARK(loadRoom)->Unit(benchmark::kMillisecond);
+
+// Names as rooms hold them: ordinary objects, and auto-tiled blocks named by their neighbours,
+// whose byte sums crowd into few chains.
+std::vector<std::string> objectNames(bool blocks) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 10000; ++i) {
+        if (!blocks) {
+            names.push_back("object" + std::to_string(i));
+            continue;
+        }
+        std::string name = "!B";
+        for (int k = 0, v = i; k < 27; ++k, v /= 2) name += char('A' + (v & 1) * ((k % 7) + 1));
+        names.push_back(name);
+    }
+    return names;
+}
+
+void findObject(benchmark::State& state) {
+    const std::vector<std::string> names = objectNames(state.range(0) != 0);
+    Cscene scene;
+    for (const std::string& name : names) scene.nameObject(scene.newObject(1), name);
+    for (auto _ : state)
+        for (const std::string& name : names) benchmark::DoNotOptimize(scene.findObject(name));
+    state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
+}
+BENCHMARK(findObject)->Arg(0)->Arg(1)->ArgName("blocks");
+
+}  // namespace
