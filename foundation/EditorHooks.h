@@ -54,10 +54,8 @@ public:
                               ObjectNameChoice& /*choice*/) {
         return false;
     }
-    // Forget the held left mouse button and release the capture, so a dialog starts no drag.
-    virtual void releaseLeftButton() {}
-    // The held Shift state is cleared.
-    virtual void clearShiftHeld() {}
+    // The mouse capture is released (a dialog is about to open).
+    virtual void releaseMouseCapture() {}
 
     // Empties every character list (members, skeleton definitions, models, the animation bank)
     // and the posed character, as the scene's reset does first.

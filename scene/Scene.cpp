@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/EditorHooks.h"
+#include "foundation/InputState.h"
 #include "platform/Ui.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
@@ -207,8 +208,11 @@ void Cscene::applyInstanceTransform() {
 void Cscene::renameCurrentObject() {
     CsceneModel* model = instanceModel(current);
     if (!model) return;
+    // The dialog must not start a drag.
     CeditorHooks& hooks = editorHooks();
-    hooks.releaseLeftButton();
+    g_leftButtonDown = 0;
+    g_mouseButtons &= ~kMouseLeft;
+    hooks.releaseMouseCapture();
 
     std::vector<std::string> names;
     for (const CsceneObject* o = objects; o; o = o->next)
@@ -221,7 +225,7 @@ void Cscene::renameCurrentObject() {
             // A block: its copy becomes an ordinary model in the block's place.
             if (!typed.empty()) {
                 if (findObject(typed)) {
-                    platform::showMessage("Ce nom existe déja.");
+                    platform::showMessage("Ce nom existe d\xE9ja.");
                 } else {
                     auto* copy = static_cast<CsceneModel*>(newObject(CsceneObject::MODEL));
                     copy->copyFrom(*model);
@@ -235,7 +239,7 @@ void Cscene::renameCurrentObject() {
         } else if (!typed.empty()) {
             if (CsceneObject* existing = findObject(typed)) {
                 if (platform::ui().messageBox(
-                        "Un object portant ce nom existe déja. voulez-vous l'instancier?",
+                        "Un object portant ce nom existe d\xE9ja. voulez-vous l'instancier?",
                         platform::kDefaultTitle, platform::Buttons::yesNo,
                         platform::Icon::none) == platform::Answer::yes)
                     current->object = existing;
@@ -249,5 +253,5 @@ void Cscene::renameCurrentObject() {
             current->object = chosen;
         }
     }
-    hooks.clearShiftHeld();
+    g_shiftHeld = 0;
 }

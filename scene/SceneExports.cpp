@@ -1,5 +1,4 @@
 // The placement text, the object dump, the bank remap and the bank-usage report.
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +8,7 @@
 
 #include "foundation/EditorHooks.h"
 #include "foundation/Matrix34.h"
+#include "foundation/NumberText.h"
 #include "platform/File.h"
 #include "platform/Ui.h"
 #include "scene/FileTransfer.h"
@@ -26,18 +26,6 @@ int32_t truncateToInt(float value) {
     if (value >= 2147483648.0f) return INT32_MAX;
     if (value <= -2147483648.0f) return INT32_MIN;
     return static_cast<int32_t>(value);
-}
-
-void appendInt(std::string& out, int64_t value) {
-    out += std::to_string(value);
-}
-
-// As "%f": six decimals, whatever the process locale.
-void appendFixed(std::string& out, double value) {
-    char buffer[400];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    out.append(buffer, result.ptr);
 }
 
 // "%3d*%d ": the bank right-aligned in three places, then its face count.

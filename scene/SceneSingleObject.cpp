@@ -39,15 +39,15 @@ void forgetPicks(CsceneModel& model) {
 bool Cscene::importObjectFile(std::string_view path) {
     const std::string_view name = withoutExtension(path).substr(0, kObjectNameSize - 1);
     if (findObject(name)) {
-        platform::showMessage("Cet objet existe déja.");
+        platform::showMessage("Cet objet existe d\xE9ja.");
         return false;
     }
     const std::string extension = extensionOf(path);
     // Read before the model is made: a file that fails adds no empty model.
     Cmesh mesh;
     bool loaded = false;
-    if (extension == "O3D") {
-        if (!mesh.loadO3d(path)) return false;
+    if (extension == "O3D" || extension == "ASC") {
+        if ((extension == "O3D" ? mesh.loadO3d(path) : mesh.importAsc(path)) != 1) return false;
         loaded = true;
     }
     auto* model = static_cast<CsceneModel*>(newObject(CsceneObject::MODEL));
@@ -61,6 +61,7 @@ int Cscene::saveCurrentObject(std::string_view path) {
     if (!model) return 0;
     const std::string extension = extensionOf(path);
     if (extension == "O3D") return model->mesh.saveO3d(withoutExtension(path));
+    if (extension == "ASC") return model->mesh.exportAsc(withoutExtension(path), model->nameView());
     return 0;
 }
 
@@ -71,10 +72,20 @@ int Cscene::loadCurrentObject(std::string_view path) {
     // The file is read into a copy, which replaces the mesh only when it was read whole.
     Cmesh mesh;
     int result = 0;
-    if (extension == "O3D")
+    if (extension == "O3D") {
         result = mesh.loadO3d(path);
-    else
+    } else if (extension == "ASC") {
+        result = mesh.importAsc(path);
+    } else if (extension == "3DF") {
+        mesh = model->mesh;
+        result = mesh.import3df(withoutExtension(path));
+    } else if (extension == "MAP") {
+        // The face file applies to the faces the model has.
+        mesh = model->mesh;
+        result = mesh.importMap(withoutExtension(path));
+    } else {
         return 0;
+    }
     if (result != 1) return result;
     model->mesh = std::move(mesh);
     forgetPicks(*model);

@@ -109,8 +109,7 @@ public:
         answer = choice;
         return dialogOk;
     }
-    void releaseLeftButton() override { calls.push_back("release button"); }
-    void clearShiftHeld() override { calls.push_back("clear shift"); }
+    void releaseMouseCapture() override { calls.push_back("release capture"); }
     void resetCharacters() override { calls.push_back("reset characters"); }
     bool saveCharacterList(CharacterList list, const std::string& file) override {
         calls.push_back("save " + file);

@@ -168,7 +168,7 @@ TEST_F(SceneExports, ImportAddsAModelNamedByThePath) {
 
     EXPECT_FALSE(scene.importObjectFile("chair.o3d"));
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Cet objet existe déja.");
+    EXPECT_EQ(ui.boxes[0].text, "Cet objet existe d\xE9ja.");
 
     // Another extension gives an empty model of that name.
     ASSERT_TRUE(scene.importObjectFile("thing.txt"));
@@ -222,6 +222,56 @@ TEST_F(SceneExports, LoadSaveAndMergeTheCurrentModel) {
     }
     scene.current = nullptr;
     EXPECT_EQ(scene.saveCurrentObject("saved.o3d"), 0);
+}
+
+TEST_F(SceneExports, ForeignFormatsReplaceTheCurrentModelOnlyWhenRead) {
+    CsceneModel* m = model("m");
+    m->mesh = triangleMesh(3);
+    scene.current = place(m, 0, 0);
+
+    // .asc out and back in, as a new object and into the current one.
+    ASSERT_EQ(scene.saveCurrentObject("copy.ASC"), 1);
+    ASSERT_TRUE(scene.importObjectFile("copy.asc"));
+    auto* copy = static_cast<CsceneModel*>(scene.findObject("copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->mesh.faceCount, 1);
+    EXPECT_EQ(copy->mesh.vertexCount, 3);
+    EXPECT_FALSE(scene.importObjectFile("absent.asc"));
+    EXPECT_EQ(scene.findObject("absent"), nullptr);
+    EXPECT_EQ(scene.loadCurrentObject("copy.asc"), 1);
+    EXPECT_EQ(m->mesh.vertexCount, 3);
+
+    // A .3df square of two triangles with its .map: the first face takes bank 9.
+    ByteWriter shape;
+    shape.u16(0).i16(4);
+    for (float v : {0.f, 0.f, 0.f, 0.f, 0.f, 64.f, 0.f, 64.f, 64.f, 0.f, 64.f, 0.f}) shape.f32(v);
+    shape.u16(3).u16(0).u16(0).u16(1).u16(2).u16(3).u16(0).u16(0).u16(2).u16(3).u16(0);
+    writeFile("shape.3df", shape.bytes);
+    // A face file: its header, then per face a textured triangle of a bank.
+    auto mapFile = [](std::initializer_list<uint16_t> banks) {
+        ByteWriter map;
+        map.u16(0x8000).zeros(510);
+        for (uint16_t bank : banks) map.u16(3).zeros(70).u16(bank).zeros(4).u16(0).zeros(48);
+        return map.bytes;
+    };
+    writeFile("shape.map", mapFile({9, 4}));
+    ASSERT_EQ(scene.loadCurrentObject("shape.3df"), 1);
+    EXPECT_EQ(m->mesh.vertexCount, 4);
+    EXPECT_EQ(m->mesh.faceCount, 2);
+    EXPECT_EQ(m->mesh.faces[0].texture, 9);
+
+    // A .3df that cannot be opened leaves the model untouched (no mirrored copy of it).
+    const float before = m->mesh.vertices[2].x;
+    EXPECT_EQ(scene.loadCurrentObject("absent.3df"), 0);
+    EXPECT_EQ(m->mesh.vertices[2].x, before);
+    EXPECT_EQ(m->mesh.faceCount, 2);
+
+    // A .map alone applies to the faces the model has.
+    writeFile("other.map", mapFile({21, 22}));
+    EXPECT_EQ(scene.loadCurrentObject("other.MAP"), 1);
+    EXPECT_EQ(m->mesh.faces[0].texture, 21);
+    EXPECT_EQ(m->mesh.faces[1].texture, 22);
+    EXPECT_EQ(m->mesh.vertices[2].x, before);
 }
 
 }  // namespace

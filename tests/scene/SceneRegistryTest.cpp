@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/InputState.h"
 #include "platform/HeadlessUi.h"
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
@@ -216,13 +217,13 @@ TEST_F(SceneRegistry, RenameOrCopyTheCurrentObject) {
         {"cancelled", false, "new", "", false, platform::Answer::ok, "same", ""},
         {"new name copies", true, "chair", "", false, platform::Answer::ok, "copy", ""},
         {"existing name, Yes", true, "other", "", false, platform::Answer::yes, "other",
-         "Un object portant ce nom existe déja. voulez-vous l'instancier?"},
+         "Un object portant ce nom existe d\xE9ja. voulez-vous l'instancier?"},
         {"existing name, No", true, "other", "", false, platform::Answer::no, "same",
-         "Un object portant ce nom existe déja. voulez-vous l'instancier?"},
+         "Un object portant ce nom existe d\xE9ja. voulez-vous l'instancier?"},
         {"chosen in the list", true, "", "other", false, platform::Answer::ok, "other", ""},
         {"block copied", true, "slab", "", true, platform::Answer::ok, "copy", ""},
         {"block, name in use", true, "other", "", true, platform::Answer::ok, "same",
-         "Ce nom existe déja."},
+         "Ce nom existe d\xE9ja."},
         {"block, nothing typed", true, "", "other", true, platform::Answer::ok, "same", ""},
     };
     for (const RenameCase& c : cases) {
@@ -242,9 +243,16 @@ TEST_F(SceneRegistry, RenameOrCopyTheCurrentObject) {
         hooks.choice = {c.typed, c.selected};
         ui.answers = {c.answer};
 
+        g_shiftHeld = 1;
+        g_leftButtonDown = 1;
+        g_mouseButtons = kMouseLeft | kMouseRight;
+
         scene.renameCurrentObject();
-        EXPECT_EQ(hooks.calls.front(), "release button");
-        EXPECT_EQ(hooks.calls.back(), "clear shift");
+        // The held button is forgotten before the dialog, Shift after it.
+        EXPECT_EQ(hooks.calls.front(), "release capture");
+        EXPECT_EQ(g_leftButtonDown, 0);
+        EXPECT_EQ(g_mouseButtons, kMouseRight);
+        EXPECT_EQ(g_shiftHeld, 0);
         const std::vector<std::string> listed = c.onBlock
                                                     ? std::vector<std::string>{"other"}
                                                     : std::vector<std::string>{"other", "table"};
