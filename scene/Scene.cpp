@@ -18,6 +18,24 @@ void setRoomName(std::string_view name) {
 
 namespace {
 
+// Both lists are doubly linked through next and previous, new entries at the head.
+template <class Node>
+void linkAtHead(Node*& head, Node* node) {
+    node->previous = nullptr;
+    node->next = head;
+    if (head) head->previous = node;
+    head = node;
+}
+
+template <class Node>
+void unlink(Node*& head, Node* node) {
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        head = node->next;
+    if (node->next) node->next->previous = node->previous;
+}
+
 bool isGeneratedName(const CsceneObject& object) {
     return object.name[0] == '!' || object.name[0] == '+';
 }
@@ -98,17 +116,11 @@ CsceneObject* Cscene::makeObject(int32_t type) {
 }
 
 void Cscene::linkObject(CsceneObject* object) {
-    object->previous = nullptr;
-    object->next = objects;
-    if (objects) objects->previous = object;
-    objects = object;
+    linkAtHead(objects, object);
 }
 
 void Cscene::linkInstance(CsceneInstance* instance) {
-    instance->previous = nullptr;
-    instance->next = instances;
-    if (instances) instances->previous = instance;
-    instances = instance;
+    linkAtHead(instances, instance);
 }
 
 CsceneObject* Cscene::newObject(int32_t type) {
@@ -140,11 +152,7 @@ void Cscene::nextInstance() {
 
 void Cscene::deleteInstance(CsceneInstance* instance) {
     if (!instance) return;
-    if (instance->previous)
-        instance->previous->next = instance->next;
-    else
-        instances = instance->next;
-    if (instance->next) instance->next->previous = instance->previous;
+    unlink(instances, instance);
     if (current == instance) current = instance->previous ? instance->previous : instances;
     releaseGridCell(instance);
     delete instance;
@@ -152,11 +160,7 @@ void Cscene::deleteInstance(CsceneInstance* instance) {
 
 void Cscene::deleteObject(CsceneObject* object) {
     if (!object) return;
-    if (object->previous)
-        object->previous->next = object->next;
-    else
-        objects = object->next;
-    if (object->next) object->next->previous = object->previous;
+    unlink(objects, object);
     for (CsceneInstance* instance = instances; instance;) {
         CsceneInstance* next = instance->next;
         if (instance->object == object)

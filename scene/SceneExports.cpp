@@ -28,6 +28,16 @@ int32_t truncateToInt(float value) {
     return static_cast<int32_t>(value);
 }
 
+// Numbers as "%d", separated by commas.
+void appendList(std::string& out, std::initializer_list<int64_t> values) {
+    const char* separator = "";
+    for (int64_t value : values) {
+        out += separator;
+        appendInt(out, value);
+        separator = ",";
+    }
+}
+
 // "%3d*%d ": the bank right-aligned in three places, then its face count.
 void appendBankEntry(std::string& out, int bank, int count) {
     char buffer[32];
@@ -67,22 +77,16 @@ int Cscene::exportPlacementText(std::string_view path, const Cvector3& focus) {
                 Cmatrix34 rotation;
                 rotation.fromEuler(i->rotation);
                 text += "{IDTOWN_" + name + ",";
-                appendInt(text, x);
-                text += ",";
-                appendInt(text, z);
+                appendList(text, {x, z});
                 text += ",";
                 appendFixed(text, rotation.headingAngle());
                 text += "},\r\n";
                 bar.step();
             }
             text += "Xmin,max(";
-            appendInt(text, xMin);
-            text += ",";
-            appendInt(text, xMax);
+            appendList(text, {xMin, xMax});
             text += "), Zmin,max(";
-            appendInt(text, zMin);
-            text += ",";
-            appendInt(text, zMax);
+            appendList(text, {zMin, zMax});
             text += ")";
             for (const UsedModel& u : used) text += u.name + "\r\n";
             file.write(text.data(), text.size());

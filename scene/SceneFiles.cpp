@@ -30,37 +30,59 @@ std::string fileOfSet(std::string_view prefix, const char* suffix) {
 
 }  // namespace
 
+namespace {
+
+// A list's count, then each record; the bar steps after every record.
+template <class Node, class WriteRecord>
+void writeList(File& file, const Node* head, WriteRecord writeRecord) {
+    int32_t count = 0;
+    for (const Node* n = head; n; n = n->next) ++count;
+    platform::ProgressBar bar(count);
+    file.writeI32(count);
+    for (const Node* n = head; n; n = n->next) {
+        writeRecord(*n);
+        bar.step();
+    }
+}
+
+// A count checked against what the file holds, then as many records read whole. Nothing joins the
+// scene before the file has been read to its end: a file that fails adds nothing.
+template <class Node, class ReadRecord>
+std::vector<std::unique_ptr<Node>> readList(File& file, int64_t smallestRecord,
+                                            ReadRecord readRecord) {
+    const int32_t count = file.readI32();
+    file.requireRecords(count, smallestRecord);
+    platform::ProgressBar bar(count);
+    std::vector<std::unique_ptr<Node>> read;
+    read.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        read.push_back(readRecord());
+        bar.step();
+    }
+    return read;
+}
+
+}  // namespace
+
 bool Cscene::saveObjectFile(const std::string& fileName) {
     return transferFile(fileName, File::Mode::createWrite, [this](File& file) {
-        int32_t count = 0;
-        for (const CsceneObject* o = objects; o; o = o->next) ++count;
-        platform::ProgressBar bar(count);
-        file.writeI32(count);
-        for (const CsceneObject* o = objects; o; o = o->next) {
-            file.writeI32(o->type);
-            o->write(file);
-            bar.step();
-        }
+        writeList(file, objects, [&file](const CsceneObject& object) {
+            file.writeI32(object.type);
+            object.write(file);
+        });
     });
 }
 
 bool Cscene::loadObjectFile(const std::string& fileName) {
-    // Read whole before anything joins the scene: a file that fails adds nothing.
     std::vector<std::unique_ptr<CsceneObject>> read;
     const bool ok = transferFile(fileName, File::Mode::read, [&read](File& file) {
-        const int32_t count = file.readI32();
-        file.requireRecords(count, kMinObjectRecord);
-        platform::ProgressBar bar(count);
-        read.reserve(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t type = file.readI32();
+        read = readList<CsceneObject>(file, kMinObjectRecord, [&file] {
             // Records carry no length: past an unknown type nothing can be read.
-            std::unique_ptr<CsceneObject> object(makeObject(type));
+            std::unique_ptr<CsceneObject> object(makeObject(file.readI32()));
             platform::requireValid(object != nullptr);
             object->read(file);
-            read.push_back(std::move(object));
-            bar.step();
-        }
+            return object;
+        });
     });
     if (!ok) return false;
     for (auto& object : read) {
@@ -73,30 +95,18 @@ bool Cscene::loadObjectFile(const std::string& fileName) {
 
 bool Cscene::saveInstanceFile(const std::string& fileName) {
     return transferFile(fileName, File::Mode::createWrite, [this](File& file) {
-        int32_t count = 0;
-        for (const CsceneInstance* i = instances; i; i = i->next) ++count;
-        platform::ProgressBar bar(count);
-        file.writeI32(count);
-        for (const CsceneInstance* i = instances; i; i = i->next) {
-            i->write(file);
-            bar.step();
-        }
+        writeList(file, instances, [&file](const CsceneInstance& i) { i.write(file); });
     });
 }
 
 bool Cscene::loadInstanceFile(const std::string& fileName) {
     std::vector<std::unique_ptr<CsceneInstance>> read;
     const bool ok = transferFile(fileName, File::Mode::read, [&](File& file) {
-        const int32_t count = file.readI32();
-        file.requireRecords(count, kInstanceRecord);
-        platform::ProgressBar bar(count);
-        read.reserve(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) {
+        read = readList<CsceneInstance>(file, kInstanceRecord, [&] {
             auto instance = std::make_unique<CsceneInstance>();
             instance->read(file, *this);
-            read.push_back(std::move(instance));
-            bar.step();
-        }
+            return instance;
+        });
     });
     if (!ok) return false;
     // An instance whose object is not in the scene is dropped without a word.

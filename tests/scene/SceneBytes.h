@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "foundation/EditorHooks.h"
-#include "scene/SceneObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneModel.h"
 #include "tests/support/TestFiles.h"
 
 namespace scene_bytes {
@@ -78,6 +79,13 @@ inline Bytes roomFile(const std::vector<Bytes>& instances) {
     w.i32(int32_t(instances.size()));
     for (const Bytes& i : instances) w.raw(i);
     return w.bytes;
+}
+
+// A new model of the scene, named and found by that name.
+inline CsceneModel* namedModel(Cscene& scene, const std::string& name) {
+    auto* model = static_cast<CsceneModel*>(scene.newObject(CsceneObject::MODEL));
+    scene.nameObject(model, name);
+    return model;
 }
 
 // Every call the scene makes into the editor, as text in call order.

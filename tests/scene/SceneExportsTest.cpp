@@ -19,11 +19,7 @@ struct SceneExports : ::testing::Test {
     RecordingHooks hooks;
     Cscene scene;
 
-    CsceneModel* model(const std::string& name) {
-        auto* m = static_cast<CsceneModel*>(scene.newObject(CsceneObject::MODEL));
-        scene.nameObject(m, name);
-        return m;
-    }
+    CsceneModel* model(const std::string& name) { return namedModel(scene, name); }
     CsceneInstance* place(CsceneObject* object, float x, float z, float heading = 0) {
         return scene.newInstance(object, x, 256, z, Cvector3(0, heading, 0));
     }

@@ -64,11 +64,7 @@ struct SceneRegistry : ::testing::Test {
     RecordingHooks hooks;
     Cscene scene;
 
-    CsceneModel* model(const std::string& name) {
-        auto* m = static_cast<CsceneModel*>(scene.newObject(CsceneObject::MODEL));
-        scene.nameObject(m, name);
-        return m;
-    }
+    CsceneModel* model(const std::string& name) { return namedModel(scene, name); }
     CsceneInstance* place(CsceneObject* object, float x = 0) {
         return scene.newInstance(object, x, 256, 0, Cvector3());
     }
