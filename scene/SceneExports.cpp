@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "foundation/EditorHooks.h"
+#include "foundation/FileTransfer.h"
 #include "foundation/Matrix34.h"
 #include "foundation/NumberText.h"
 #include "platform/File.h"
 #include "platform/Ui.h"
-#include "scene/FileTransfer.h"
 #include "scene/SafeFileName.h"
 #include "scene/Scene.h"
 #include "scene/SceneModel.h"
@@ -53,44 +53,43 @@ int Cscene::exportPlacementText(std::string_view path, const Cvector3& focus) {
         const CsceneModel* model;
     };
     std::vector<UsedModel> used;
-    const bool written =
-        transferFile(path, platform::File::Mode::createWrite, [&](platform::File& file) {
-            int32_t count = 0;
-            for (const CsceneInstance* i = instances; i; i = i->next) count += !!instanceModel(i);
-            platform::ProgressBar bar(count);
-            std::string text = "Nb Instances:";
-            appendInt(text, count);
-            text += "\r\n";
-            int32_t xMin = 9999, xMax = -9999, zMin = 9999, zMax = -9999;
-            std::unordered_set<std::string> seen;
-            for (const CsceneInstance* i = instances; i; i = i->next) {
-                const CsceneModel* model = instanceModel(i);
-                if (!model) continue;
-                std::string name(model->nameView());
-                if (seen.insert(name).second) used.push_back({name, model});
-                const int32_t x = truncateToInt((i->position.x - focus.x) / kCellSize);
-                const int32_t z = truncateToInt((i->position.z - focus.z) / kCellSize);
-                xMin = std::min(xMin, x);
-                xMax = std::max(xMax, x);
-                zMin = std::min(zMin, z);
-                zMax = std::max(zMax, z);
-                Cmatrix34 rotation;
-                rotation.fromEuler(i->rotation);
-                text += "{IDTOWN_" + name + ",";
-                appendList(text, {x, z});
-                text += ",";
-                appendFixed(text, rotation.headingAngle());
-                text += "},\r\n";
-                bar.step();
-            }
-            text += "Xmin,max(";
-            appendList(text, {xMin, xMax});
-            text += "), Zmin,max(";
-            appendList(text, {zMin, zMax});
-            text += ")";
-            for (const UsedModel& u : used) text += u.name + "\r\n";
-            file.write(text.data(), text.size());
-        });
+    const bool written = writeWholeFile(path, [&](platform::File& file) {
+        int32_t count = 0;
+        for (const CsceneInstance* i = instances; i; i = i->next) count += !!instanceModel(i);
+        platform::ProgressBar bar(count);
+        std::string text = "Nb Instances:";
+        appendInt(text, count);
+        text += "\r\n";
+        int32_t xMin = 9999, xMax = -9999, zMin = 9999, zMax = -9999;
+        std::unordered_set<std::string> seen;
+        for (const CsceneInstance* i = instances; i; i = i->next) {
+            const CsceneModel* model = instanceModel(i);
+            if (!model) continue;
+            std::string name(model->nameView());
+            if (seen.insert(name).second) used.push_back({name, model});
+            const int32_t x = truncateToInt((i->position.x - focus.x) / kCellSize);
+            const int32_t z = truncateToInt((i->position.z - focus.z) / kCellSize);
+            xMin = std::min(xMin, x);
+            xMax = std::max(xMax, x);
+            zMin = std::min(zMin, z);
+            zMax = std::max(zMax, z);
+            Cmatrix34 rotation;
+            rotation.fromEuler(i->rotation);
+            text += "{IDTOWN_" + name + ",";
+            appendList(text, {x, z});
+            text += ",";
+            appendFixed(text, rotation.headingAngle());
+            text += "},\r\n";
+            bar.step();
+        }
+        text += "Xmin,max(";
+        appendList(text, {xMin, xMax});
+        text += "), Zmin,max(";
+        appendList(text, {zMin, zMax});
+        text += ")";
+        for (const UsedModel& u : used) text += u.name + "\r\n";
+        file.write(text.data(), text.size());
+    });
     if (!written) return 0;
     // Each model the text names is written beside it, under a name that stays in the folder.
     for (const UsedModel& u : used) u.model->mesh.saveO3d(safeFileName(u.name));

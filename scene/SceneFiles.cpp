@@ -4,8 +4,8 @@
 
 #include "foundation/EditorHooks.h"
 #include "foundation/FileMessages.h"
+#include "foundation/FileTransfer.h"
 #include "platform/Ui.h"
-#include "scene/FileTransfer.h"
 #include "scene/Scene.h"
 
 using platform::File;
@@ -65,7 +65,7 @@ std::vector<std::unique_ptr<Node>> readList(File& file, int64_t smallestRecord,
 }  // namespace
 
 bool Cscene::saveObjectFile(const std::string& fileName) {
-    return transferFile(fileName, File::Mode::createWrite, [this](File& file) {
+    return writeWholeFile(fileName, [this](File& file) {
         writeList(file, objects, [&file](const CsceneObject& object) {
             file.writeI32(object.type);
             object.write(file);
@@ -75,15 +75,16 @@ bool Cscene::saveObjectFile(const std::string& fileName) {
 
 bool Cscene::loadObjectFile(const std::string& fileName) {
     std::vector<std::unique_ptr<CsceneObject>> read;
-    const bool ok = transferFile(fileName, File::Mode::read, [&read](File& file) {
-        read = readList<CsceneObject>(file, kMinObjectRecord, [&file] {
-            // Records carry no length: past an unknown type nothing can be read.
-            std::unique_ptr<CsceneObject> object(makeObject(file.readI32()));
-            platform::requireValid(object != nullptr);
-            object->read(file);
-            return object;
-        });
-    });
+    const bool ok = readWholeFile(fileName, OnOpenFailure::report, [&read](File& file) {
+                        read = readList<CsceneObject>(file, kMinObjectRecord, [&file] {
+                            // Records carry no length: past an unknown type nothing can be read.
+                            std::unique_ptr<CsceneObject> object(makeObject(file.readI32()));
+                            platform::requireValid(object != nullptr);
+                            object->read(file);
+                            return object;
+                        });
+                        return true;
+                    }) == TransferResult::done;
     if (!ok) return false;
     for (auto& object : read) {
         CsceneObject* joined = object.release();
@@ -94,20 +95,21 @@ bool Cscene::loadObjectFile(const std::string& fileName) {
 }
 
 bool Cscene::saveInstanceFile(const std::string& fileName) {
-    return transferFile(fileName, File::Mode::createWrite, [this](File& file) {
+    return writeWholeFile(fileName, [this](File& file) {
         writeList(file, instances, [&file](const CsceneInstance& i) { i.write(file); });
     });
 }
 
 bool Cscene::loadInstanceFile(const std::string& fileName) {
     std::vector<std::unique_ptr<CsceneInstance>> read;
-    const bool ok = transferFile(fileName, File::Mode::read, [&](File& file) {
-        read = readList<CsceneInstance>(file, kInstanceRecord, [&] {
-            auto instance = std::make_unique<CsceneInstance>();
-            instance->read(file, *this);
-            return instance;
-        });
-    });
+    const bool ok = readWholeFile(fileName, OnOpenFailure::report, [&](File& file) {
+                        read = readList<CsceneInstance>(file, kInstanceRecord, [&] {
+                            auto instance = std::make_unique<CsceneInstance>();
+                            instance->read(file, *this);
+                            return instance;
+                        });
+                        return true;
+                    }) == TransferResult::done;
     if (!ok) return false;
     // An instance whose object is not in the scene is dropped without a word.
     for (auto& instance : read)
