@@ -43,8 +43,6 @@ public:
     virtual void showTextureBank(int /*bank*/) {}
     // What a view shows has changed.
     virtual void markForRedraw(ViewWindow) {}
-    // The new-object dialog; false when cancelled. name holds the proposal and receives the answer.
-    virtual bool askObjectName(std::string& /*name*/) { return false; }
     virtual void setModelerTitle(const std::string&) {}
     // Makes the room mode the current edit mode.
     virtual void returnToRoomMode() {}
