@@ -22,3 +22,9 @@ bool roundtrip3df(const std::string& in, const std::string& out);
 // The scene's files: an object file alone, and a whole room file set by its prefix.
 bool roundtripE3d(const std::string& in, const std::string& out);
 bool roundtripRoom(const std::string& in, const std::string& out);
+
+// The character list files "%smdl", "%smbr", "%sska" and "%sanb", each alone.
+bool roundtripModels(const std::string& in, const std::string& out);
+bool roundtripMembers(const std::string& in, const std::string& out);
+bool roundtripSkelDefs(const std::string& in, const std::string& out);
+bool roundtripAnims(const std::string& in, const std::string& out);

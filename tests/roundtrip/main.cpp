@@ -16,6 +16,10 @@ const RoundtripFormat kFormats[] = {
     {"3df", roundtrip3df},
     {"e3d", roundtripE3d},
     {"room", roundtripRoom},
+    {"mdl", roundtripModels},
+    {"mbr", roundtripMembers},
+    {"ska", roundtripSkelDefs},
+    {"anb", roundtripAnims},
 };
 
 }  // namespace

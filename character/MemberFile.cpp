@@ -1,0 +1,36 @@
+#include "character/MemberFile.h"
+
+#include <memory>
+
+#include "character/ListFile.h"
+#include "character/MemberList.h"
+
+namespace {
+
+// The least a member record holds: version 1 with no vertices and no faces.
+constexpr int64_t kMemberRecordMinimum = 2 + 48 + 48 + 12 + 12 * kMemberSlotCount + 4 + 4;
+
+}  // namespace
+
+bool saveMembers(const std::string& path) {
+    return writeList(path, g_members,
+                     [](platform::File& file, Cmember& member) { member.write(file); });
+}
+
+bool loadMembers(const std::string& path, const CobjectLookup& objects) {
+    freeAllMembers();
+    g_memberCounter = 0;
+    CmemberList read;
+    const ListFileRead result = readListFile(path, [&](platform::File& file) {
+        const int32_t count = file.readI32();
+        file.requireRecords(count, kMemberRecordMinimum);
+        for (int32_t i = 0; i < count; ++i) {
+            // A member whose source is missing is kept with what the file holds.
+            read.pushBack(std::make_unique<Cmember>()).read(file, objects);
+        }
+    });
+    if (result != ListFileRead::read) return false;
+    g_members = std::move(read);
+    g_memberCounter = g_members.count();
+    return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+class CobjectLookup;
+
+// The members file: every member of g_members in list order (oldest first), each rebuilt from
+// its source model first. False (with the editor's message) when it could not be written.
+bool saveMembers(const std::string& path);
+// Frees every member, then reads the file; each member's source model is looked up by name
+// among the objects. The list and the member counter are set only from a file read whole.
+// False when the file is missing, of another version or refused.
+bool loadMembers(const std::string& path, const CobjectLookup& objects);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// The model file: every model of g_models in list order (newest first).
+// False (with the editor's message) when the file could not be written.
+bool saveModels(const std::string& path);
+// A missing file leaves the list as it was; otherwise the list is emptied and, when the whole
+// file is sound, filled in the order it was saved. False when the file is missing, of another
+// version or refused.
+bool loadModels(const std::string& path);
