@@ -7,6 +7,6 @@
 // False (with the editor's message) when it could not be written.
 bool saveAnims(const std::string& path);
 // Reads a bank file that holds no animations. One that announces animations is refused with the
-// editor's reading message: their records are not read here. False when the file is missing,
-// of another version or refused.
+// editor's reading message: their records are not read here. False when the file is missing
+// or refused.
 bool loadAnims(const std::string& path);

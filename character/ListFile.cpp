@@ -27,7 +27,7 @@ ListFileRead readListFile(const std::string& path,
     platform::File file;
     if (!file.open(path, platform::File::Mode::read)) return ListFileRead::missing;
     try {
-        if (file.readU16() != kListFileVersion) return ListFileRead::wrongVersion;
+        platform::requireValid(file.readU16() == kListFileVersion);
         body(file);
         file.close();
     } catch (const platform::FileException& e) {

@@ -16,13 +16,14 @@ inline constexpr uint16_t kListFileVersion = 1;
 bool writeListFile(const std::string& path, const std::function<void(platform::File&)>& body);
 
 enum class ListFileRead {
-    read,          // the whole body was read
-    missing,       // the file could not be opened (no message)
-    wrongVersion,  // the file version is not 1 (no message)
-    refused,       // a file exception while reading ("Error while reading ..." shown)
+    read,     // the whole body was read
+    missing,  // the file could not be opened (no message)
+    refused,  // another file version, or a file exception ("Error while reading ..." shown)
 };
 
-// Opens the file, checks the version and reads the body.
+// Opens the file, checks the version and reads the body. A file of another version is refused
+// like any bad value: a room whose list was skipped without a word would save an empty list
+// over it.
 ListFileRead readListFile(const std::string& path,
                           const std::function<void(platform::File&)>& body);
 

@@ -9,5 +9,5 @@ class CobjectLookup;
 bool saveMembers(const std::string& path);
 // Frees every member, then reads the file; each member's source model is looked up by name
 // among the objects. The list and the member counter are set only from a file read whole.
-// False when the file is missing, of another version or refused.
+// False when the file is missing or refused.
 bool loadMembers(const std::string& path, const CobjectLookup& objects);

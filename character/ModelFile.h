@@ -6,6 +6,5 @@
 // False (with the editor's message) when the file could not be written.
 bool saveModels(const std::string& path);
 // A missing file leaves the list as it was; otherwise the list is emptied and, when the whole
-// file is sound, filled in the order it was saved. False when the file is missing, of another
-// version or refused.
+// file is sound, filled in the order it was saved. False when the file is missing or refused.
 bool loadModels(const std::string& path);

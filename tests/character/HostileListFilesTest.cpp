@@ -67,6 +67,14 @@ std::vector<HostileCase> hostileCases() {
     const auto none = [](ByteWriter&) {};
     const std::string full(64, 'x');
     std::vector<HostileCase> cases = {
+        {"file version 2", "mdl",
+         [] {
+             Bytes v2 = modelFile();
+             v2[0] = 2;
+             return v2;
+         }(),
+         kBadValue},
+        {"no file version", "mdl", Bytes{1}, kShort},
         {"negative model count", "mdl", listHead(-1).bytes, kBadValue},
         {"model count beyond the data", "mdl", listHead(1000).text("m", 80).bytes, kShort},
         {"unknown model version", "mdl", oneModel(none, 0, 2), kBadValue},
@@ -104,11 +112,19 @@ std::vector<HostileCase> hostileCases() {
          }(),
          kBadValue},
 
+        {"file version 0", "ska",
+         [] {
+             Bytes v0 = skelDefFile();
+             v0[0] = 0;
+             return v0;
+         }(),
+         kBadValue},
         {"negative definition count", "ska", listHead(-5).bytes, kBadValue},
         {"definition count beyond the data", "ska", listHead(3).zeros(4226).bytes, kShort},
         {"unknown definition version", "ska", oneDefinition(0, ""), kBadValue},
         {"member name without its zero", "ska", oneDefinition(1, full), kBadValue},
 
+        {"file version 256", "mbr", ByteWriter().u16(256).i32(0).bytes, kBadValue},
         {"member count beyond the data", "mbr", listHead(50).zeros(300).bytes, kShort},
         {"unknown member version", "mbr",
          [] {
@@ -151,6 +167,7 @@ std::vector<HostileCase> hostileCases() {
 
         {"a bank that holds an animation", "anb", listHead(1).zeros(600).bytes, kBadValue},
         {"negative animation count", "anb", listHead(-1).bytes, kBadValue},
+        {"animation file version 3", "anb", ByteWriter().u16(3).i32(0).bytes, kBadValue},
     };
     return cases;
 }

@@ -117,12 +117,12 @@ TEST_F(ListFiles, EmptyListsAndEmptyBankAreWrittenAndReadBack) {
     EXPECT_TRUE(loadAnims("e.anb"));
 }
 
-TEST_F(ListFiles, MissingAndOtherVersionFilesFailWithoutMessage) {
+TEST_F(ListFiles, AMissingFileFailsWithoutMessage) {
     createModel("kept");
     createSkelDef("kept", "kept");
     appendMember(std::make_unique<Cmember>());
 
-    // A missing file leaves the models and definitions; the members were freed first.
+    // The models and definitions stay; the members were freed first.
     EXPECT_FALSE(loadModels("none.mdl"));
     EXPECT_FALSE(loadSkelDefs("none.ska"));
     EXPECT_FALSE(loadMembers("none.mbr", Lookup()));
@@ -130,16 +130,6 @@ TEST_F(ListFiles, MissingAndOtherVersionFilesFailWithoutMessage) {
     EXPECT_EQ(g_models.count(), 1);
     EXPECT_EQ(g_skelDefs.count(), 1);
     EXPECT_EQ(g_members.count(), 0);
-
-    // Another file version empties the lists.
-    Bytes version2 = modelFile();
-    version2[0] = 2;
-    writeFile("v2", version2);
-    EXPECT_FALSE(loadModels("v2"));
-    EXPECT_FALSE(loadSkelDefs("v2"));
-    EXPECT_FALSE(loadAnims("v2"));
-    EXPECT_EQ(g_models.count(), 0);
-    EXPECT_EQ(g_skelDefs.count(), 0);
     EXPECT_TRUE(ui.boxes.empty());
 }
 
