@@ -34,7 +34,7 @@ bool deleteMember(const Cmember* member) {
 }
 
 Cmember* findMember(std::string_view name) {
-    return g_members.findFirst([&](const Cmember& member) { return member.name.equals(name); });
+    return g_members.findNamed(name);
 }
 
 void rebuildAllMembers() {

@@ -28,11 +28,16 @@ Cvector3 readVector(platform::File& file) {
     return v;
 }
 
-// A face whose used corners are all member vertices (or, in a boundary face, marked outside).
-void requireMemberCorners(const Cface& face, int32_t vertexCount, bool outsideAllowed) {
-    for (int k = 0; k < face.cornerCount; ++k)
-        platform::requireValid(face.index[k] < vertexCount ||
-                               (outsideAllowed && face.index[k] == kOutsideCorner));
+// Faces whose used corners are all member vertices (or, in boundary faces, marked outside).
+void readMemberFaces(platform::File& file, std::vector<Cface>& faces, int32_t count,
+                     int32_t vertexCount, bool outsideAllowed) {
+    faces.resize(static_cast<size_t>(count));
+    for (Cface& face : faces) {
+        face.read(file);
+        for (int k = 0; k < face.cornerCount; ++k)
+            platform::requireValid(face.index[k] < vertexCount ||
+                                   (outsideAllowed && face.index[k] == kOutsideCorner));
+    }
 }
 
 }  // namespace
@@ -84,11 +89,7 @@ bool Cmember::read(platform::File& file, const CobjectLookup& objects) {
         copy.y = file.readF32();
         copy.z = file.readF32();
     }
-    read.innerFaces.resize(static_cast<size_t>(f));
-    for (Cface& face : read.innerFaces) {
-        face.read(file);
-        requireMemberCorners(face, v, false);
-    }
+    readMemberFaces(file, read.innerFaces, f, v, false);
     read.indices.resize(static_cast<size_t>(v));
     for (int32_t& index : read.indices) {
         index = file.readI32();
@@ -98,11 +99,7 @@ bool Cmember::read(platform::File& file, const CobjectLookup& objects) {
     if (version == kMemberVersion) {
         const int32_t b = file.readI32();
         file.requireRecords(b, kFaceRecordSize + kBoundaryRecordSize);
-        read.boundaryFaces.resize(static_cast<size_t>(b));
-        for (Cface& face : read.boundaryFaces) {
-            face.read(file);
-            requireMemberCorners(face, v, true);
-        }
+        readMemberFaces(file, read.boundaryFaces, b, v, true);
         read.boundaryRecords.resize(static_cast<size_t>(b));
         for (CboundaryRecord& record : read.boundaryRecords) {
             record.sourceFace = file.readU16();

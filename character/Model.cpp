@@ -79,5 +79,5 @@ void clearModels() {
 }
 
 Cmodel* findModel(std::string_view name) {
-    return g_models.findFirst([&](const Cmodel& model) { return model.name.equals(name); });
+    return g_models.findNamed(name);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // A list of heap records that it owns, in list order. Records never move, so pages and the posed
@@ -81,6 +82,10 @@ public:
         for (const std::unique_ptr<T>& slot : slots_)
             if (accepts(*slot)) return slot.get();
         return nullptr;
+    }
+    // The first record of that name (records with a fixed name field), or none.
+    T* findNamed(std::string_view name) const {
+        return findFirst([&](const T& record) { return record.name.equals(name); });
     }
     void clear() { Slots().swap(slots_); }
 

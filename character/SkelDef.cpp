@@ -20,6 +20,5 @@ void clearSkelDefs() {
 }
 
 CskelDef* findSkelDef(std::string_view name) {
-    return g_skelDefs.findFirst(
-        [&](const CskelDef& definition) { return definition.name.equals(name); });
+    return g_skelDefs.findNamed(name);
 }
