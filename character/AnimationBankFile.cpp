@@ -6,11 +6,10 @@ bool saveAnims(const std::string& path) {
     return writeListFile(path, [](platform::File& file) { file.writeI32(0); });
 }
 
-bool loadAnims(const std::string& path) {
-    const ListFileRead result = readListFile(path, [](platform::File& file) {
+ListFileRead readAnimationBankFile(const std::string& path) {
+    return readListFile(path, [](platform::File& file) {
         const int32_t count = file.readI32();
         file.requireRecords(count, 0);
         platform::requireValid(count == 0);
     });
-    return result == ListFileRead::read;
 }

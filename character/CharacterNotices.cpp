@@ -3,7 +3,9 @@
 #include "foundation/EditorHooks.h"
 
 void noticeMembersChanged() {
-    editorHooks().markForRedraw(ViewWindow::skel);
+    CeditorHooks& hooks = editorHooks();
+    hooks.rebuildPosedCharacter();
+    hooks.markForRedraw(ViewWindow::skel);
 }
 
 void noticeMemberListChanged() {

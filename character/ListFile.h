@@ -41,8 +41,8 @@ bool writeList(const std::string& path, List& list, WriteRecord writeRecord) {
 // the list comes back in the order it was saved. A missing file leaves the list as it was;
 // otherwise it is replaced by what was read, or emptied when the file is refused.
 template <class List, class CreatePlaceholder, class ReadRecord>
-bool readPlaceholderList(const std::string& path, List& list, int64_t minimumRecordSize,
-                         CreatePlaceholder createPlaceholder, ReadRecord readRecord) {
+ListFileRead readPlaceholderList(const std::string& path, List& list, int64_t minimumRecordSize,
+                                 CreatePlaceholder createPlaceholder, ReadRecord readRecord) {
     List read;
     const ListFileRead result = readListFile(path, [&](platform::File& file) {
         const int32_t count = file.readI32();
@@ -50,8 +50,8 @@ bool readPlaceholderList(const std::string& path, List& list, int64_t minimumRec
         for (int32_t i = 0; i < count; ++i) createPlaceholder(read);
         for (auto& record : read) readRecord(file, record);
     });
-    if (result == ListFileRead::missing) return false;
+    if (result == ListFileRead::missing) return result;
     if (result != ListFileRead::read) read.clear();
     list = std::move(read);
-    return result == ListFileRead::read;
+    return result;
 }

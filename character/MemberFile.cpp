@@ -17,7 +17,7 @@ bool saveMembers(const std::string& path) {
                      [](platform::File& file, Cmember& member) { member.write(file); });
 }
 
-bool loadMembers(const std::string& path, const CobjectLookup& objects) {
+ListFileRead readMemberFile(const std::string& path, const CobjectLookup& objects) {
     freeAllMembers();
     g_memberCounter = 0;
     CmemberList read;
@@ -29,8 +29,8 @@ bool loadMembers(const std::string& path, const CobjectLookup& objects) {
             read.pushBack(std::make_unique<Cmember>()).read(file, objects);
         }
     });
-    if (result != ListFileRead::read) return false;
+    if (result != ListFileRead::read) return result;
     g_members = std::move(read);
     g_memberCounter = g_members.count();
-    return true;
+    return result;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "character/ListFile.h"
+
 class CobjectLookup;
 
 // The members file: every member of g_members in list order (oldest first), each rebuilt from
@@ -10,4 +12,7 @@ bool saveMembers(const std::string& path);
 // Frees every member, then reads the file; each member's source model is looked up by name
 // among the objects. The list and the member counter are set only from a file read whole.
 // False when the file is missing or refused.
-bool loadMembers(const std::string& path, const CobjectLookup& objects);
+ListFileRead readMemberFile(const std::string& path, const CobjectLookup& objects);
+inline bool loadMembers(const std::string& path, const CobjectLookup& objects) {
+    return readMemberFile(path, objects) == ListFileRead::read;
+}

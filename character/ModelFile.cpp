@@ -47,7 +47,7 @@ bool saveModels(const std::string& path) {
     return writeList(path, g_models, writeModel);
 }
 
-bool loadModels(const std::string& path) {
+ListFileRead readModelFile(const std::string& path) {
     return readPlaceholderList(
         path, g_models, kModelRecordMinimum, [](CmodelList& list) { createModel("bidon", list); },
         readModel);

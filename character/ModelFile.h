@@ -2,9 +2,14 @@
 
 #include <string>
 
+#include "character/ListFile.h"
+
 // The model file: every model of g_models in list order (newest first).
 // False (with the editor's message) when the file could not be written.
 bool saveModels(const std::string& path);
 // A missing file leaves the list as it was; otherwise the list is emptied and, when the whole
 // file is sound, filled in the order it was saved. False when the file is missing or refused.
-bool loadModels(const std::string& path);
+ListFileRead readModelFile(const std::string& path);
+inline bool loadModels(const std::string& path) {
+    return readModelFile(path) == ListFileRead::read;
+}

@@ -30,7 +30,7 @@ bool saveSkelDefs(const std::string& path) {
     return writeList(path, g_skelDefs, writeSkelDef);
 }
 
-bool loadSkelDefs(const std::string& path) {
+ListFileRead readSkelDefFile(const std::string& path) {
     return readPlaceholderList(
         path, g_skelDefs, kSkelDefRecordSize,
         [](CskelDefList& list) { createSkelDef("bidon", "", list); }, readSkelDef);

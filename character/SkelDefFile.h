@@ -2,9 +2,14 @@
 
 #include <string>
 
+#include "character/ListFile.h"
+
 // The skeleton-definition file: every definition of g_skelDefs in list order (newest first).
 // False (with the editor's message) when the file could not be written.
 bool saveSkelDefs(const std::string& path);
 // A missing file leaves the list as it was; otherwise the list is emptied and, when the whole
 // file is sound, filled in the order it was saved. False when the file is missing or refused.
-bool loadSkelDefs(const std::string& path);
+ListFileRead readSkelDefFile(const std::string& path);
+inline bool loadSkelDefs(const std::string& path) {
+    return readSkelDefFile(path) == ListFileRead::read;
+}

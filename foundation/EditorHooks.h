@@ -4,6 +4,7 @@
 #include <vector>
 
 class CsceneObject;
+class CsceneModel;
 
 // The few places where the engine, the scene and the character code reach the editor above them.
 // The editor installs its implementation; until then (and in tests) every call does nothing.
@@ -74,6 +75,14 @@ public:
     // A scene object is about to be freed: drop every reference to it (the room mode's texture
     // source, the members' source model).
     virtual void objectDeleted(const CsceneObject&) {}
+
+    // Mesh editing keeps the members that take their vertices from the edited model in step:
+    // vertex v of its mesh has been deleted; the single undo copy is saved, swapped (undo and
+    // redo alike) or dropped.
+    virtual void memberVertexDeleted(const CsceneModel&, int /*v*/) {}
+    virtual void saveMemberUndo(const CsceneModel&) {}
+    virtual void swapMemberUndo(const CsceneModel&) {}
+    virtual void dropMemberUndo(const CsceneModel&) {}
 };
 
 CeditorHooks& editorHooks();

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "character/CharacterHooks.h"
 #include "scene/Scene.h"
 #include "tests/roundtrip/Formats.h"
 
@@ -10,5 +11,11 @@ bool roundtripE3d(const std::string& in, const std::string& out) {
 
 bool roundtripRoom(const std::string& in, const std::string& out) {
     Cscene scene;
-    return scene.loadRoom(in) && scene.saveRoom(out);
+    // The room carries its character lists, as in the editor.
+    CcharacterHooks hooks(scene);
+    setEditorHooks(&hooks);
+    const bool ok = scene.loadRoom(in) && scene.saveRoom(out);
+    resetCharacterLists();
+    setEditorHooks(nullptr);
+    return ok;
 }

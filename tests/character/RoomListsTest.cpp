@@ -1,0 +1,141 @@
+#include <cstdio>
+#include <string>
+
+#include "character/CharacterHooks.h"
+#include "scene/Scene.h"
+#include "tests/character/CharacterFixtures.h"
+#include "tests/scene/SceneBytes.h"
+
+using namespace character_fixtures;
+using namespace testing_support;
+
+namespace {
+
+// A member over the room's "body": its first three vertices, the triangle they make, and the
+// second triangle, which has one corner outside, as a boundary face. What a build makes again.
+Bytes bodyMemberFile() {
+    ByteWriter w;
+    w.u16(1).i32(1);
+    memberHead(w, 2, "hand", "body", 3, 1);  // pivot (1, 2, 3)
+    vector3(w, -1, -2, -3);
+    vector3(w, 9, -2, -3);
+    vector3(w, -1, 8, -3);
+    face(w, {0, 1, 2, kNoCorner});
+    w.i32(0).i32(1).i32(2);
+    w.i32(1);
+    face(w, {1, kOutsideCorner, 2, kNoCorner});
+    w.u16(1).u16(1).u16(3).u16(2).u16(0);
+    vector3(w, 7, 8, 9);
+    return vector3(w, -1, -2, -3).bytes;
+}
+
+void writeRoom(const std::string& prefix) {
+    using namespace scene_bytes;
+    writeFile(
+        prefix + "e3d",
+        objectFile({{CsceneObject::MODEL,
+                     modelChunk("body", {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}},
+                                {{{0, 1, 2, kNoCorner}, 7, 5}, {{1, 3, 2, kNoCorner}, 7, 5}})}}));
+    writeFile(prefix + "erm", roomFile({instanceChunk("body", 0, 0)}));
+    writeFile(prefix + "mdl", modelFile());
+    writeFile(prefix + "mbr", bodyMemberFile());
+    writeFile(prefix + "ska", skelDefFile());
+    writeFile(prefix + "anb", ByteWriter().u16(1).i32(0).bytes);
+}
+
+const char* const kLists[] = {"mdl", "mbr", "ska", "anb"};
+
+class RoomLists : public CharacterTest {
+protected:
+    RoomLists() { setEditorHooks(&hooks); }
+    ~RoomLists() override {
+        setEditorHooks(nullptr);
+        clearLists();
+    }
+    Cscene scene;
+    CcharacterHooks hooks{scene};
+};
+
+TEST_F(RoomLists, ARoomCarriesItsCharacterListsAndMembersFindTheirModel) {
+    writeRoom("in.");
+    ASSERT_TRUE(scene.loadRoom("in."));
+    EXPECT_EQ(g_models.count(), 2);
+    EXPECT_EQ(g_skelDefs.count(), 2);
+    ASSERT_EQ(g_members.count(), 1);
+    EXPECT_EQ(g_memberCounter, 1);
+    EXPECT_EQ(g_members.at(0).sourceModel, scene.findObject("body"));
+
+    // Saving rebuilds the member from the model's mesh: the same bytes.
+    ASSERT_TRUE(scene.saveRoom("out."));
+    for (const char* list : kLists)
+        EXPECT_EQ(readFile(std::string("out.") + list), readFile(std::string("in.") + list))
+            << list;
+    EXPECT_TRUE(ui.boxes.empty());
+
+    scene.resetAll();
+    EXPECT_EQ(g_models.count() + g_skelDefs.count() + g_members.count(), 0);
+}
+
+TEST_F(RoomLists, ARoomWithoutListsLoadsAndSavesEmptyOnes) {
+    writeRoom("in.");
+    for (const char* list : kLists) std::remove((std::string("in.") + list).c_str());
+    createModel("left from before");
+    ASSERT_TRUE(scene.loadRoom("in."));
+    EXPECT_EQ(g_models.count(), 0);
+    ASSERT_TRUE(scene.saveRoom("out."));
+    for (const char* list : kLists)
+        EXPECT_EQ(readFile(std::string("out.") + list), ByteWriter().u16(1).i32(0).bytes) << list;
+}
+
+TEST_F(RoomLists, MeshEditingAndObjectDeletionReachTheMembersThroughTheHooks) {
+    writeRoom("in.");
+    ASSERT_TRUE(scene.loadRoom("in."));
+    auto* body = static_cast<CsceneModel*>(scene.findObject("body"));
+    Cmember& hand = g_members.at(0);
+
+    editorHooks().saveMemberUndo(*body);
+    editorHooks().memberVertexDeleted(*body, 1);
+    EXPECT_EQ(hand.indices, (std::vector<int32_t>{0, 1}));
+    editorHooks().swapMemberUndo(*body);
+    EXPECT_EQ(hand.indices, (std::vector<int32_t>{0, 1, 2}));
+    editorHooks().dropMemberUndo(*body);
+    EXPECT_TRUE(hand.savedIndices.empty());
+
+    scene.deleteObject(body);
+    EXPECT_EQ(hand.sourceModel, nullptr);
+}
+
+TEST_F(RoomLists, RoundtripToolCopiesTheListsAndRefusesARoomWithAHostileOne) {
+    writeRoom("in.");
+    ASSERT_EQ(runRoundtrip("room", "in.", "out."), 0);
+    for (const char* list : kLists)
+        EXPECT_EQ(readFile(std::string("out.") + list), readFile(std::string("in.") + list))
+            << list;
+
+    struct Hostile {
+        const char* list;
+        Bytes bytes;
+    };
+    ByteWriter loop;
+    loop.u16(1).i32(1).u16(1).i32(1).text("m", 64);
+    node(loop, "a", "a");
+    const Hostile hostile[] = {
+        {"mdl", loop.bytes},
+        {"mbr",
+         [] {
+             ByteWriter w;
+             w.u16(1).i32(1);
+             return memberHead(w, 2, "m", "body", 0x7FFFFFFF, 0).bytes;
+         }()},
+        {"ska", ByteWriter().u16(1).i32(-1).bytes},
+        {"anb", ByteWriter().u16(1).i32(2).zeros(400).bytes},
+    };
+    for (const Hostile& h : hostile) {
+        writeRoom("bad.");
+        writeFile(std::string("bad.") + h.list, h.bytes);
+        EXPECT_EQ(runRoundtrip("room", "bad.", "worse."), 1) << h.list;
+        EXPECT_FALSE(fileExists("worse.e3d")) << h.list;
+    }
+}
+
+}  // namespace
