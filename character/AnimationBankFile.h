@@ -5,7 +5,7 @@
 #include "character/ListFile.h"
 
 // The animation bank file: the file version and the number of animations, then one animation
-// record each. The bank holds no animations yet, so the file written announces none.
+// record each. No animation records are kept here: the file written announces none.
 // False (with the editor's message) when it could not be written.
 bool saveAnims(const std::string& path);
 // Reads a bank file that holds no animations. One that announces animations is refused with the

@@ -8,7 +8,8 @@
 // False (with the editor's message) when the file could not be written.
 bool saveModels(const std::string& path);
 // A missing file leaves the list as it was; otherwise the list is emptied and, when the whole
-// file is sound, filled in the order it was saved. False when the file is missing or refused.
+// file is sound, filled in the order it was saved. loadModels is false when the file is missing
+// or refused.
 ListFileRead readModelFile(const std::string& path);
 inline bool loadModels(const std::string& path) {
     return readModelFile(path) == ListFileRead::read;
