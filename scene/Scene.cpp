@@ -69,6 +69,8 @@ void Cscene::freeAllInstances() {
         instances = next;
     }
     current = nullptr;
+    for (CsceneObject* object = objects; object; object = object->next)
+        object->instanceCount = object->baseUseCount = 0;
 }
 
 void Cscene::clear() {
@@ -121,6 +123,24 @@ void Cscene::linkObject(CsceneObject* object) {
 
 void Cscene::linkInstance(CsceneInstance* instance) {
     linkAtHead(instances, instance);
+    countUses(instance, 1);
+}
+
+void Cscene::countUses(const CsceneInstance* instance, int32_t change) {
+    if (instance->object) instance->object->instanceCount += change;
+    if (instance->baseModel) instance->baseModel->baseUseCount += change;
+}
+
+void Cscene::placeObject(CsceneInstance* instance, CsceneObject* object) {
+    if (instance->object) --instance->object->instanceCount;
+    instance->object = object;
+    if (object) ++object->instanceCount;
+}
+
+void Cscene::setInstanceBase(CsceneInstance* instance, CsceneModel* base) {
+    if (instance->baseModel) --instance->baseModel->baseUseCount;
+    instance->baseModel = base;
+    if (base) ++base->baseUseCount;
 }
 
 CsceneObject* Cscene::newObject(int32_t type) {
@@ -132,10 +152,10 @@ CsceneObject* Cscene::newObject(int32_t type) {
 CsceneInstance* Cscene::newInstance(CsceneObject* object, float x, float y, float z,
                                     const Cvector3& rotation) {
     auto* instance = new CsceneInstance;
-    linkInstance(instance);
     instance->position = Cvector3(x, y, z);
     instance->rotation = rotation;
     instance->object = object;
+    linkInstance(instance);
     return instance;
 }
 
@@ -153,6 +173,7 @@ void Cscene::nextInstance() {
 void Cscene::deleteInstance(CsceneInstance* instance) {
     if (!instance) return;
     unlink(instances, instance);
+    countUses(instance, -1);
     if (current == instance) current = instance->previous ? instance->previous : instances;
     releaseGridCell(instance);
     delete instance;
@@ -161,12 +182,14 @@ void Cscene::deleteInstance(CsceneInstance* instance) {
 void Cscene::deleteObject(CsceneObject* object) {
     if (!object) return;
     unlink(objects, object);
-    for (CsceneInstance* instance = instances; instance;) {
+    // Most objects deleted by the block grid are placed by nothing: no walk for them.
+    for (CsceneInstance* instance = instances;
+         instance && (object->instanceCount > 0 || object->baseUseCount > 0);) {
         CsceneInstance* next = instance->next;
         if (instance->object == object)
             deleteInstance(instance);
         else if (instance->baseModel == object)
-            instance->baseModel = nullptr;
+            setInstanceBase(instance, nullptr);
         instance = next;
     }
     hash_.remove(object);
@@ -175,10 +198,7 @@ void Cscene::deleteObject(CsceneObject* object) {
 }
 
 int Cscene::countInstancesOf(const CsceneObject* object) const {
-    if (!object) return 0;
-    int count = 0;
-    for (const CsceneInstance* i = instances; i; i = i->next) count += i->object == object;
-    return count;
+    return object ? object->instanceCount : 0;
 }
 
 CsceneObject* Cscene::findObject(std::string_view name) const {
@@ -246,15 +266,15 @@ void Cscene::renameCurrentObject() {
                         "Un object portant ce nom existe d\xE9ja. voulez-vous l'instancier?",
                         platform::kDefaultTitle, platform::Buttons::yesNo,
                         platform::Icon::none) == platform::Answer::yes)
-                    current->object = existing;
+                    placeObject(current, existing);
             } else {
                 auto* copy = static_cast<CsceneModel*>(newObject(CsceneObject::MODEL));
                 copy->copyFrom(*model);
                 nameObject(copy, typed);
-                current->object = copy;
+                placeObject(current, copy);
             }
         } else if (CsceneObject* chosen = findObject(choice.selected)) {
-            current->object = chosen;
+            placeObject(current, chosen);
         }
     }
     g_shiftHeld = 0;

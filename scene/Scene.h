@@ -63,7 +63,13 @@ public:
     // Deletes the object with every instance that places it; every reference to it (block bases,
     // the editor's, through objectDeleted) is dropped first.
     void deleteObject(CsceneObject* object);
+    // The instances that place the object, from its kept count.
     int countInstancesOf(const CsceneObject* object) const;
+    // An instance of the scene takes another object (or none). Every change of a listed
+    // instance's object goes through here, so that the objects' instance counts stay exact.
+    void placeObject(CsceneInstance* instance, CsceneObject* object);
+    // The same for an instance's base model.
+    static void setInstanceBase(CsceneInstance* instance, CsceneModel* base);
 
     // The hash lookup: exact bytes, the first entered of a name wins.
     CsceneObject* findObject(std::string_view name) const override;
@@ -118,17 +124,58 @@ public:
     void remapBank(int oldBank, int newBank);
     std::string bankUsageReport() const;
 
-    // --- Block grid
+    // --- Block grid (cells 512 wide; positions are world coordinates, a cell's block instance
+    // stands at its centre, 256 above the cell's floor)
 
+    static CcellCoord worldToCell(float x, float y, float z) { return ::worldToCell(x, y, z); }
+    static bool isCellInside(int32_t x, int32_t y, int32_t z) { return ::isCellInside(x, y, z); }
+    // A cell inside the grid.
+    const CblockCell& cellAt(const CcellCoord& cell) const { return grid[cellIndex(cell)]; }
+    // The name of the block a cell shows, from its flags, its 26 neighbours and its base model
+    // ("!NULL" for a cell without flags or outside the grid).
+    std::string makeCellName(int32_t x, int32_t y, int32_t z) const;
+    // The cell's block instance takes the model of that name, found or built; 0 when the cell has
+    // no block instance, else 1. An old block model that nothing places any more is deleted
+    // when the name was found, and kept (the neighbourhood it was built for comes back often
+    // while a range is filled) when a model had to be built.
+    int setCellObject(std::string_view name, int32_t x, int32_t y, int32_t z);
+    // Every neighbour inside the grid that shows a block takes the model of its new name.
+    void refreshNeighbours(int32_t x, int32_t y, int32_t z);
+    // Sets side bits (CblockCell::WALL, FLOOR, CEILING) in the cell at the position and shows its
+    // block, which becomes the current instance when it is new. A cell left without sides gets
+    // no block.
+    void addBlock(float x, float y, float z, int32_t bits);
+    // Clears side bits of the cell at the position; a cell left without sides loses its block.
+    void clearBlockBits(float x, float y, float z, int32_t bits);
+    // The cell at the position loses its block and all its sides.
+    void removeBlock(float x, float y, float z);
+    // The block at the position takes its textures from the model from now on. Refused, with a
+    // message, for a model whose name cannot be carried by block names (1 to 17 characters), so
+    // that the base is found again when the room is read back. True when the base was set.
+    bool setBlockBase(float x, float y, float z, CsceneModel* model);
+    // The blocks based on the current instance's model take its textures again (after it was
+    // edited).
+    void reapplyBase();
     // Every cell empty.
     void clearGrid();
-    // After a room is read: the grid is set again from the instances of blocks.
+    // After a room is read: the grid and the blocks' base models are set again from the
+    // instances of blocks, which are snapped to their cells' centres. Instances whose names or
+    // positions do not make a cell of the grid are left out.
     void rebuildGrid();
 
 private:
     static CsceneObject* makeObject(int32_t type);
     void linkObject(CsceneObject* object);
     void linkInstance(CsceneInstance* instance);
+    // The instance's object and base model count it (change 1) or no longer do (-1).
+    static void countUses(const CsceneInstance* instance, int32_t change);
+    CblockCell& cellRef(const CcellCoord& cell) { return grid[cellIndex(cell)]; }
+    // A new block model built from the name and entered in the hash; none when the name is no
+    // block name.
+    CsceneModel* buildBlockModel(std::string_view name);
+    // The cell's instance goes, the cell is emptied, and its block model too when nothing places
+    // it any more.
+    void removeCellBlock(CblockCell& cell);
     // Frees every instance at once; the grid is emptied first so that no cell keeps one.
     void freeAllInstances();
     // A cell that shows this instance lets it go.

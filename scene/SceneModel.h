@@ -1,5 +1,8 @@
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "foundation/Matrix34.h"
 #include "foundation/Mesh.h"
 #include "scene/SceneObject.h"
@@ -53,6 +56,19 @@ public:
     // Through the camera of the drawing under way.
     Cvector3 worldToCamera(Cvector3 p) const;
     Cvector3 cameraToWorld(Cvector3 q) const;
+
+    // Builds an auto-tiled block from its name (see BlockName.h): the cell's walls, floor and
+    // ceiling shaped by the 26 neighbours. False, with the model untouched, for "!NULL" and for a
+    // name that is no block name.
+    bool buildAutoBlock(std::string_view blockName);
+    // Applies a merge-rule list (BlockTables.h) to row flags: each rule once, in order; a rule
+    // whose rows are all enabled disables them and enables its replacements.
+    static void applyBlockRules(std::span<uint8_t> enables, std::span<const int32_t> rules);
+
+    // Box mapping: every face whose facing class the template has takes the texture of the
+    // template's last face of that class and coordinates spread over the range those faces span,
+    // so that a 512-unit block maps onto it.
+    void autoBoxMapping(const CsceneModel& templateModel);
 
     void write(platform::File& file) const override;
     int read(platform::File& file) override;

@@ -20,6 +20,11 @@ public:
     int32_t type = 0;
     CsceneObject* next = nullptr;
     CsceneObject* previous = nullptr;
+    // The scene's instances that place this object, and the block instances that take it as
+    // their base model. Kept by the scene as instances come, go and change objects, so that the
+    // block grid never walks the instance list to count them.
+    int32_t instanceCount = 0;
+    int32_t baseUseCount = 0;
 
     virtual ~CsceneObject() = default;
     CsceneObject(const CsceneObject&) = delete;

@@ -122,7 +122,7 @@ TEST_F(SceneRegistry, DeletingAnObjectDropsItsInstancesHashEntryAndEveryReferenc
     CsceneInstance* onBase = place(base);
     place(base, 512);
     CsceneInstance* onBlock = place(block);
-    onBlock->baseModel = base;
+    scene.setInstanceBase(onBlock, base);
     // A cell that shows an instance lets it go with it.
     scene.grid[32 * 4225 + 32 * 65 + 32].instance = onBlock;
     scene.current = onBase;
@@ -130,7 +130,6 @@ TEST_F(SceneRegistry, DeletingAnObjectDropsItsInstancesHashEntryAndEveryReferenc
     EXPECT_EQ(scene.countInstancesOf(nullptr), 0);
 
     scene.deleteObject(base);
-    EXPECT_EQ(scene.countInstancesOf(base), 0);
     EXPECT_EQ(scene.instances, onBlock);
     EXPECT_EQ(onBlock->baseModel, nullptr);
     EXPECT_EQ(scene.findObject("base"), nullptr);
