@@ -20,6 +20,7 @@ const RoundtripFormat kFormats[] = {
     {"mbr", roundtripMembers},
     {"ska", roundtripSkelDefs},
     {"anb", roundtripAnims},
+    {"tga", roundtripTga},
 };
 
 }  // namespace
