@@ -53,7 +53,7 @@ void CsoftRenderer::init(int width, int height, int pitchBytes) {
         pool_.reset(new CoverageNode[size_t(nodes)]);
         poolCapacity_ = nodes;
     }
-    int spans = std::max(kMinDeferredSpans, kDeferredSpansPerRow * targetHeight_);
+    int spans = std::max(kMinDeferredSpans, targetWidth_ * targetHeight_ / kPixelsPerDeferredSpan);
     if (spans > deferredCapacity_) {
         deferred_.reset(new DeferredSpan[size_t(spans)]);
         deferredCapacity_ = spans;

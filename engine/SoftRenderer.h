@@ -23,7 +23,8 @@ public:
     static constexpr int kShadeColours = 4096;
     static constexpr int kShadeLevels = 32;
     static constexpr int kMinDeferredSpans = 19200;
-    static constexpr int kDeferredSpansPerRow = 16;
+    // Room for a deferred span of 8 pixels on average over the whole target.
+    static constexpr int kPixelsPerDeferredSpan = 8;
     static constexpr int kMaxTargetSide = 8192;
 
     CsoftRenderer();

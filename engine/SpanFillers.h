@@ -17,10 +17,11 @@ inline uint32_t texelIndex(uint32_t u, uint32_t v) {
     return ((v & 0xFF00u) + (u >> 8)) & 0xFFFFu;
 }
 
-// Bits 11-15 of the brightness, held at 0 and 31 where the dither remainder or the steps of a
-// sliver carry it past the table (a level of 32 would otherwise wrap round to black).
+// Bits 11-15 of the brightness, held at 31 where the dither remainder or the steps of a sliver
+// carry it past the table (a level of 32 would otherwise wrap round to black). A value that
+// wrapped below 0 reads as level 31 too, as its bits 11-15 do.
 inline uint32_t shadeLevel(uint32_t brightness) {
-    return static_cast<uint32_t>(std::clamp(static_cast<int32_t>(brightness) >> 11, 0, 31));
+    return std::min(brightness >> 11, 31u);
 }
 
 // Half and half; mask keeps each channel's bits from spilling into the next one.
@@ -37,12 +38,35 @@ inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int row
     for (int x = x0 + ((rowParity ^ x0 ^ 1) & 1); x < x1; x += 2) row[x] = pixel;
 }
 
-// colourBase is the colour index times 32.
+// colourBase is the colour index times 32. The level changes only every 2048 / |step| pixels: on
+// gentle slopes whole runs of one level are filled at once, with the same result pixel by pixel.
 inline void fillGouraud(uint16_t* row, int x0, int x1, const uint16_t* shade, uint32_t colourBase,
                         uint32_t brightness, uint32_t step) {
-    for (int x = x0; x < x1; ++x) {
-        row[x] = shade[colourBase | shadeLevel(brightness)];
-        brightness += step;
+    constexpr int64_t kLevel = 2048;
+    constexpr int64_t kGentle = kLevel / 16;  // runs of 16 pixels or more
+    const int64_t count = int64_t(x1) - x0;
+    const int64_t first = int32_t(brightness), slope = int32_t(step);
+    const int64_t last = first + slope * (count - 1);
+    if (count <= 0) return;
+    if (slope > kGentle || slope < -kGentle || last != int32_t(last)) {
+        for (int x = x0; x < x1; ++x) {
+            row[x] = shade[colourBase | shadeLevel(brightness)];
+            brightness += step;
+        }
+        return;
+    }
+    int64_t value = first;
+    for (int64_t x = x0; x < x1;) {
+        const int64_t level = value >> 11;
+        int64_t run = x1 - x;
+        if (slope > 0)
+            run = std::min(run, ((level + 1) * kLevel - value + slope - 1) / slope);
+        else if (slope < 0)
+            run = std::min(run, (value - level * kLevel) / -slope + 1);
+        const uint16_t pixel = shade[colourBase | shadeLevel(uint32_t(value))];
+        std::fill(row + x, row + x + run, pixel);
+        x += run;
+        value += slope * run;
     }
 }
 
@@ -57,21 +81,23 @@ inline void fillGouraudBlend(uint16_t* row, int x0, int x1, uint16_t pixel, uint
 }
 
 // Lit, affine textured. The remainder carries the fraction of the shade level from pixel to
-// pixel and span to span (error diffusion); the new remainder is returned.
+// pixel and span to span (error diffusion); the new remainder is returned. The remainder at a
+// pixel is the running sum of the brightnesses before it, modulo 2048, which keeps the loop's
+// dependency chains to one add each.
 inline uint32_t fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade,
                                 const uint16_t* texels, uint32_t u, uint32_t v, uint32_t du,
                                 uint32_t dv, uint32_t brightness, uint32_t step,
                                 uint32_t remainder) {
+    uint32_t sum = remainder;
     for (int x = x0; x < x1; ++x) {
         uint32_t texel = texels[texelIndex(u, v)];
-        uint32_t level = brightness + remainder;
-        remainder = level & 0x7FF;
-        row[x] = shade[(texel << 1) | shadeLevel(level)];
+        row[x] = shade[(texel << 1) | shadeLevel(brightness + (sum & 0x7FF))];
+        sum += brightness;
         u += du;
         v += dv;
         brightness += step;
     }
-    return remainder;
+    return sum & 0x7FF;
 }
 
 // u/z, v/z and 1/z at the first pixel and their increments over 16 pixels.

@@ -1,0 +1,185 @@
+// Fill rate of the software renderer, one fill kind at a time, over a screen tiled with 32x32
+// quads, beside the memset bandwidth of a buffer of the same size. After the usual report a
+// table gives each kind in megapixels per second and as a share of memset at its size: how near
+// it runs to the memory limit.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Cdd.h"
+#include "engine/SoftRenderer.h"
+#include "platform/File.h"
+
+namespace {
+
+constexpr int kTile = 32;
+
+// A 256x256 bank image with a pattern; one texel in four of the keyed variant is transparent.
+std::string writeTexture(bool withHoles) {
+    char folder[] = "/tmp/tarvel-bench-XXXXXX";
+    if (!::mkdtemp(folder)) std::abort();
+    std::string path = std::string(folder) + (withHoles ? "/holes.tga" : "/pattern.tga");
+    platform::File file;
+    if (!file.open(path, platform::File::Mode::createWrite)) std::abort();
+    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 24, 0};
+    file.write(header, sizeof header);
+    for (int row = 0; row < 256; ++row) {
+        for (int column = 0; column < 256; ++column) {
+            bool hole = withHoles && ((row >> 3) + (column >> 3)) % 4 == 0;
+            uint8_t bgr[3] = {uint8_t(hole ? 0 : column | 0x10), uint8_t(hole ? 0 : row | 0x10),
+                              uint8_t(hole ? 0 : (row ^ column) | 0x10)};
+            file.write(bgr, 3);
+        }
+    }
+    file.close();
+    return path;
+}
+
+CrenderVertex corner(int x, int y, float u, float v, float w, uint8_t light) {
+    CrenderVertex r{};
+    r.setScreen(x, y);
+    r.u = u;
+    r.v = v;
+    r.reciprocalDepth = w;
+    r.z = 1.0f / w;
+    r.colour = Ccolour{light, light, light, 0xC0};
+    r.fogAlpha = -1;
+    return r;
+}
+
+void fill(benchmark::State& state, uint32_t flags) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    Cdd device;
+    device.SetFormat(width, height);
+    CsoftRenderer renderer;
+    renderer.init(width, height, device.pitch());
+    renderer.setDevice(&device);
+    renderer.setPixelFormat(device.redMask(), device.greenMask(), device.blueMask());
+    static const std::string pattern = writeTexture(false), holes = writeTexture(true);
+    renderer.loadTexture(0, (flags & kRenderColourKey) ? holes : pattern);
+
+    // About a texel a pixel; depth and light vary across the screen, so every interpolant
+    // changes.
+    std::vector<CrenderVertex> grid;
+    const int columns = width / kTile + 1, rows = height / kTile + 1;
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            float w = 1.0f / (1.0f + float(i + j) / float(columns + rows));
+            grid.push_back(corner(i * kTile, j * kTile, float(i * kTile), float(j * kTile), w,
+                                  uint8_t(40 + (i * 7 + j * 13) % 200)));
+        }
+    }
+    auto at = [&](int i, int j) -> const CrenderVertex& { return grid[j * columns + i]; };
+    const Ccolour face = makeColour(0xC0, 0x90, 0x60);
+    for (auto _ : state) {
+        renderer.beginFrame(1);
+        for (int j = 0; j + 1 < rows; ++j)
+            for (int i = 0; i + 1 < columns; ++i)
+                renderer.drawQuad(flags, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), 0,
+                                  face);
+        renderer.endFrame();
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel/s"] = benchmark::Counter(double(width) * height / 1e6,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The memory limit: clearing a buffer of the same size.
+void memsetBandwidth(benchmark::State& state) {
+    const size_t pixels = size_t(state.range(0)) * size_t(state.range(1));
+    std::vector<uint16_t> buffer(pixels);
+    int value = 0;
+    for (auto _ : state) {
+        std::memset(buffer.data(), ++value & 0xFF, pixels * 2);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(memsetBandwidth)->Apply(sizes);
+BENCHMARK_CAPTURE(fill, flat, 0u)->Apply(sizes);
+BENCHMARK_CAPTURE(fill, gouraud, uint32_t(kRenderShaded))->Apply(sizes);
+BENCHMARK_CAPTURE(fill, texturedAffineLit, uint32_t(kRenderTextured | kRenderShaded))->Apply(sizes);
+BENCHMARK_CAPTURE(fill, texturedPerspective, uint32_t(kRenderTextured))->Apply(sizes);
+BENCHMARK_CAPTURE(fill, litPerspectiveKeyed,
+                  uint32_t(kRenderTextured | kRenderShaded | kRenderColourKey))
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(fill, colourKeyed, uint32_t(kRenderTextured | kRenderColourKey))->Apply(sizes);
+BENCHMARK_CAPTURE(fill, translucentTextured, uint32_t(kRenderTextured | kRenderTranslucent))
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(fill, translucentLit,
+                  uint32_t(kRenderTextured | kRenderShaded | kRenderTranslucent))
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(fill, translucentFlat, uint32_t(kRenderTranslucent))->Apply(sizes);
+BENCHMARK_CAPTURE(fill, translucentGouraud, uint32_t(kRenderShaded | kRenderTranslucent))
+    ->Apply(sizes);
+
+namespace {
+
+// Keeps the megapixel rate of every run beside the usual console output.
+class RateCollector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto rate = run.counters.find("Mpixel/s");
+            if (run.error_occurred || rate == run.counters.end()) continue;
+            rates.push_back({run.benchmark_name(), rate->second.value});
+        }
+    }
+    std::vector<std::pair<std::string, double>> rates;
+};
+
+// "fill/flat/640/480" -> {"640x480", "flat"}; "memsetBandwidth/640/480" -> {"640x480", "memset"}.
+std::pair<std::string, std::string> sizeAndKind(const std::string& name) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t cut; (cut = name.find('/', from)) != std::string::npos; from = cut + 1)
+        parts.push_back(name.substr(from, cut - from));
+    parts.push_back(name.substr(from));
+    if (parts.size() < 3) return {"", name};
+    std::string size = parts[parts.size() - 2] + "x" + parts.back();
+    std::string kind = parts[0] == "memsetBandwidth" ? "memset" : parts[1];
+    return {size, kind};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RateCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::map<std::string, double> memset;
+    for (const auto& [name, rate] : reporter.rates) {
+        auto [size, kind] = sizeAndKind(name);
+        if (kind == "memset") memset[size] = rate;
+    }
+    std::printf("\n%-10s %-22s %12s %12s\n", "size", "kind", "Mpixel/s", "% of memset");
+    for (const auto& [name, rate] : reporter.rates) {
+        auto [size, kind] = sizeAndKind(name);
+        auto limit = memset.find(size);
+        if (limit != memset.end() && limit->second > 0)
+            std::printf("%-10s %-22s %12.0f %11.1f%%\n", size.c_str(), kind.c_str(), rate,
+                        100.0 * rate / limit->second);
+        else
+            std::printf("%-10s %-22s %12.0f %12s\n", size.c_str(), kind.c_str(), rate, "-");
+    }
+    return 0;
+}
