@@ -62,7 +62,7 @@ void fill(benchmark::State& state, uint32_t flags) {
     renderer.setDevice(&device);
     renderer.setPixelFormat(device.redMask(), device.greenMask(), device.blueMask());
     static const std::string pattern = writeTexture(false), holes = writeTexture(true);
-    renderer.loadTexture(0, (flags & kRenderColourKey) ? holes : pattern);
+    renderer.loadTexture(0, (flags & kFaceTransparent) ? holes : pattern);
 
     // About a texel a pixel; depth and light vary across the screen, so every interpolant
     // changes.
@@ -112,20 +112,19 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(memsetBandwidth)->Apply(sizes);
 BENCHMARK_CAPTURE(fill, flat, 0u)->Apply(sizes);
-BENCHMARK_CAPTURE(fill, gouraud, uint32_t(kRenderShaded))->Apply(sizes);
-BENCHMARK_CAPTURE(fill, texturedAffineLit, uint32_t(kRenderTextured | kRenderShaded))->Apply(sizes);
-BENCHMARK_CAPTURE(fill, texturedPerspective, uint32_t(kRenderTextured))->Apply(sizes);
+BENCHMARK_CAPTURE(fill, gouraud, uint32_t(kFaceGouraud))->Apply(sizes);
+BENCHMARK_CAPTURE(fill, texturedAffineLit, uint32_t(kFaceTextured | kFaceGouraud))->Apply(sizes);
+BENCHMARK_CAPTURE(fill, texturedPerspective, uint32_t(kFaceTextured))->Apply(sizes);
 BENCHMARK_CAPTURE(fill, litPerspectiveKeyed,
-                  uint32_t(kRenderTextured | kRenderShaded | kRenderColourKey))
+                  uint32_t(kFaceTextured | kFaceGouraud | kFaceTransparent))
     ->Apply(sizes);
-BENCHMARK_CAPTURE(fill, colourKeyed, uint32_t(kRenderTextured | kRenderColourKey))->Apply(sizes);
-BENCHMARK_CAPTURE(fill, translucentTextured, uint32_t(kRenderTextured | kRenderTranslucent))
+BENCHMARK_CAPTURE(fill, colourKeyed, uint32_t(kFaceTextured | kFaceTransparent))->Apply(sizes);
+BENCHMARK_CAPTURE(fill, translucentTextured, uint32_t(kFaceTextured | kFaceTranslucent))
     ->Apply(sizes);
-BENCHMARK_CAPTURE(fill, translucentLit,
-                  uint32_t(kRenderTextured | kRenderShaded | kRenderTranslucent))
+BENCHMARK_CAPTURE(fill, translucentLit, uint32_t(kFaceTextured | kFaceGouraud | kFaceTranslucent))
     ->Apply(sizes);
-BENCHMARK_CAPTURE(fill, translucentFlat, uint32_t(kRenderTranslucent))->Apply(sizes);
-BENCHMARK_CAPTURE(fill, translucentGouraud, uint32_t(kRenderShaded | kRenderTranslucent))
+BENCHMARK_CAPTURE(fill, translucentFlat, uint32_t(kFaceTranslucent))->Apply(sizes);
+BENCHMARK_CAPTURE(fill, translucentGouraud, uint32_t(kFaceGouraud | kFaceTranslucent))
     ->Apply(sizes);
 
 namespace {

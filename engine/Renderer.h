@@ -5,25 +5,16 @@
 
 #include "engine/RenderVertex.h"
 #include "foundation/Colour.h"
+#include "foundation/Face.h"
 
 class Cdd;
-
-// Attribute bits of the flags word that the renderers read (the face attributes after the face
-// queue's masks).
-enum : uint32_t {
-    kRenderTextured = 0x1,
-    kRenderWireframe = 0x2,
-    kRenderShaded = 0x4,
-    kRenderColourKey = 0x8,
-    kRenderTranslucent = 0x10,
-    kRenderHalvedColours = 0x800,
-    kRenderCornerAlpha = 0x8000,
-    kRenderDoubledColour = 0x10000,
-};
 
 // The one renderer of the run: every pixel of the 3D views is drawn through it. Exactly one
 // exists at a time; callers tell implementations apart only through drawsFrontToBack,
 // isHardware and usesReducedTextures.
+//
+// The flags word of triangles, quads and lines is the face attribute word (foundation/Face.h)
+// after the face queue's masks.
 //
 // Each view frame: setClip, fillRectangle (the clear), beginFrame, drawing, endFrame. Triangles
 // and quads take target coordinates; lines, points, markers and pixels take coordinates relative

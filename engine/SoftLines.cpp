@@ -24,7 +24,7 @@ CrenderVertex screenPoint(int64_t x, int64_t y) {
 
 void CsoftRenderer::drawLine(uint32_t flags, CrenderVertex a, CrenderVertex b, Ccolour colour) {
     if (!clipOrigin_) return;
-    if (flags & kRenderShaded)
+    if (flags & kFaceGouraud)
         drawGouraudLine(a, b);
     else
         drawFlatLine(flags, a.screen(), b.screen(), colour);

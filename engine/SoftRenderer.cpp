@@ -143,9 +143,9 @@ int CsoftRenderer::endFrame() {
 void CsoftRenderer::drawDeferredSpan(const DeferredSpan& span) const {
     using namespace spanfill;
     const uint16_t* shade = shade_.get();
-    const bool textured = span.flags & kRenderTextured;
-    const bool shaded = span.flags & kRenderShaded;
-    const bool translucent = span.flags & kRenderTranslucent;
+    const bool textured = span.flags & kFaceTextured;
+    const bool shaded = span.flags & kFaceGouraud;
+    const bool translucent = span.flags & kFaceTranslucent;
     const Perspective p{span.uz, span.vz, span.wz, span.uz16, span.vz16, span.wz16};
     if (textured && shaded) {
         if (translucent) {
@@ -202,8 +202,8 @@ uint16_t CsoftRenderer::packColour(Ccolour colour) const {
 
 int CsoftRenderer::loadTexture(int slot, std::string_view path) {
     if (slot < 0 || slot >= kTextureSlots) return 0;
-    // Spans deferred earlier in this frame may point at the image being replaced.
-    if (frameOpen_ && textures_[slot].image()) retired_.push_back(textures_[slot].detach());
+    // Spans deferred since the frame began may point at the image being replaced.
+    if (deferredCount_ > 0 && textures_[slot].image()) retired_.push_back(textures_[slot].detach());
     return textures_[slot].load(path);
 }
 
@@ -211,14 +211,14 @@ void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const C
                                  const CrenderVertex& c, int slot, Ccolour colour) {
     if (!clipOrigin_) return;
     CrenderVertex corners[3] = {a, b, c};
-    if (flags & kRenderHalvedColours) {
+    if (flags & kFaceHalvedColours) {
         for (CrenderVertex& v : corners) {
             v.colour.b >>= 1;
             v.colour.g >>= 1;
             v.colour.r >>= 1;
         }
     }
-    if (flags & kRenderWireframe) {
+    if (flags & kFaceWireframe) {
         // Lines take positions relative to the clip rectangle.
         for (CrenderVertex& v : corners) {
             v.screenX = saturateToInt(int64_t(v.screenX) - clipX0_);
@@ -272,10 +272,10 @@ void CsoftRenderer::prepareCorner(const CrenderVertex& in, bool alphaFog, Raster
 
 void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* corners, int slot,
                               Ccolour colour) {
-    bool textured = flags & kRenderTextured;
-    const bool shaded = flags & kRenderShaded;
-    const bool keyed = flags & kRenderColourKey;
-    const bool translucent = flags & kRenderTranslucent;
+    bool textured = flags & kFaceTextured;
+    const bool shaded = flags & kFaceGouraud;
+    const bool keyed = flags & kFaceTransparent;
+    const bool translucent = flags & kFaceTranslucent;
     bool missingTexture = false;
     texels_ = nullptr;
     if (textured) {
@@ -284,7 +284,7 @@ void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* corners, int 
         if (!texels_) {
             textured = false;
             missingTexture = true;
-            flags &= ~uint32_t(kRenderTextured);
+            flags &= ~uint32_t(kFaceTextured);
         }
     }
     flags_ = flags;

@@ -106,6 +106,11 @@ struct Perspective {
     float uz16, vz16, wz16;
 };
 
+// 1/n for the last run of a span, n below 16: the same floats as dividing, without the division.
+inline constexpr float kReciprocal[16] = {
+    0,        1.0f / 1, 1.0f / 2,  1.0f / 3,  1.0f / 4,  1.0f / 5,  1.0f / 6,  1.0f / 7,
+    1.0f / 8, 1.0f / 9, 1.0f / 10, 1.0f / 11, 1.0f / 12, 1.0f / 13, 1.0f / 14, 1.0f / 15};
+
 // Perspective-correct texturing: one division per 16 pixels and at the end of the span, affine
 // in between. The rule writes (or skips) each pixel from its texel.
 template <class Rule>
@@ -132,7 +137,7 @@ inline void fillPerspective(uint16_t* row, int x0, int x1, const uint16_t* texel
             p.vz += p.vz16 * part;
             p.wz += p.wz16 * part;
             float next = 1.0f / p.wz;
-            float perPixel = 1.0f / float(left);
+            float perPixel = kReciprocal[left];
             du = static_cast<uint32_t>(truncToInt((p.uz * next - float(int32_t(u))) * perPixel));
             dv = static_cast<uint32_t>(truncToInt((p.vz * next - float(int32_t(v))) * perPixel));
             run = left;

@@ -162,7 +162,7 @@ TEST_F(SoftRenderer, FlatTrianglesSetExactlyTheHandWorkedPixels) {
 TEST_F(SoftRenderer, CounterClockwiseFlatTriangleCoversNothing) {
     begin();
     renderer.drawTriangle(kFlat, vertex(1, 1), vertex(1, 6), vertex(6, 1), 0, kRed);
-    renderer.drawTriangle(kRenderShaded, vertex(1, 1), vertex(6, 1), vertex(1, 6), 0, kRed);
+    renderer.drawTriangle(kFaceGouraud, vertex(1, 1), vertex(6, 1), vertex(1, 6), 0, kRed);
     renderer.endFrame();
     expectImage(
         [](int x, int y) { return y >= 1 && x >= 1 && x + y <= 6 ? kRedAt15 : kBackground; });
@@ -170,16 +170,16 @@ TEST_F(SoftRenderer, CounterClockwiseFlatTriangleCoversNothing) {
 
 TEST_F(SoftRenderer, ShadedTrianglesOfTheOtherWindingDrawNothing) {
     begin();
-    renderer.drawTriangle(kRenderShaded, vertex(1, 1), vertex(1, 6), vertex(6, 1), 0, kRed);
-    renderer.drawTriangle(kRenderShaded, vertex(1, 1), vertex(3, 3), vertex(5, 5), 0, kRed);
+    renderer.drawTriangle(kFaceGouraud, vertex(1, 1), vertex(1, 6), vertex(6, 1), 0, kRed);
+    renderer.drawTriangle(kFaceGouraud, vertex(1, 1), vertex(3, 3), vertex(5, 5), 0, kRed);
     renderer.endFrame();
     expectImage([](int, int) { return kBackground; });
 }
 
 TEST_F(SoftRenderer, FirstOpaqueSpanWins) {
     begin();
-    quad(kRenderShaded, 0, 0, 8, 8, kRed);     // nearer, drawn first
-    quad(kRenderShaded, 4, 4, 12, 12, kBlue);  // behind it
+    quad(kFaceGouraud, 0, 0, 8, 8, kRed);     // nearer, drawn first
+    quad(kFaceGouraud, 4, 4, 12, 12, kBlue);  // behind it
     renderer.endFrame();
     expectImage([](int x, int y) {
         if (x < 8 && y < 8) return kRedAt15;
@@ -192,8 +192,8 @@ TEST_F(SoftRenderer, CoverageListsHoldARowSplitIntoHalfItsWidth) {
     makeTarget(640, 480);
     begin();
     // A comb of one-pixel strips leaves 320 uncovered stretches on every row.
-    for (int x = 0; x < 640; x += 2) quad(kRenderShaded, x, 0, x + 1, 480, kRed);
-    quad(kRenderShaded, 0, 0, 640, 480, kBlue);
+    for (int x = 0; x < 640; x += 2) quad(kFaceGouraud, x, 0, x + 1, 480, kRed);
+    quad(kFaceGouraud, 0, 0, 640, 480, kBlue);
     renderer.endFrame();
     expectImage([](int x, int) { return x % 2 == 0 ? kRedAt15 : kBlueAt15; });
 }
@@ -201,8 +201,8 @@ TEST_F(SoftRenderer, CoverageListsHoldARowSplitIntoHalfItsWidth) {
 TEST_F(SoftRenderer, TranslucentSpanIsBlendedOverOpaqueAtFrameEnd) {
     loadSolidTexture(3, {0xFF, 0xFF, 0xFF, 0});
     begin();
-    quad(kRenderTextured | kRenderTranslucent, 0, 0, 16, 16, kGrey, 3);  // nearest first
-    quad(kFlat, 8, 0, 24, 16);                                           // then behind it
+    quad(kFaceTextured | kFaceTranslucent, 0, 0, 16, 16, kGrey, 3);  // nearest first
+    quad(kFlat, 8, 0, 24, 16);                                       // then behind it
     // The opaque face is drawn whole: translucent pieces cover nothing.
     EXPECT_EQ(at(8, 0), 0);
     EXPECT_EQ(at(0, 0), kBackground);
@@ -218,8 +218,8 @@ TEST_F(SoftRenderer, TranslucentSpanIsBlendedOverOpaqueAtFrameEnd) {
 
 TEST_F(SoftRenderer, ScreenDoorKeepsItsCheckerboardAcrossCoveredRows) {
     begin();
-    quad(kRenderShaded, -10, 4, 80, 8, kRed);  // covers rows 4..7 wholly
-    quad(kRenderTranslucent, 0, 0, 16, 16);
+    quad(kFaceGouraud, -10, 4, 80, 8, kRed);  // covers rows 4..7 wholly
+    quad(kFaceTranslucent, 0, 0, 16, 16);
     renderer.endFrame();
     expectImage([](int x, int y) {
         if (y >= 4 && y < 8) return kRedAt15;
@@ -233,7 +233,7 @@ TEST_F(SoftRenderer, ColourKeyedTexelsLeaveWhatIsBehind) {
     loadTexture(1, [](int column, int) {
         return column < 120 ? Bgra{0, 0, 0, 0} : Bgra{0xFF, 0xFF, 0xFF, 0};
     });
-    const uint32_t keyed = kRenderTextured | kRenderColourKey;
+    const uint32_t keyed = kFaceTextured | kFaceTransparent;
     begin();
     quad(keyed, 0, 0, 16, 16, kGrey, 1);
     EXPECT_EQ(renderer.endFrame(), 31);
@@ -262,7 +262,7 @@ TEST_F(SoftRenderer, PerspectiveSampleDiffersFromTheAffineOne) {
     begin();
     // Row 0 runs from depth 1 (u = 0) to depth 4 (u = 64 texels) over 32 pixels; u/z steps
     // 128 and 1/z -3/128 a pixel.
-    renderer.drawTriangle(kRenderTextured, vertex(0, 0, 0, 0, 1), vertex(32, 0, 64, 0, 0.25f),
+    renderer.drawTriangle(kFaceTextured, vertex(0, 0, 0, 0, 1), vertex(32, 0, 64, 0, 0.25f),
                           vertex(0, 32, 0, 0, 1), 0, kGrey);
     renderer.endFrame();
     // First run of 16: z' = 1/0.625, u' = 3276, du = 204: pixel 8 samples u = 1632.
@@ -279,10 +279,10 @@ TEST_F(SoftRenderer, LitTextureDithersTheShadeLevel) {
     loadSolidTexture(0, {0xFF, 0xFF, 0xFF, 0});
     begin();
     // Brightness 32385 = level 15 + 1665/2048: the remainder carries from pixel to pixel.
-    renderer.drawTriangle(kRenderTextured | kRenderShaded, vertex(0, 0, 0, 0, 1, kGrey),
+    renderer.drawTriangle(kFaceTextured | kFaceGouraud, vertex(0, 0, 0, 0, 1, kGrey),
                           vertex(10, 0, 0, 0, 1, kGrey), vertex(0, 1, 0, 0, 1, kGrey), 0, kGrey);
     // White vertices (64770) stay at the top level however the remainder adds up.
-    renderer.drawTriangle(kRenderTextured | kRenderShaded, vertex(0, 2, 0, 0, 1, kWhite),
+    renderer.drawTriangle(kFaceTextured | kFaceGouraud, vertex(0, 2, 0, 0, 1, kWhite),
                           vertex(10, 2, 0, 0, 1, kWhite), vertex(0, 3, 0, 0, 1, kWhite), 0, kGrey);
     renderer.endFrame();
     const int levels[10] = {15, 16, 16, 16, 16, 15, 16, 16, 16, 16};
@@ -295,11 +295,11 @@ TEST_F(SoftRenderer, LitTextureDithersTheShadeLevel) {
 
 TEST_F(SoftRenderer, SlotWithoutImageDrawsTheFaceColour) {
     begin();
-    renderer.drawTriangle(kRenderTextured, vertex(0, 0), vertex(8, 0), vertex(0, 8), 5,
+    renderer.drawTriangle(kFaceTextured, vertex(0, 0), vertex(8, 0), vertex(0, 8), 5,
                           makeColour(0xFF, 0, 0));
-    renderer.drawTriangle(kRenderTextured | kRenderShaded, vertex(0, 10), vertex(8, 10),
-                          vertex(0, 18), 99, kRed);
-    renderer.drawTriangle(kRenderTextured | kRenderColourKey, vertex(0, 20), vertex(8, 20),
+    renderer.drawTriangle(kFaceTextured | kFaceGouraud, vertex(0, 10), vertex(8, 10), vertex(0, 18),
+                          99, kRed);
+    renderer.drawTriangle(kFaceTextured | kFaceTransparent, vertex(0, 20), vertex(8, 20),
                           vertex(0, 28), -1, kBlue);
     renderer.endFrame();
     EXPECT_EQ(at(0, 0), 0xF800);
@@ -309,7 +309,7 @@ TEST_F(SoftRenderer, SlotWithoutImageDrawsTheFaceColour) {
 
 TEST_F(SoftRenderer, ImageReplacedDuringAFrameServesItsSpansUntilTheEnd) {
     loadSolidTexture(2, {0xFF, 0xFF, 0xFF, 0});
-    const uint32_t keyed = kRenderTextured | kRenderColourKey;
+    const uint32_t keyed = kFaceTextured | kFaceTransparent;
     begin();
     quad(keyed, 0, 0, 16, 16, kGrey, 2);
     loadSolidTexture(2, {0, 0, 0xFF, 0});
@@ -320,13 +320,19 @@ TEST_F(SoftRenderer, ImageReplacedDuringAFrameServesItsSpansUntilTheEnd) {
     quad(keyed, 0, 0, 16, 16, kGrey, 2);
     renderer.endFrame();
     EXPECT_EQ(at(5, 5), shade565(15, 0, 0, 16));
+
+    // Spans recorded after a frame ended are drawn by the next endFrame, from their image.
+    quad(keyed, 0, 0, 16, 16, kGrey, 2);
+    loadSolidTexture(2, {0xFF, 0, 0, 0});
+    EXPECT_GT(renderer.endFrame(), 0);
+    EXPECT_EQ(at(5, 5), shade565(15, 0, 0, 16));
 }
 
 TEST_F(SoftRenderer, DeferredSpansBeyondTheTableAreDropped) {
     ASSERT_EQ(renderer.deferredSpanCapacity(), 19200);
     begin();
     // 127 pieces a quad: rows 0..63 of the first triangle, 1..63 of the second.
-    for (int k = 0; k < 160; ++k) quad(kRenderTranslucent, 0, 0, 64, 64);
+    for (int k = 0; k < 160; ++k) quad(kFaceTranslucent, 0, 0, 64, 64);
     EXPECT_EQ(renderer.endFrame(), 19200);
 }
 
@@ -365,7 +371,7 @@ TEST_F(SoftRenderer, ClippedTrianglesMatchTheUnclippedOnesInsideTheClip) {
         triangles.push_back({corner(0), corner(1), corner(2)});
     }
     int clippedCases = 0;
-    for (uint32_t flags : {kFlat, uint32_t(kRenderShaded)}) {
+    for (uint32_t flags : {kFlat, uint32_t(kFaceGouraud)}) {
         for (const auto& t : triangles) {
             SCOPED_TRACE(testing::Message() << t[0].screenX << "," << t[0].screenY);
             renderer.setClip(0, 0, 63, 63);
@@ -433,7 +439,7 @@ TEST_F(SoftRenderer, MarkersPointsAndPixels) {
 
 TEST_F(SoftRenderer, GouraudLineRunsBetweenItsEndColours) {
     begin();
-    renderer.drawLine(kRenderShaded, vertex(0, 5, 0, 0, 1, kWhite),
+    renderer.drawLine(kFaceGouraud, vertex(0, 5, 0, 0, 1, kWhite),
                       vertex(9, 5, 0, 0, 1, Ccolour{0, 0, 0, 0xFF}), kRed);
     renderer.endFrame();
     // Top five bits of each channel, green landing in the low five of its six.
@@ -446,9 +452,9 @@ TEST_F(SoftRenderer, GouraudLineRunsBetweenItsEndColours) {
 
 TEST_F(SoftRenderer, WireframeDrawsEdgesOnly) {
     begin();
-    renderer.drawTriangle(kRenderWireframe, vertex(2, 2), vertex(12, 2), vertex(2, 12), 0, kWhite);
-    renderer.drawQuad(kRenderWireframe, vertex(30, 2), vertex(40, 2), vertex(40, 12),
-                      vertex(30, 12), 0, kWhite);
+    renderer.drawTriangle(kFaceWireframe, vertex(2, 2), vertex(12, 2), vertex(2, 12), 0, kWhite);
+    renderer.drawQuad(kFaceWireframe, vertex(30, 2), vertex(40, 2), vertex(40, 12), vertex(30, 12),
+                      0, kWhite);
     renderer.endFrame();
     EXPECT_EQ(at(7, 2), 0xFFFF);
     EXPECT_EQ(at(2, 7), 0xFFFF);
