@@ -21,7 +21,7 @@ def write_o3d(path, vertices, faces):
         out += bytes(bgra)
         out += struct.pack("<8f", 0, 0, 255, 0, 255, 255, 0, 255)
         out += struct.pack("<4H", *corners)
-        out += struct.pack("<IH", 0, 0)  # untextured, flat colour; bank 0
+        out += struct.pack("<IH", 0x4, 0)  # untextured, shaded in the face colour; bank 0
     with open(path, "wb") as f:
         f.write(out)
 
