@@ -44,7 +44,7 @@ void CfaceQueue::resetFrame() {
 }
 
 void CfaceQueue::add(const Cface& face, CrenderVertex* run, float depth) {
-    if (entryCount_ >= kEntries) return;
+    if (entryCount_ >= kEntries || !run) return;
     const int corners = queueCornerCount(face);
     if (corners == 0) return;
     const int bucket = (face.attributes & kFaceTranslucent)
