@@ -6,7 +6,9 @@
 #include <string>
 
 #include "foundation/DebugPrint.h"
+#include "platform/TextContext.h"
 #include "platform/Ui.h"
+#include "platform/ViewSurface.h"
 
 namespace {
 
@@ -81,7 +83,29 @@ void Cdd::Show() {
     }
 }
 
+void Cdd::showInWindow(int x, int y, platform::ViewSurface* window) {
+    if (!window || m_pixels.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    // The client area less a one-pixel border, and no further than the buffer's last column and
+    // row, as the views have always shown it.
+    const int width = std::min(window->clientWidth() - 2, m_width - 1 - x);
+    const int height = std::min(window->clientHeight() - 2, m_height - 1 - y);
+    if (width <= 0 || height <= 0) return;
+    const uint16_t* origin = m_pixels.data() + size_t(y) * size_t(m_pitch / 2) + size_t(x);
+    window->present(origin, m_pitch, width, height, 1, 1);
+}
+
+platform::TextContext* Cdd::getDC() {
+    if (m_pixels.empty()) return nullptr;
+    m_dc = platform::makeTextContext(m_pixels.data(), m_width, m_height, m_pitch);
+    return m_dc.get();
+}
+
+void Cdd::releaseDC() {
+    m_dc.reset();
+}
+
 void Cdd::release() {
+    m_dc.reset();
     std::vector<uint16_t>().swap(m_pixels);
     m_width = m_height = m_pitch = 0;
 }

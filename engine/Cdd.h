@@ -1,10 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/Colour.h"
 #include "foundation/PixelMask.h"
+
+namespace platform {
+class TextContext;
+class ViewSurface;
+}  // namespace platform
 
 // The display device: its one back buffer, shared by every view, lives in memory as 16-bit
 // pixels (red 0xF800, green 0x07E0, blue 0x001F) with a pitch that is a multiple of 4 bytes.
@@ -44,6 +50,13 @@ public:
     uint32_t packColour(Ccolour colour) const;
     // Presents the back buffer; fatal while locked.
     void Show();
+    // Copies the back buffer from (x, y) into a view window's client area, inside a one-pixel
+    // border; what the buffer does not hold stays as it was.
+    void showInWindow(int x, int y, platform::ViewSurface* window);
+    // A context for overlay text over the back buffer, or null without one; valid until
+    // releaseDC.
+    platform::TextContext* getDC();
+    void releaseDC();
 
     // The failure handler: shows "Direct Draw Error" with the failing step (context, may be
     // null) and the code, releases the back buffer and ends the program with a non-zero code.
@@ -68,4 +81,5 @@ private:
     ChannelMask m_green{0x07E0};
     ChannelMask m_blue{0x001F};
     int m_locked = 0;
+    std::unique_ptr<platform::TextContext> m_dc;
 };

@@ -1,0 +1,189 @@
+#include "editor/EditorApp.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <clocale>
+
+#include "editor/ChildWindows.h"
+#include "editor/Engine.h"
+#include "editor/FileCommands.h"
+#include "editor/FrameLoop.h"
+#include "editor/InfoDialog.h"
+#include "editor/InputHost.h"
+#include "editor/MainFrame.h"
+#include "editor/PropertySheet.h"
+#include "editor/Signals.h"
+#include "foundation/ErrorBox.h"
+#include "foundation/ErrorLog.h"
+#include "platform/Paths.h"
+#include "platform/qt/KeyStateFilter.h"
+#include "platform/qt/ModalScope.h"
+#include "platform/qt/QtTextContext.h"
+#include "platform/qt/QtUi.h"
+#include "scene/Scene.h"
+
+CeditorApp* g_app = nullptr;
+
+namespace {
+
+// Every file is binary on this system; the log says so as it always named the default mode.
+constexpr const char* kFileModeLine =
+    "Ouverture des fichier par d\xc3\xa9"
+    "faut en mode BINARY\n";
+
+bool endsWithIgnoringCase(const std::string& text, const char* suffix) {
+    const size_t n = std::char_traits<char>::length(suffix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(text[text.size() - n + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void readOptions(const std::string& commandLine) {
+    g_optD3d = commandLine.find("-d3d") != std::string::npos;
+    g_optVocal = commandLine.find("-vocal") != std::string::npos;
+    g_optForceFixed = commandLine.find("-forcefixed") != std::string::npos;
+}
+
+CeditorApp::CeditorApp()
+    : frameTimer_(new QTimer(this)),
+      ui_(new platform::QtUi),
+      keyFilter_(new platform::KeyStateFilter(this)) {
+    g_app = this;
+}
+
+CeditorApp::~CeditorApp() {
+    platform::setUi(nullptr);
+    platform::setTextContextFactory(nullptr);
+    delete ui_;
+    g_app = nullptr;
+}
+
+bool CeditorApp::initInstance(const std::string& commandLine) {
+    // Qt sets the user's locale at start-up; numbers in files are always read and written in C.
+    std::setlocale(LC_NUMERIC, "C");
+    platform::setApplicationFolder(platform::applicationFolder());
+    g_lastDir = platform::applicationFolder();
+    installOutOfMemoryHandler();
+    readOptions(commandLine);
+    openErrorLog();
+    logError(kFileModeLine);
+
+    platform::setUi(ui_);
+    platform::setTextContextFactory(platform::makeQtTextContext);
+    qApp->installEventFilter(keyFilter_);
+    qApp->installEventFilter(this);
+
+    const bool windows = createWindows();
+    const bool engine = startEngine() != 0;
+    if (!windows || !engine) {
+        stopEngine();
+        return false;
+    }
+    // The activation may already have happened while the windows were shown.
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        engineWndProc(g_mainFrame, {HookMessage::activateApp, 0, 0, 1});
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        engineWndProc(g_mainFrame,
+                      {HookMessage::activateApp, 0, 0, state == Qt::ApplicationActive ? 1 : 0});
+    });
+    connect(frameTimer_, &QTimer::timeout, this, &CeditorApp::idle);
+    frameTimer_->start(0);
+    return true;
+}
+
+bool CeditorApp::createWindows() {
+    g_mainFrame = new CMainFrame;
+    g_modelerWnd = new CChildFrame;
+    g_textureWnd = new CtexChild;
+    g_previewWnd = new CpreviewChild;
+    g_skelWnd = new CgraphChild;
+    ui_->setParent(g_mainFrame);
+    ui_->setStatusBar(g_mainFrame->statusBar(), g_mainFrame->progressPane());
+    g_mainFrame->resize(1280, 900);
+
+    QMdiArea* area = g_mainFrame->mdiArea();
+    struct Placement {
+        CviewWindow* window;
+        int x, y;
+        bool visible;
+    };
+    const Placement placements[] = {
+        {g_modelerWnd, 0, 0, true},
+        {g_textureWnd, 0, 0, false},
+        {g_previewWnd, 32, 0, false},
+        {g_skelWnd, 32, 0, false},
+    };
+    for (const Placement& p : placements) {
+        area->addSubWindow(p.window);
+        p.window->show();
+        p.window->setClientSize(p.window->clientWidth(), p.window->clientHeight());
+        p.window->move(p.x, p.y);
+    }
+    // The Texture window stands at the Modeler window's right edge.
+    g_textureWnd->move(g_modelerWnd->geometry().right(), 0);
+    g_textureWnd->setTexture(0);
+    for (const Placement& p : placements) p.window->setVisible(p.visible);
+    area->setActiveSubWindow(g_modelerWnd);
+
+    g_mainFrame->createPalettes();
+    g_propSheet = new CmodelerPropSheet;
+    g_propSheet->create(g_mainFrame);
+    g_mainFrame->show();
+    g_mainFrame->activateWindow();
+    installSignalHandlers();
+    installInputHost();
+    return true;
+}
+
+int CeditorApp::exitInstance(int code) {
+    frameTimer_->stop();
+    stopEngine();
+    return code;
+}
+
+void CeditorApp::idle() {
+    // No frame while a dialog, a message box or a menu is open, or while editor code runs.
+    if (platform::ModalScope::busy() || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return;
+    if (signalQuitRequested()) {
+        g_mainFrame->close();
+        return;
+    }
+    if (!onIdle())
+        frameTimer_->setInterval(20);  // inactive: look again now and then
+    else
+        frameTimer_->setInterval(0);
+}
+
+void CeditorApp::openDocumentFile(const std::string& path) {
+    if (endsWithIgnoringCase(path, "ERM"))
+        g_scene.loadRoom(path.substr(0, path.size() - 3));
+    else if (endsWithIgnoringCase(path, "O3D") || endsWithIgnoringCase(path, "ASC"))
+        g_scene.importObjectFile(path);
+}
+
+void CeditorApp::onToolsBankList() {
+    showInfoDialog(g_scene.bankUsageReport());
+}
+
+bool CeditorApp::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // A lone Alt never opens the menu bar.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) return true;
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,85 @@
+#include "editor/EditorHooksImpl.h"
+
+#include "character/CharacterHooks.h"
+#include "editor/ChildWindows.h"
+#include "editor/NewObjectDialog.h"
+#include "editor/PropertySheet.h"
+#include "editor/RoomMode.h"
+#include "scene/Scene.h"
+
+namespace {
+
+class CeditorWindowsHooks : public CcharacterHooks {
+public:
+    CeditorWindowsHooks() : CcharacterHooks(g_scene) {}
+
+    void refreshPages(PageGroup group) override {
+        if (!g_propSheet) return;
+        switch (group) {
+            case PageGroup::general:
+                g_propSheet->refreshGeneral();
+                break;
+            case PageGroup::members:
+                g_propSheet->refreshMembers();
+                break;
+            case PageGroup::skeletons:
+                g_propSheet->refreshSkeletons();
+                break;
+            case PageGroup::models:
+                g_propSheet->refreshModels();
+                break;
+            case PageGroup::animations:
+                g_propSheet->refreshAnims();
+                break;
+        }
+    }
+    void showTextureBank(int bank) override {
+        if (g_textureWnd) g_textureWnd->setTexture(bank);
+    }
+    void markForRedraw(ViewWindow view) override {
+        CviewWindow* window = nullptr;
+        switch (view) {
+            case ViewWindow::modeler:
+                window = g_modelerWnd;
+                break;
+            case ViewWindow::texture:
+                window = g_textureWnd;
+                break;
+            case ViewWindow::preview:
+                window = g_previewWnd;
+                break;
+            case ViewWindow::skel:
+                window = g_skelWnd;
+                break;
+        }
+        if (window) window->setRedraw();
+    }
+    void setModelerTitle(const std::string& title) override {
+        if (g_modelerWnd)
+            g_modelerWnd->setWindowTitle(
+                QString::fromLatin1(title.data(), qsizetype(title.size())));
+    }
+    void returnToRoomMode() override { g_curMode = &g_roomMode; }
+    bool askNewObject(const std::vector<std::string>& names, ObjectNameChoice& choice) override {
+        return runNewObjectDialog(names, choice);
+    }
+    void objectDeleted(const CsceneObject& object) override {
+        CcharacterHooks::objectDeleted(object);
+        g_roomMode.objectDeleted(object);
+    }
+};
+
+CeditorWindowsHooks* g_hooks = nullptr;
+
+}  // namespace
+
+void installEditorHooks() {
+    if (!g_hooks) g_hooks = new CeditorWindowsHooks;
+    setEditorHooks(g_hooks);
+}
+
+void removeEditorHooks() {
+    setEditorHooks(nullptr);
+    delete g_hooks;
+    g_hooks = nullptr;
+}

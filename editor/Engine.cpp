@@ -1,0 +1,108 @@
+#include "editor/Engine.h"
+
+#include <algorithm>
+
+#include "character/MemberList.h"
+#include "editor/ChildWindows.h"
+#include "editor/InputHook.h"
+#include "editor/RoomMode.h"
+#include "engine/Camera.h"
+#include "engine/Cdd.h"
+#include "engine/Pipeline3d.h"
+#include "engine/SoftRenderer.h"
+#include "scene/Scene.h"
+#include "scene/SceneLight.h"
+
+int32_t g_optD3d = 0;
+int32_t g_optVocal = 0;
+int32_t g_optForceFixed = 0;
+
+Cdd* g_dd = nullptr;
+
+namespace {
+
+// The editor lamp every light is drawn with; it belongs to the engine.
+Cmesh g_lamp;
+
+// The back buffer's size before the first view reports its own.
+constexpr int kStartWidth = 640;
+constexpr int kStartHeight = 480;
+
+}  // namespace
+
+int startEngine() {
+    return initEngine() != 0 ? 1 : 0;
+}
+
+int initEngine() {
+    g_curMode = &g_roomMode;
+    g_fullScreen = 0;
+    g_lamp.loadO3d("data\\editor\\lampe.o3d");
+    g_lampMesh = &g_lamp;
+    g_pipeline = new Cpipeline3d;
+    g_dd = new Cdd;
+    g_dd->SetFormat(kStartWidth, kStartHeight);
+    g_pipeline->setFocal(640.0f, 640.0f);
+    g_pipeline->setNearPlane(8.0f);
+    // The software renderer always works: there is no hardware path to fall back from.
+    auto* renderer = new CsoftRenderer;
+    renderer->init(g_dd->width(), g_dd->height(), g_dd->pitch());
+    renderer->setDevice(g_dd);
+    renderer->setPixelFormat(g_dd->redMask(), g_dd->greenMask(), g_dd->blueMask());
+    g_pipeline->setScreenSize(g_dd->width(), g_dd->height());
+    g_pipeline->setRenderer(renderer);
+    g_pipeline->setFogEnable(0);
+    g_pipeline->setTextureFiltering(1);
+    resetBankCache();
+    engineStartHook();
+
+    g_editorCamera.reset();
+    g_editorCamera.pan = Cvector3(0, 0, -3540.0f);
+    g_editorCamera.type = Ccamera::USER;
+    g_curCamera = &g_editorCamera;
+    resizeDisplay();
+    return 1;
+}
+
+void engineStartHook() {}
+
+void stopEngine() {
+    freeAllMembers();
+    g_scene.resetAll();
+    if (g_pipeline) {
+        g_pipeline->freeVertexPool();
+        delete g_pipeline;
+        g_pipeline = nullptr;
+    }
+    delete Crenderer::instance();
+    delete g_dd;
+    g_dd = nullptr;
+    g_lampMesh = nullptr;
+    g_lamp.clear();
+}
+
+void resetBankCache() {
+    if (g_pipeline) g_pipeline->resetTextureCache();
+}
+
+void resizeDisplay() {
+    if (!g_dd) return;
+    int width = 0, height = 0;
+    for (const CviewWindow* window :
+         {static_cast<CviewWindow*>(g_modelerWnd), static_cast<CviewWindow*>(g_previewWnd),
+          static_cast<CviewWindow*>(g_textureWnd), static_cast<CviewWindow*>(g_skelWnd)}) {
+        if (!window) continue;
+        width = std::max(width, window->clientWidth());
+        height = std::max(height, window->clientHeight());
+    }
+    if (width <= 0 || height <= 0) return;
+    if (g_optForceFixed) {
+        width = std::min(width, 640);
+        height = std::min(height, 480);
+    }
+    if (width == g_dd->width() && height == g_dd->height()) return;
+    g_dd->SetFormat(width, height);
+    if (Crenderer* renderer = Crenderer::instance())
+        renderer->init(g_dd->width(), g_dd->height(), g_dd->pitch());
+    if (g_pipeline) g_pipeline->setScreenSize(g_dd->width(), g_dd->height());
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+class Cdd;
+
+// The display device: null before the engine start and after the engine stop.
+extern Cdd* g_dd;
+
+// The 3D engine's life in the editor: the pipeline, the display device and the renderer are made
+// at start-up, sized to the largest view, and released at shut-down.
+
+// Command-line options, each a case-sensitive substring of the whole command line.
+extern int32_t g_optD3d;         // "-d3d"
+extern int32_t g_optVocal;       // "-vocal"
+extern int32_t g_optForceFixed;  // "-forcefixed": the back buffer stays within 640 x 480
+
+// 1 when the engine started.
+int startEngine();
+int initEngine();
+// Safe to call any number of times.
+void stopEngine();
+void engineStartHook();
+// Every bank unmapped and every renderer texture freed: banks load again from their files.
+void resetBankCache();
+// Sizes the one back buffer to the largest view.
+void resizeDisplay();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The main frame's file commands and the folder rule every file dialog follows: the dialog opens
+// in the last folder used, the chosen folder is remembered, and the worker is handed the chosen
+// file's name alone, opened relative to the application folder.
+
+enum class FileDialogKind { room, object, text };
+
+// The chosen file name without its folder, or nothing when cancelled.
+std::optional<std::string> chooseFile(FileDialogKind kind, bool save,
+                                      const std::string& proposal = {});
+
+// The room has a name of its own (not empty, not "Modeler"): "Sauver" saves without asking.
+bool roomHasName();
+void loadRoomWithDialog();
+void saveRoom();
+void saveRoomWithDialog();
+void reloadBanks();
+// The room palette's buttons, acting on the room mode.
+void runRoomPaletteCommand(int id);
+
+// The last folder chosen in a file dialog.
+extern std::string g_lastDir;

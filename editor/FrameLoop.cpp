@@ -1,0 +1,75 @@
+#include "editor/FrameLoop.h"
+
+#include "editor/ChildWindows.h"
+#include "editor/EditMode.h"
+#include "editor/Engine.h"
+#include "editor/InputHook.h"
+#include "editor/ViewWidget.h"
+#include "engine/Cdd.h"
+#include "engine/Pipeline3d.h"
+#include "platform/Clock.h"
+
+uint32_t g_frameTime = 0;
+
+namespace {
+
+// The Modeler view's clear colour: mid grey.
+constexpr Ccolour kModelerBackground{128, 128, 128, 64};
+constexpr float kLongestFrameMs = 250.0f;
+
+bool shouldDraw(const CviewWindow* window, bool whenActive) {
+    return window && window->isVisible() &&
+           (window->needsRedraw() || (whenActive && window->isActiveChild()));
+}
+
+}  // namespace
+
+float frameElapsed(uint32_t now, uint32_t last) {
+    const float elapsed = float(now - last);
+    return elapsed > kLongestFrameMs ? kLongestFrameMs : elapsed;
+}
+
+bool onIdle() {
+    if (!g_appActive) return false;
+    frameTick();
+    return true;
+}
+
+void frameTick() {
+    const uint32_t now = platform::timeMs();
+    const float dt = frameElapsed(now, g_frameTime);
+    g_frameTime = now;
+    if (g_curMode) g_curMode->update(dt);
+    renderViews(dt);
+}
+
+void renderViews(float elapsedMs) {
+    renderModelerView(elapsedMs);
+    renderTextureView();
+    if (g_previewWnd) g_previewWnd->render(elapsedMs);
+    if (g_skelWnd) g_skelWnd->render(elapsedMs);
+}
+
+void renderModelerView(float elapsedMs) {
+    if (!shouldDraw(g_modelerWnd, true) || !g_pipeline || !g_dd) return;
+    const int width = g_modelerWnd->clientWidth();
+    const int height = g_modelerWnd->clientHeight();
+    g_pipeline->setViewport(0, 0, width, height);
+    g_pipeline->setFocal(float(width), float(width));
+    g_pipeline->fillRect(0, 0, g_dd->width(), g_dd->height(), kModelerBackground);
+    g_pipeline->beginFrame(1);
+    if (g_curMode) g_curMode->render(elapsedMs);
+    g_pipeline->faceQueue().flush();
+    g_pipeline->endFrame();
+    if (platform::TextContext* dc = g_dd->getDC()) {
+        if (g_curMode) g_curMode->drawOverlay(*dc);
+        g_dd->releaseDC();
+    }
+    g_dd->showInWindow(0, 0, g_modelerWnd->view());
+    g_modelerWnd->clearRedraw();
+}
+
+void renderTextureView() {
+    if (!shouldDraw(g_textureWnd, false)) return;
+    g_textureWnd->clearRedraw();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// The "Infos" dialog: a text in a multi-line field, and OK.
+void showInfoDialog(const std::string& text);

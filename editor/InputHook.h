@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+// The input hook: every mouse, wheel and key event of the main frame and of the Modeler window
+// passes through engineWndProc before the window handles it. It keeps the shared input state
+// (foundation/InputState.h), forwards events to the current edit mode and handles the keys the
+// mode leaves alone.
+
+enum class HookMessage {
+    destroy,
+    activateApp,  // value: 1 active, 0 inactive
+    setCursor,
+    ncMouseMove,  // x, y in screen coordinates
+    mouseMove,    // x, y in the receiving window's client coordinates
+    lButtonDown,
+    lButtonUp,
+    lButtonDblClk,
+    rButtonDown,
+    rButtonUp,
+    rButtonDblClk,
+    mouseWheel,  // value: the signed delta, 120 a notch
+    wheelRoll,   // an old wheel driver's roll; value: the signed delta
+    keyDown,     // value: key; keyData: the key's repeat count and flags
+    keyUp,       // value: key
+    sysKeyDown,  // value: key held with Alt
+    command,     // value: command id
+};
+
+struct HookEvent {
+    HookMessage message;
+    int x = 0;
+    int y = 0;
+    int32_t value = 0;
+    uint32_t keyData = 0;
+};
+
+// What the hook asks of the windows around it; the editor implements it and tests fake it.
+class CinputHost {
+public:
+    virtual ~CinputHost() = default;
+    virtual void postQuit() = 0;
+    // The mouse entering a window: the Modeler window becomes active, with the arrow cursor.
+    virtual void activateModeler() = 0;
+    virtual void captureMouse(void* window) = 0;
+    virtual void releaseMouse() = 0;
+    // The Modeler window's client origin in screen coordinates (full-screen coordinates).
+    virtual void modelerClientOrigin(int& x, int& y) = 0;
+    // The Skel window takes the wheel while it is the active child window.
+    virtual bool skelWindowActive() = 0;
+    virtual void skelWheel(int32_t delta) = 0;
+    // A command: 0 when the voice commands took it, else 1 (it then goes to the main frame).
+    virtual int voiceCommand(int32_t id) = 0;
+};
+
+void setInputHost(CinputHost* host);
+
+// 0 when the message is taken and goes no further, else non-zero.
+int engineWndProc(void* window, const HookEvent& event);
+void engineKeyDown(void* window, int key, uint32_t keyData);
+void engineKeyUp(void* window, int key);
+
+// The application is active: frames run only then.
+extern int32_t g_appActive;
+// Mouse positions are converted to screen coordinates (toggled by Alt+Enter).
+extern int32_t g_fullScreen;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QToolBar;
+
+// The main window: the MDI area with the four view windows, the menus, the status bar with its
+// progress pane, and the room and module palettes.
+class CMainFrame : public QMainWindow {
+public:
+    CMainFrame();
+
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    QToolBar* roomPalette() const { return roomPalette_; }
+    QToolBar* modulePalette() const { return modulePalette_; }
+    QWidget* progressPane() const { return progressPane_; }
+    // The action of a command id, or null.
+    QAction* action(int id) const;
+
+    void createPalettes();
+    // Runs a command as the menu or a palette button would.
+    void runCommand(int id);
+
+    void onFileLoad();
+    void onFileSave();
+    void onFileSaveAs();
+    void onWindowToggle(QWidget* window);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void createMenus();
+    QAction* addCommand(QMenu* menu, int id, const char* text);
+
+    QMdiArea* mdiArea_;
+    QLabel* progressPane_;
+    QToolBar* roomPalette_ = nullptr;
+    QToolBar* modulePalette_ = nullptr;
+    QActionGroup* roomTools_ = nullptr;
+};
+
+extern CMainFrame* g_mainFrame;

@@ -1,0 +1,56 @@
+#include "editor/ViewWindow.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QScrollBar>
+
+#include "editor/ViewWidget.h"
+
+CviewWindow::CviewWindow(const QString& title, int clientWidth, int clientHeight,
+                         bool verticalScrollBar)
+    : clientWidth_(clientWidth), clientHeight_(clientHeight), view_(new CviewWidget(this)) {
+    setWindowTitle(title);
+    if (verticalScrollBar) {
+        auto* area = new QWidget;
+        auto* layout = new QHBoxLayout(area);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        scrollBar_ = new QScrollBar(Qt::Vertical);
+        layout->addWidget(view_, 1);
+        layout->addWidget(scrollBar_);
+        setWidget(area);
+    } else {
+        setWidget(view_);
+    }
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    view_->resize(clientWidth, clientHeight);
+    connect(this, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates, Qt::WindowStates now) {
+                const bool active = now & Qt::WindowActive;
+                if (active != active_) onActivation(active);
+            });
+}
+
+void CviewWindow::setClientSize(int width, int height) {
+    // Outer size = client size + what the frame around the client takes.
+    const QSize frame = size() - view_->size();
+    resize(width + std::max(frame.width(), 0), height + std::max(frame.height(), 0));
+}
+
+void CviewWindow::onClientResized(int width, int height) {
+    clientWidth_ = width;
+    clientHeight_ = height;
+}
+
+void CviewWindow::activateByMouse() {
+    if (!isVisible()) return;
+    if (QMdiArea* area = mdiArea(); area && area->activeSubWindow() != this)
+        area->setActiveSubWindow(this);
+    if (!view_->hasFocus()) view_->setFocus(Qt::MouseFocusReason);
+}
+
+void CviewWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+}

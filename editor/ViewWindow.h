@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include "editor/InputHook.h"
+
+class CviewWidget;
+class QScrollBar;
+
+// A view window of the main frame: an MDI child whose client area the frame loop draws. Closing
+// it only hides it; it keeps its own redraw and active flags.
+class CviewWindow : public QMdiSubWindow {
+public:
+    // With a vertical scroll bar, it stands at the right of the client area.
+    CviewWindow(const QString& title, int clientWidth, int clientHeight,
+                bool verticalScrollBar = false);
+
+    CviewWidget* view() const { return view_; }
+    QScrollBar* verticalBar() const { return scrollBar_; }
+
+    // Sizes the window so that its client area is exactly this size.
+    void setClientSize(int width, int height);
+    int clientWidth() const { return clientWidth_; }
+    int clientHeight() const { return clientHeight_; }
+
+    void setRedraw() { redraw_ = true; }
+    bool needsRedraw() const { return redraw_; }
+    void clearRedraw() { redraw_ = false; }
+    bool isActiveChild() const { return active_; }
+
+    // Input from the client area, in client coordinates. The default handles nothing.
+    virtual void onInput(const HookEvent& event) { (void)event; }
+    // The client area changed size (the stored size follows the window's own rule).
+    virtual void onClientResized(int width, int height);
+    // The mouse passing over the window makes it the active child, so its keys work at once.
+    void activateByMouse();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    virtual void onActivation(bool active) { active_ = active; }
+
+    int clientWidth_;
+    int clientHeight_;
+
+private:
+    CviewWidget* view_;
+    QScrollBar* scrollBar_ = nullptr;
+    bool redraw_ = false;
+    bool active_ = false;
+};
