@@ -1,9 +1,13 @@
-# tarvel_add_test(NAME <name> SOURCES <files...> LIBS <libs...>)
+# tarvel_add_test(NAME <name> SOURCES <files...> LIBS <libs...> [OWN_MAIN])
 # One GoogleTest executable per subsystem; every test case is registered with ctest.
+# OWN_MAIN: the sources bring their own main() (tests that need an application object).
 function(tarvel_add_test)
-    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "OWN_MAIN" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest)
+    if(NOT T_OWN_MAIN)
+        target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+    endif()
     target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(${T_NAME} PRIVATE
         TARVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

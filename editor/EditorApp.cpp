@@ -9,10 +9,13 @@
 #include <clocale>
 
 #include "editor/ChildWindows.h"
+#include "editor/EditMode.h"
+#include "editor/EditorHooksImpl.h"
 #include "editor/Engine.h"
 #include "editor/FileCommands.h"
 #include "editor/FrameLoop.h"
 #include "editor/InfoDialog.h"
+#include "editor/InputHook.h"
 #include "editor/InputHost.h"
 #include "editor/MainFrame.h"
 #include "editor/PropertySheet.h"
@@ -133,6 +136,7 @@ bool CeditorApp::createWindows() {
     for (const Placement& p : placements) p.window->setVisible(p.visible);
     area->setActiveSubWindow(g_modelerWnd);
 
+    installEditorHooks();
     g_mainFrame->createPalettes();
     g_propSheet = new CmodelerPropSheet;
     g_propSheet->create(g_mainFrame);
@@ -145,7 +149,20 @@ bool CeditorApp::createWindows() {
 
 int CeditorApp::exitInstance(int code) {
     frameTimer_->stop();
+    // The engine stops while the windows still exist: the scene's reset retitles and refreshes
+    // them.
     stopEngine();
+    removeEditorHooks();
+    setInputHost(nullptr);
+    g_curMode = nullptr;
+    g_appActive = 0;
+    delete g_mainFrame;  // with the view windows, the palettes and the property sheet
+    g_mainFrame = nullptr;
+    g_modelerWnd = nullptr;
+    g_textureWnd = nullptr;
+    g_previewWnd = nullptr;
+    g_skelWnd = nullptr;
+    g_propSheet = nullptr;
     return code;
 }
 

@@ -19,8 +19,6 @@ void loadRoomWithDialog();
 void saveRoom();
 void saveRoomWithDialog();
 void reloadBanks();
-// The room palette's buttons, acting on the room mode.
-void runRoomPaletteCommand(int id);
 
 // The last folder chosen in a file dialog.
 extern std::string g_lastDir;

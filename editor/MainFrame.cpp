@@ -16,6 +16,7 @@
 #include "editor/FileCommands.h"
 #include "editor/InputHook.h"
 #include "editor/PropertySheet.h"
+#include "editor/RoomPalette.h"
 #include "platform/KeyCodes.h"
 #include "platform/qt/KeyStateFilter.h"
 

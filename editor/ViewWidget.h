@@ -17,6 +17,8 @@ public:
     int clientHeight() const override { return height(); }
     void present(const uint16_t* pixels, int pitchBytes, int width, int height, int x,
                  int y) override;
+    // What the last frames copied in.
+    const QImage& image() const { return image_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

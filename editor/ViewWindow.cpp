@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMdiArea>
 #include <QScrollBar>
 
@@ -33,9 +34,11 @@ CviewWindow::CviewWindow(const QString& title, int clientWidth, int clientHeight
 }
 
 void CviewWindow::setClientSize(int width, int height) {
-    // Outer size = client size + what the frame around the client takes.
-    const QSize frame = size() - view_->size();
-    resize(width + std::max(frame.width(), 0), height + std::max(frame.height(), 0));
+    // Outer size = client size + the frame around the client: the title bar and borders are the
+    // window's contents margins, and a scroll bar beside the client adds its width.
+    const QMargins frame = contentsMargins();
+    const int bar = scrollBar_ ? scrollBar_->sizeHint().width() : 0;
+    resize(width + frame.left() + frame.right() + bar, height + frame.top() + frame.bottom());
 }
 
 void CviewWindow::onClientResized(int width, int height) {

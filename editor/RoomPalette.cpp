@@ -1,0 +1,5 @@
+#include "editor/RoomPalette.h"
+
+void runRoomPaletteCommand(int id) {
+    (void)id;
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The room palette's buttons: each acts only in the room mode, choosing its tools.
+void runRoomPaletteCommand(int id);

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QToolBar>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "editor/ChildWindows.h"
+#include "editor/EditorApp.h"
+#include "editor/Engine.h"
+#include "editor/FrameLoop.h"
+#include "editor/MainFrame.h"
+#include "editor/PropertySheet.h"
+#include "editor/RoomMode.h"
+#include "editor/ViewWidget.h"
+#include "engine/Cdd.h"
+#include "engine/Pipeline3d.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/Mesh.h"
+#include "scene/Scene.h"
+#include "scene/SceneLight.h"
+#include "scene/SceneModel.h"
+#include "tests/support/TestFiles.h"
+
+using namespace testing_support;
+
+namespace {
+
+// The editor started in a fresh application folder holding the sample lamp.
+class EditorApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_errorLogState = -1;
+        std::filesystem::create_directories(folder.file("data/editor"));
+        std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
+                                   folder.file("data/editor/lampe.o3d"));
+        ASSERT_TRUE(app.initInstance(""));
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        app.exitInstance(0);
+        g_errorLogState = -1;
+    }
+    QSize client(CviewWindow* window) { return window->view()->size(); }
+
+    TempFolder folder;
+    CeditorApp app;
+};
+
+}  // namespace
+
+TEST_F(EditorApp, StartsWithItsWindowsInPlace) {
+    EXPECT_EQ(g_mainFrame->windowTitle(), "Emberstroke Editor");
+    struct Expected {
+        CviewWindow* window;
+        const char* title;
+        bool visible;
+        QSize client;
+    } windows[] = {
+        {g_modelerWnd, "Modeler", true, {640, 480}},
+        {g_textureWnd, "Texture #0", false, {256, 256}},
+        {g_previewWnd, "Preview", false, {640, 480}},
+        {g_skelWnd, "skeleton", false, {640, 480}},
+    };
+    for (const Expected& e : windows) {
+        EXPECT_EQ(e.window->windowTitle(), e.title);
+        EXPECT_EQ(e.window->isVisible(), e.visible) << e.title;
+        EXPECT_EQ(e.window->mdiArea(), g_mainFrame->mdiArea()) << e.title;
+        // A hidden window lays its client out when it is shown.
+        e.window->show();
+        QApplication::processEvents();
+        EXPECT_EQ(client(e.window), e.client) << e.title;
+    }
+    EXPECT_EQ(g_textureWnd->geometry().left(), g_modelerWnd->geometry().right());
+    EXPECT_EQ(g_mainFrame->toolBarArea(g_mainFrame->roomPalette()), Qt::TopToolBarArea);
+    EXPECT_EQ(g_mainFrame->toolBarArea(g_mainFrame->modulePalette()), Qt::LeftToolBarArea);
+    EXPECT_FALSE(g_propSheet->isVisible());
+    EXPECT_EQ(g_propSheet->windowTitle(), "modeler");
+
+    // The engine: room mode, the lamp, the pipeline and a 640 x 480 back buffer.
+    EXPECT_EQ(g_curMode, &g_roomMode);
+    ASSERT_NE(g_lampMesh, nullptr);
+    EXPECT_GT(g_lampMesh->faceCount, 0);
+    ASSERT_NE(g_pipeline, nullptr);
+    ASSERT_NE(g_dd, nullptr);
+    EXPECT_EQ(g_dd->width(), 640);
+    EXPECT_EQ(g_dd->height(), 480);
+    EXPECT_EQ(readText(folder.file("maurival.err")),
+              "Error occured during game : \nOuverture des fichier par d\xc3\xa9"
+              "faut en mode BINARY\n");
+}
+
+TEST_F(EditorApp, FramesDrawTheModelerView) {
+    g_appActive = 1;
+    for (int i = 0; i < 3; ++i) onIdle();
+    const QImage& image = g_modelerWnd->view()->image();
+    ASSERT_EQ(image.size(), QSize(640, 480));
+    // Mid grey inside the one-pixel border, which stays as it was.
+    const auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const uint16_t*>(image.constScanLine(y))[x];
+    };
+    EXPECT_EQ(pixel(320, 240), 0x8410);
+    EXPECT_EQ(pixel(1, 1), 0x8410);
+    EXPECT_EQ(pixel(0, 0), 0);
+    // Hidden views are not drawn.
+    EXPECT_TRUE(g_previewWnd->view()->image().isNull());
+}
+
+TEST_F(EditorApp, ADroppedObjectFileJoinsTheScene) {
+    Cmesh mesh;
+    ASSERT_EQ(mesh.loadO3d("data/editor/lampe.o3d"), 1);
+    ASSERT_EQ(mesh.saveO3d(folder.file("crate")), 1);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.file("crate.o3d"))),
+                  QUrl::fromLocalFile(QString::fromStdString(folder.file("notes.txt")))});
+    // A drop follows an accepted drag entering the window.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g_mainFrame, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g_mainFrame, &drop);
+    const CsceneObject* object = g_scene.findObject(folder.file("crate"));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(static_cast<const CsceneModel*>(object)->mesh.faceCount, mesh.faceCount);
+}
+
+TEST_F(EditorApp, TheBackBufferFollowsTheLargestView) {
+    g_previewWnd->show();
+    g_previewWnd->setClientSize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(g_dd->width(), 1000);
+    EXPECT_EQ(g_dd->height(), 700);
+    g_optForceFixed = 1;
+    g_previewWnd->setClientSize(1000, 720);
+    QApplication::processEvents();
+    EXPECT_EQ(g_dd->width(), 640);
+    EXPECT_EQ(g_dd->height(), 480);
+    g_optForceFixed = 0;
+}
+
+TEST(EditorOptions, SubstringsOfTheWholeCommandLine) {
+    readOptions("room.erm -vocalist x-d3dy");
+    EXPECT_EQ(g_optD3d, 1);
+    EXPECT_EQ(g_optVocal, 1);
+    EXPECT_EQ(g_optForceFixed, 0);
+    readOptions("-D3D -forcefixed");
+    EXPECT_EQ(g_optD3d, 0);
+    EXPECT_EQ(g_optForceFixed, 1);
+    readOptions("");
+}
