@@ -19,6 +19,7 @@
 #include "editor/ViewWidget.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
+#include "engine/Renderer.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Mesh.h"
 #include "scene/Scene.h"
@@ -151,4 +152,16 @@ TEST(EditorOptions, SubstringsOfTheWholeCommandLine) {
     EXPECT_EQ(g_optD3d, 0);
     EXPECT_EQ(g_optForceFixed, 1);
     readOptions("");
+}
+
+TEST_F(EditorApp, StoppingTheEngineTwiceIsSafe) {
+    stopEngine();
+    EXPECT_EQ(g_pipeline, nullptr);
+    EXPECT_EQ(g_dd, nullptr);
+    EXPECT_EQ(Crenderer::instance(), nullptr);
+    EXPECT_EQ(g_lampMesh, nullptr);
+    stopEngine();
+    // Frames without an engine draw nothing and do not fail.
+    g_appActive = 1;
+    EXPECT_TRUE(onIdle());
 }
