@@ -75,6 +75,13 @@ CMainFrame::CMainFrame() : mdiArea_(new QMdiArea), progressPane_(new QLabel) {
     progressPane_->setToolTip("Indicateur de progression dans le status bar");
     statusBar()->addPermanentWidget(progressPane_);
     createMenus();
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        auto* view = dynamic_cast<CviewWindow*>(window);
+        if (!view || view == activeView_) return;
+        if (activeView_) activeView_->setActiveChild(false);
+        activeView_ = view;
+        view->setActiveChild(true);
+    });
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMainWindow>
 
+class CviewWindow;
 class QActionGroup;
 class QLabel;
 class QMdiArea;
@@ -46,6 +47,7 @@ private:
     QToolBar* roomPalette_ = nullptr;
     QToolBar* modulePalette_ = nullptr;
     QActionGroup* roomTools_ = nullptr;
+    CviewWindow* activeView_ = nullptr;  // the view that was activated last
 };
 
 extern CMainFrame* g_mainFrame;

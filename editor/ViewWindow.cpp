@@ -26,11 +26,6 @@ CviewWindow::CviewWindow(const QString& title, int clientWidth, int clientHeight
     }
     setAttribute(Qt::WA_DeleteOnClose, false);
     view_->resize(clientWidth, clientHeight);
-    connect(this, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates, Qt::WindowStates now) {
-                const bool active = now & Qt::WindowActive;
-                if (active != active_) onActivation(active);
-            });
 }
 
 void CviewWindow::setClientSize(int width, int height) {

@@ -27,6 +27,11 @@ public:
     bool needsRedraw() const { return redraw_; }
     void clearRedraw() { redraw_ = false; }
     bool isActiveChild() const { return active_; }
+    // The main frame tells a view when it becomes or stops being the active child. Only another
+    // view's activation ends it: focus moving to a dialog or the property sheet does not.
+    void setActiveChild(bool active) {
+        if (active != active_) onActivation(active);
+    }
 
     // Input from the client area, in client coordinates. The default handles nothing.
     virtual void onInput(const HookEvent& event) { (void)event; }

@@ -165,3 +165,16 @@ TEST_F(EditorApp, StoppingTheEngineTwiceIsSafe) {
     g_appActive = 1;
     EXPECT_TRUE(onIdle());
 }
+
+TEST_F(EditorApp, OnlyAnotherViewEndsTheActiveView) {
+    EXPECT_TRUE(g_modelerWnd->isActiveChild());
+    g_propSheet->toggle();
+    g_propSheet->activateWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(g_propSheet->isVisible());
+    EXPECT_TRUE(g_modelerWnd->isActiveChild());
+    g_previewWnd->show();
+    g_mainFrame->mdiArea()->setActiveSubWindow(g_previewWnd);
+    EXPECT_TRUE(g_previewWnd->isActiveChild());
+    EXPECT_FALSE(g_modelerWnd->isActiveChild());
+}
