@@ -4,11 +4,9 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "engine/Camera.h"
@@ -17,27 +15,7 @@
 #include "engine/SoftRenderer.h"
 #include "foundation/Mesh.h"
 #include "platform/Paths.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// The replaceable allocation functions, counting while asked to: a frame must allocate nothing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -139,15 +117,14 @@ void drawRoomFrame(benchmark::State& state) {
     WorkingFolder folder(TARVEL_SOURCE_DIR);
     RoomView view(int(state.range(0)), int(state.range(1)));
     view.drawFrame();  // loads the banks
-    g_allocations = 0;
-    g_counting = true;
+    testing_support::startCountingAllocations();
     for (auto _ : state) view.drawFrame();
-    g_counting = false;
+    const long allocations = testing_support::stopCountingAllocations();
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["faces queued"] = view.queued();
     state.counters["allocations/frame"] =
-        double(g_allocations) / double(std::max<int64_t>(state.iterations(), 1));
+        double(allocations) / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(drawRoomFrame)->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 

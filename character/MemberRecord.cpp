@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "character/Member.h"
+#include "foundation/VectorFile.h"
 #include "platform/File.h"
 #include "scene/SceneModel.h"
 
@@ -13,20 +14,6 @@ constexpr uint16_t kMemberVersionWithoutBoundary = 1;
 constexpr int64_t kVertexRecordSize = 12;
 constexpr int64_t kIndexSize = 4;
 constexpr int64_t kBoundaryRecordSize = 10;
-
-void writeVector(platform::File& file, const Cvector3& v) {
-    file.writeF32(v.x);
-    file.writeF32(v.y);
-    file.writeF32(v.z);
-}
-
-Cvector3 readVector(platform::File& file) {
-    Cvector3 v;
-    v.x = file.readF32();
-    v.y = file.readF32();
-    v.z = file.readF32();
-    return v;
-}
 
 // Faces whose used corners are all member vertices (or, in boundary faces, marked outside).
 void readMemberFaces(platform::File& file, std::vector<Cface>& faces, int32_t count,
@@ -48,15 +35,15 @@ void Cmember::write(platform::File& file) {
     file.writeU16(kMemberVersion);
     name.write(file);
     sourceName.write(file);
-    writeVector(file, pivot);
-    for (const Cvector3& slot : slots) writeVector(file, slot);
+    writeVector3(file, pivot);
+    for (const Cvector3& slot : slots) writeVector3(file, slot);
     const int32_t v = vertexCount();
     file.writeI32(v);
     file.writeI32(static_cast<int32_t>(innerFaces.size()));
     for (int32_t i = 0; i < v; ++i)
-        writeVector(file, i < static_cast<int32_t>(vertexCopies.size())
-                              ? Cvector3(vertexCopies[i].x, vertexCopies[i].y, vertexCopies[i].z)
-                              : Cvector3());
+        writeVector3(file, i < static_cast<int32_t>(vertexCopies.size())
+                               ? Cvector3(vertexCopies[i].x, vertexCopies[i].y, vertexCopies[i].z)
+                               : Cvector3());
     for (const Cface& face : innerFaces) face.write(file);
     for (int32_t index : indices) file.writeI32(index);
     file.writeI32(static_cast<int32_t>(boundaryFaces.size()));
@@ -65,8 +52,8 @@ void Cmember::write(platform::File& file) {
         file.writeU16(record.sourceFace);
         for (uint16_t corner : record.sourceCorners) file.writeU16(corner);
     }
-    writeVector(file, point2);
-    writeVector(file, point3);
+    writeVector3(file, point2);
+    writeVector3(file, point3);
 }
 
 bool Cmember::read(platform::File& file, const CobjectLookup& objects) {
@@ -76,8 +63,8 @@ bool Cmember::read(platform::File& file, const CobjectLookup& objects) {
     platform::requireValid(version == kMemberVersion || version == kMemberVersionWithoutBoundary);
     read.name.read(file);
     read.sourceName.read(file);
-    read.pivot = readVector(file);
-    for (Cvector3& slot : read.slots) slot = readVector(file);
+    read.pivot = readVector3(file);
+    for (Cvector3& slot : read.slots) slot = readVector3(file);
 
     const int32_t v = file.readI32();
     const int32_t f = file.readI32();
@@ -105,8 +92,8 @@ bool Cmember::read(platform::File& file, const CobjectLookup& objects) {
             record.sourceFace = file.readU16();
             for (uint16_t& corner : record.sourceCorners) corner = file.readU16();
         }
-        read.point2 = readVector(file);
-        read.point3 = readVector(file);
+        read.point2 = readVector3(file);
+        read.point3 = readVector3(file);
     } else {
         read.point2 = read.slots[0];
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/Camera.h"
+#include "foundation/VectorFile.h"
 #include "platform/File.h"
 #include "scene/Chunk.h"
 
@@ -10,20 +11,6 @@ CsceneModel g_undoModel;
 CsceneModel g_undoSwapModel;
 
 namespace {
-
-Cvector3 readVector(platform::File& file) {
-    Cvector3 v;
-    v.x = file.readF32();
-    v.y = file.readF32();
-    v.z = file.readF32();
-    return v;
-}
-
-void writeVector(platform::File& file, const Cvector3& v) {
-    file.writeF32(v.x);
-    file.writeF32(v.y);
-    file.writeF32(v.z);
-}
 
 Cmatrix34 rotationOf(const Cvector3& angles) {
     Cmatrix34 m;
@@ -140,8 +127,8 @@ Cvector3 CsceneModel::cameraToWorld(Cvector3 q) const {
 void CsceneModel::write(platform::File& file) const {
     writeChunkHeader(file, "3DF");
     writeNameField(file, name, sizeof name);
-    writeVector(file, boxMinimum);
-    writeVector(file, boxMaximum);
+    writeVector3(file, boxMinimum);
+    writeVector3(file, boxMaximum);
     mesh.writeBody(file);
 }
 
@@ -149,8 +136,8 @@ int CsceneModel::read(platform::File& file) {
     readChunkHeader(file, "3DF");
     char storedName[kObjectNameSize];
     readNameField(file, storedName, sizeof storedName);
-    const Cvector3 low = readVector(file);
-    const Cvector3 high = readVector(file);
+    const Cvector3 low = readVector3(file);
+    const Cvector3 high = readVector3(file);
     Cmesh body;
     body.readBody(file);
     std::memcpy(name, storedName, sizeof name);

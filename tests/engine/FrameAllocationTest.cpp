@@ -1,35 +1,9 @@
 // Counts allocations made while a frame is drawn: the renderer must make none.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "tests/engine/RenderFixture.h"
 #include "tests/foundation/TgaFixture.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
-
-}  // namespace
-
-// The replaceable global allocation functions, forwarding to the C allocator (the only one
-// underneath) and counting while asked to. The compiler cannot see that new and delete here
-// are a pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocationCounter.h"
 
 using namespace testing_support;
 
@@ -37,8 +11,7 @@ TEST_F(RenderTest, DrawingAFrameAllocatesNothing) {
     TempFolder folder;
     writeFile("t.tga", solidTga(256, 256, {0x40, 0x80, 0xC0, 0}));
     ASSERT_EQ(renderer.loadTexture(1, "t.tga"), 1);
-    g_allocations = 0;
-    g_counting = true;
+    startCountingAllocations();
     renderer.setClip(0, 0, 63, 63);
     renderer.beginFrame(1);
     for (uint32_t flags = 0; flags < 0x20; ++flags) {
@@ -50,6 +23,5 @@ TEST_F(RenderTest, DrawingAFrameAllocatesNothing) {
         renderer.drawMarker(10, 10, makeColour(1, 2, 3));
     }
     renderer.endFrame();
-    g_counting = false;
-    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(stopCountingAllocations(), 0);
 }

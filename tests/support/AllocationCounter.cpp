@@ -1,0 +1,41 @@
+#include "tests/support/AllocationCounter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+// The replaceable global allocation functions, forwarding to the C allocator underneath and
+// counting while asked to. The compiler cannot see that new and delete here are a pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+
+namespace testing_support {
+
+void startCountingAllocations() {
+    g_allocations = 0;
+    g_counting = true;
+}
+
+long stopCountingAllocations() {
+    g_counting = false;
+    return g_allocations;
+}
+
+}  // namespace testing_support
