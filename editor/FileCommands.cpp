@@ -85,7 +85,3 @@ void reloadBanks() {
     resetBankCache();
     if (g_previewWnd) g_previewWnd->setRedraw();
 }
-
-void runRoomPaletteCommand(int id) {
-    (void)id;
-}

@@ -200,6 +200,12 @@ void CMainFrame::createPalettes() {
     addToolBar(Qt::LeftToolBarArea, modulePalette_);
 }
 
+void CMainFrame::checkRoomButton(int id) {
+    if (!roomTools_) return;
+    for (QAction* item : roomTools_->actions())
+        if (item->data().toInt() == id) item->setChecked(true);
+}
+
 void CMainFrame::onWindowToggle(QWidget* window) {
     if (!window) return;
     window->setVisible(!window->isVisible());

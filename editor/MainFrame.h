@@ -25,6 +25,8 @@ public:
     void createPalettes();
     // Runs a command as the menu or a palette button would.
     void runCommand(int id);
+    // Shows a button of the room palette's check group pressed, without running its command.
+    void checkRoomButton(int id);
 
     void onFileLoad();
     void onFileSave();

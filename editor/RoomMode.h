@@ -1,31 +1,159 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "editor/EditMode.h"
+#include "foundation/Vector3.h"
 
 class CsceneObject;
+class CsceneModel;
+struct CsceneInstance;
 
-// The room mode: places instances and lights and drags out block ranges on the work plane.
+// The room mode: the Modeler window shows and edits the whole room. The mouse ray meets a work
+// plane in a cursor point; tools, chosen by holding a key or on the room palette, act on clicks
+// and on block ranges dragged out on that plane.
 class CroomMode : public CeditMode {
 public:
+    // Tool slots; slot 0 is never used.
+    enum Tool : int {
+        SELECT_SIDE = 1,     // W
+        BLOC_COPY = 2,       // V
+        SIDES = 3,           // S, D, F: set or clear walls, floors, ceilings
+        CLEAR_CUBE = 4,      // E
+        PLACE_AXIS = 5,      // B
+        SELECT_TEXTURE = 6,  // T
+        APPLY_TEXTURE = 7,   // A
+        HIDE = 8,            // R
+        ADD_LIGHT = 9,       // L
+        SHOW_LIGHTING = 10,  // P
+    };
+    static constexpr int kToolSlots = 11;
+    // Why a tool is active: its key is held, or it was chosen on the room palette.
+    enum ToolSource : int32_t { KEY = 1, PALETTE = 2 };
+    // The orientations of the work plane.
+    enum Orientation : int32_t { HORIZONTAL = 0, FACING_Z = 1, FACING_X = 2 };
+
+    // The square of the work plane that the cursor and the grid cover, each way from its centre.
+    static constexpr float kPlaneHalfSize = 16384.0f;
+    // Instances farther than this from both the view centre and the cursor are not drawn.
+    static constexpr int kDrawDistance = 8192;
+
     CroomMode() { reset(); }
 
-    void reset() override {}
-    void render(float) override {}
+    void reset() override;
+    void render(float elapsedMs) override;
     void update(float) override {}
     void reserved() override {}
-    void onLButtonDblClk(int, int) override {}
-    void onRButtonDblClk(int, int) override {}
-    void onLButtonDown(int, int) override {}
-    void onLButtonUp(int, int) override {}
+    void onLButtonDblClk(int x, int y) override;
+    void onRButtonDblClk(int x, int y) override;
+    void onLButtonDown(int x, int y) override;
+    void onLButtonUp(int x, int y) override;
     void onRButtonDown(int, int) override {}
     void onRButtonUp(int, int) override {}
-    void onMouseMove(int32_t, int, int, int, int) override {}
-    void drawOverlay(platform::TextContext&) override {}
+    void onMouseMove(int32_t buttons, int x, int y, int dx, int dy) override;
+    void onWheel(int notches) override;
+    void drawOverlay(platform::TextContext& dc) override;
+    int onKeyDown(int key, uint32_t keyData) override;
+    int onKeyUp(int key) override;
 
-    // Drops the held and palette-chosen tools (also the emulated Shift and Ctrl).
+    // --- Tools (slot numbers outside 0..10 are ignored)
+
+    void setTool(int slot, int32_t bits);
+    // Drops source bits; 1 when the slot went inactive.
+    int clearToolBits(int slot, int32_t bits);
+    bool isToolActive(int slot) const;
+    int32_t toolBits(int slot, int32_t mask) const;
+    bool anyTool() const;
+    // Drops the held and palette-chosen tools, the side mask, the emulated Shift and Ctrl and
+    // the drag.
     void clearTools();
+
+    // --- Work plane and view
+
+    Cvector3 planeToWorld(const Cvector3& p) const;
+    Cvector3 worldToPlane(const Cvector3& p) const;
+    Cvector3 worldToView(const Cvector3& p) const;
+    Cvector3 viewToWorld(const Cvector3& v) const;
+    // Where the ray from the eye through the screen point meets the work plane; nothing when the
+    // ray runs along the plane or away from it.
+    std::optional<Cvector3> screenToPlane(float sx, float sy) const;
+    // The cursor follows the mouse on the work plane (snapped, kept within the plane's square);
+    // it stays where it was while the mouse ray misses the plane.
+    void updateCursor();
+    // Turns the work plane to an orientation through the cursor.
+    void setPlane(int32_t orientation);
+    // The instance under the mouse, or the one nearest to the mouse ray, becomes current.
+    void pickInstance();
+
+    // --- Editing
+
+    // Shift + click: the new-object dialog; a new object or another instance at the cursor.
+    void addInstance();
+    // L + click: a new light at the cursor.
+    void addLight();
+    // The range actions of a drag released over the range from the drag start to the cursor.
+    void applySides();
+    void applyClearCube();
+    void applyTextureRange();
+    void applyBlocCopy();
+
     // An object is about to be freed: forget every pointer into it.
-    void objectDeleted(const CsceneObject&) {}
+    void objectDeleted(const CsceneObject& object);
+    // The hovered instance if it is still one of the scene's instances, else none.
+    CsceneInstance* hoveredInstance() const;
+
+    // --- Drawing
+
+    void drawGrid(int32_t mode);
+    void drawCursor();
+    void drawAxisCross();
+    void drawAxisLabels(platform::TextContext& dc);
+    void drawInstanceMarkers();
+
+    // State, in the order the mode keeps it.
+    Cvector3 planePosition;
+    Cvector3 planeRotation;  // Euler angles; the plane is the x-z plane of this frame
+    Cvector3 cursor;
+    int32_t orientation = HORIZONTAL;
+    int32_t snapping = 1;
+    Cvector3 dragStart;
+    int32_t dragActive = 0;
+    Cvector3 viewCentre;
+    CsceneInstance* hovered = nullptr;
+    CsceneModel* textureSource = nullptr;
+    int32_t gridMode = 1;
+    int32_t boxMode = 0;
+    int32_t sideMask = 0;
+    int32_t facesDrawn = 0;
+    int32_t verticesDrawn = 0;
+    struct ToolSlot {
+        int32_t active = 0;
+        int32_t bits = 0;
+    };
+    ToolSlot tools[kToolSlots];
+    int32_t lightBlink = 0;
+    int32_t cursorBlink = 0;
+
+private:
+    void startDrag();
+    void dragRelease();
+    // Hands the left button back (a dialog or box is about to open).
+    static void giveUpButton();
+    enum class InstanceSet { all, offPlane, onPlane };
+    void drawInstanceSet(InstanceSet set);
+    bool isShown(const CsceneInstance& instance) const;
+    bool isNearEnough(const CsceneInstance& instance) const;
+    void drawPlaneLine(const Cvector3& a, const Cvector3& b, uint16_t colour) const;
+    void drawWorldLine(const Cvector3& a, const Cvector3& b, uint16_t colour) const;
+    void drawBoxes();
+    void deleteCurrent();
+    void rotateOrMoveCurrent(int axis, float sign);
+    void overlayToolNames(platform::TextContext& dc, int y, int lineHeight) const;
 };
 
 extern CroomMode g_roomMode;
+
+// Closes a drawing layer: the queued faces are drawn and a new frame begins, so that what is
+// drawn next lies over everything drawn before.
+void newDrawingLayer();

@@ -57,6 +57,17 @@ public:
     Cvector3 worldToCamera(Cvector3 p) const;
     Cvector3 cameraToWorld(Cvector3 q) const;
 
+    // Queues the mesh placed at a position and Euler angles, seen through the current camera,
+    // its vertices tagged with the owner for picking. The index of its face under the mouse when
+    // pick is set (which then becomes the selected face), else -1.
+    int pickFace(int pick, const Cvector3& at, const Cvector3& angles, const void* owner);
+    // Moves the model to the placement, then draws the twelve edges of its editing box.
+    void drawBox(uint16_t colour, const Cvector3& at, const Cvector3& angles);
+    // The work plane's view axis: 0 parallel to the model's x-z plane, 1 to x-y, 2 to y-z. Its
+    // frame follows unless it is aligned with a face; the pivot moves to the reference point
+    // (the hot anchor, else the hot vertex, else the cursor).
+    void setViewAxis(int axis);
+
     // Builds an auto-tiled block from its name (see BlockName.h): the cell's walls, floor and
     // ceiling shaped by the 26 neighbours. False, with the model untouched, for "!NULL" and for a
     // name that is no block name.
@@ -73,6 +84,9 @@ public:
     void write(platform::File& file) const override;
     int read(platform::File& file) override;
 };
+
+// 1 when the last search for the hot vertex found the anchor under the mouse.
+extern int g_anchorHot;
 
 // The single undo copy of the edited model, and the temporary an undo swaps it through.
 extern CsceneModel g_undoModel;
