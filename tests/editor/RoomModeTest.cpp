@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "editor/ChildWindows.h"
 #include "editor/CommandIds.h"
 #include "editor/DeleteChoiceDialog.h"
+#include "editor/EditorApp.h"
 #include "editor/Engine.h"
 #include "editor/InputHook.h"
+#include "editor/MainFrame.h"
 #include "editor/ModelerMode.h"
 #include "editor/RoomMode.h"
 #include "editor/RoomPalette.h"
@@ -692,6 +695,63 @@ TEST_F(RoomMode, WireframeDrawsThePlaneLayerWhiteAndTheOthersBlack) {
     frame();
     EXPECT_NE(colours(-1024), std::vector<uint16_t>{0xFFFF});
     keyUp(keyForLetter('w'));
+}
+
+// --- In the editor
+
+TEST(DeleteChoiceDialog, EndsWithTheChosenButton) {
+    for (const auto& [label, expected] :
+         {std::pair{"Instance", DeleteChoice::instance}, std::pair{"Objet", DeleteChoice::object},
+          std::pair{"Cancel", DeleteChoice::cancel}}) {
+        QTimer::singleShot(0, [label = QString(label)] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Supprimer...");
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == label) button->click();
+        });
+        EXPECT_EQ(runDeleteChoiceDialog(), expected) << label;
+    }
+}
+
+class RoomModeInTheEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder.file("data/editor"));
+        std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
+                                   folder.file("data/editor/lampe.o3d"));
+        ASSERT_TRUE(app.initInstance(""));
+        QApplication::processEvents();
+    }
+    void TearDown() override { app.exitInstance(0); }
+
+    TempFolder folder;
+    CeditorApp app;
+};
+
+TEST_F(RoomModeInTheEditor, APaletteSelectionEndsWithTheCameraButtonPressed) {
+    QAction* camera = g_mainFrame->action(ID_ROOM_CAMERA);
+    QAction* selectCube = g_mainFrame->action(ID_ROOM_SELECT_CUBE);
+    ASSERT_TRUE(camera && selectCube);
+    selectCube->trigger();
+    EXPECT_TRUE(selectCube->isChecked());
+    EXPECT_TRUE(g_roomMode.toolBits(CroomMode::SELECT_SIDE, CroomMode::PALETTE));
+    engineWndProc(g_modelerWnd, {HookMessage::lButtonDown, 100, 100});
+    engineWndProc(g_modelerWnd, {HookMessage::lButtonUp, 100, 100});
+    EXPECT_TRUE(camera->isChecked());
+    EXPECT_FALSE(g_roomMode.isToolActive(CroomMode::SELECT_SIDE));
+}
+
+TEST_F(RoomModeInTheEditor, TheSceneTellsTheModeWhatItDeletes) {
+    CsceneInstance* crate =
+        g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::MODEL, "crate");
+    g_scene.current = crate;
+    g_roomMode.setTool(CroomMode::SELECT_TEXTURE, CroomMode::KEY);
+    g_roomMode.onLButtonDown(0, 0);
+    g_roomMode.clearTools();
+    ASSERT_EQ(g_roomMode.textureSource, instanceModel(crate));
+    g_scene.resetAll();
+    EXPECT_EQ(g_roomMode.textureSource, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// One room-mode frame of the Modeler view at 640 x 480: a walled room of 32 x 32 cells with
+// textured floors and walls, drawn by the room mode (instances, grid, boxes, axis cross, cursor,
+// overlay) through the pipeline and the software renderer, with no window.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "editor/EditMode.h"
+#include "editor/Engine.h"
+#include "editor/RoomMode.h"
+#include "engine/Camera.h"
+#include "engine/Cdd.h"
+#include "engine/Pipeline3d.h"
+#include "foundation/InputState.h"
+#include "platform/Paths.h"
+#include "scene/Scene.h"
+#include "scene/SceneModel.h"
+
+namespace {
+
+// A cube whose six faces carry sample banks: tiles up, plaster down, brick on the sides. Blocks
+// based on it take their textures from it.
+CsceneModel* makeTextureSource() {
+    CsceneInstance* instance =
+        g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::MODEL, "benchbase");
+    CsceneModel* model = instanceModel(instance);
+    g_scene.deleteInstance(instance);
+    Cmesh& mesh = model->mesh;
+    constexpr float h = 256;
+    const Cvector3 corners[8] = {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h},
+                                 {-h, h, -h},  {h, h, -h},  {h, h, h},  {-h, h, h}};
+    for (const Cvector3& c : corners) {
+        Cvertex& v = mesh.vertices[mesh.vertexCount++];
+        v.x = c.x;
+        v.y = c.y;
+        v.z = c.z;
+    }
+    struct Side {
+        uint16_t index[4];
+        uint16_t bank;
+    };
+    // Each side's corners run so that it faces outwards.
+    const Side sides[6] = {{{0, 1, 2, 3}, 7}, {{7, 6, 5, 4}, 4}, {{4, 5, 1, 0}, 2},
+                           {{6, 7, 3, 2}, 2}, {{5, 6, 2, 1}, 2}, {{7, 4, 0, 3}, 2}};
+    const float uv[4][2] = {{0, 0}, {255, 0}, {255, 255}, {0, 255}};
+    for (const Side& side : sides)
+        mesh.faces[mesh.faceCount++] =
+            Cface::makeTexQuad(kFaceTextured | kFaceGouraud, side.index[0], side.index[1],
+                               side.index[2], side.index[3], uv, side.bank);
+    return model;
+}
+
+// The room as the mode builds it: walls and floors dragged over the range, then the texture
+// source applied to it.
+void buildRoom() {
+    CroomMode& mode = g_roomMode;
+    mode.dragStart = Cvector3(-8192, 0, -8192);
+    mode.cursor = Cvector3(7680, 0, 7680);
+    mode.sideMask = CblockCell::WALL | CblockCell::FLOOR;
+    mode.setTool(CroomMode::SIDES, CroomMode::KEY);
+    mode.applySides();
+    mode.clearTools();
+    mode.textureSource = makeTextureSource();
+    mode.dragStart = Cvector3(-8192, 0, -8192);
+    mode.cursor = Cvector3(7680, 0, 7680);
+    mode.applyTextureRange();
+}
+
+void roomModeFrame(benchmark::State& state) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(TARVEL_SOURCE_DIR);
+    platform::setApplicationFolder(TARVEL_SOURCE_DIR);
+    if (!initEngine()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    buildRoom();
+    g_editorCamera.angles = Cvector3(0.6f, 0.4f, 0);
+    g_editorCamera.pan = Cvector3(0, 0, -7000);
+    g_mouseX = 400;
+    g_mouseY = 300;
+    Cpipeline3d& pipe = *g_pipeline;
+    int faces = 0;
+    for (auto _ : state) {
+        pipe.setViewport(0, 0, 640, 480);
+        pipe.setFocal(640, 640);
+        pipe.fillRect(0, 0, 640, 480, Ccolour{128, 128, 128, 64});
+        pipe.beginFrame(1);
+        g_roomMode.render(16);
+        pipe.faceQueue().flush();
+        pipe.endFrame();
+        if (platform::TextContext* dc = g_dd->getDC()) {
+            g_roomMode.drawOverlay(*dc);
+            g_dd->releaseDC();
+        }
+        faces = g_roomMode.facesDrawn;
+    }
+    state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["faces"] = faces;
+    stopEngine();
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace
+
+BENCHMARK(roomModeFrame)->Unit(benchmark::kMillisecond);
