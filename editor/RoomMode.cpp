@@ -302,7 +302,7 @@ void CroomMode::onLButtonDown(int, int) {
         }
         CsceneInstance* under = hoveredInstance();
         CsceneModel* target = instanceModel(under);
-        if (target && under->object->type == CsceneObject::MODEL && target->name[0] != '!') {
+        if (target && target->name[0] != '!') {
             if (target->hasName(textureSource->nameView())) return;
             pickInstance();
             target->autoBoxMapping(*textureSource);
@@ -456,8 +456,7 @@ int CroomMode::onKeyDown(int key, uint32_t) {
             snapping = !snapping;
             return 1;
         case keyForLetter('q'):
-            if (instanceModel(current) && current->object->type == CsceneObject::MODEL)
-                g_scene.renameCurrentObject();
+            if (instanceModel(current)) g_scene.renameCurrentObject();
             return 1;
         case kKeyNumpad0 + 7:
         case kKeyNumpad0 + 9:
@@ -480,9 +479,7 @@ int CroomMode::onKeyDown(int key, uint32_t) {
             static constexpr int kViewAxes[] = {1, 2, 0};
             const int n = key - kKeyF1;
             g_curCamera->type = kCameraTypes[n];
-            if (CsceneModel* model = instanceModel(current);
-                model && current->object->type == CsceneObject::MODEL)
-                model->setViewAxis(kViewAxes[n]);
+            if (CsceneModel* model = instanceModel(current)) model->setViewAxis(kViewAxes[n]);
             return 1;
         }
         case kKeyF1 + 3:

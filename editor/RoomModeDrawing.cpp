@@ -172,7 +172,7 @@ void CroomMode::drawBoxes() {
     if (boxMode == 0) {
         for (CsceneInstance* instance = g_scene.instances; instance; instance = instance->next) {
             CsceneModel* model = instanceModel(instance);
-            if (!model || instance->object->type != CsceneObject::MODEL) continue;
+            if (!model) continue;
             if (model == currentObject)
                 model->drawBox(kGreen, instance->position, instance->rotation);
             else if (model->mesh.faceCount == 0)
@@ -181,7 +181,7 @@ void CroomMode::drawBoxes() {
     }
     newDrawingLayer();
     CsceneModel* model = instanceModel(current);
-    if (boxMode <= 1 && model && current->object->type == CsceneObject::MODEL) {
+    if (boxMode <= 1 && model) {
         model->drawBox(kCurrentBox, current->position, current->rotation);
         newDrawingLayer();
     }
