@@ -311,11 +311,14 @@ TEST_F(RoomMode, ANewSceneLeavesNoHoveredInstanceToPick) {
     placeCrate(0, 0);
     hover(0, 0);
     ASSERT_NE(g_roomMode.hovered, nullptr);
-    // The crate is no generated object: the instances go without a word to the mode.
+    // The crate is no generated object: the instances go without a word to the mode, and a
+    // click may come before the next frame.
     g_scene.clearGenerated();
     keyDown(keyForLetter('w'));
-    click(0, 0);
+    send(HookMessage::lButtonDown, screenX(0), screenY(0));
+    send(HookMessage::lButtonUp, screenX(0), screenY(0));
     EXPECT_EQ(g_scene.current, nullptr);
+    frame();
     EXPECT_EQ(g_roomMode.hovered, nullptr);
 }
 
