@@ -26,11 +26,10 @@ Cmatrix34 rotationOf(const Cvector3& angles) {
     return m.fromEuler(angles);
 }
 
-// A transposed copy of a rotation: its inverse.
+// The inverse of a rotation without translation: its transpose.
 Cmatrix34 inverseRotation(const Cmatrix34& rotation) {
     Cmatrix34 inverse;
-    rotation.inverse(inverse);
-    return inverse.setPosition(Cvector3());
+    return rotation.inverse(inverse);
 }
 
 // v to the nearest multiple of 512, halves away from zero.

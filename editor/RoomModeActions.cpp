@@ -84,6 +84,23 @@ void clearBlockBits(const Cvector3& p, int32_t bits) {
     g_scene.clearBlockBits(p.x, p.y, p.z, bits);
 }
 
+// The sides that Ctrl sets or clears with a block's own on a horizontal plane: with walls and
+// floors, the walls of the layer above (double walls), a ceiling under the floor and one over the
+// upper layer; with walls alone the walls above; with floors alone a ceiling under them.
+void applyCompanions(void (*apply)(const Cvector3&, int32_t), const Cvector3& p, int32_t mask,
+                     bool wallAndFloor) {
+    const Cvector3 above(p.x, p.y + kCellSize, p.z), below(p.x, p.y - kCellSize, p.z);
+    if (wallAndFloor) {
+        if (mask & CblockCell::WALL) apply(above, CblockCell::WALL);
+        apply(below, CblockCell::CEILING);
+        apply(above, CblockCell::CEILING);
+    } else if (mask & CblockCell::WALL) {
+        apply(above, CblockCell::WALL);
+    } else if (mask & CblockCell::FLOOR) {
+        apply(below, CblockCell::CEILING);
+    }
+}
+
 // Generated objects carry these prefixes; a name typed by the user must not pass for one.
 bool isReservedName(std::string_view name) {
     return !name.empty() && (name[0] == '!' || name[0] == '+');
@@ -161,39 +178,18 @@ void CroomMode::applySides() {
     for (int i = 0; i < xs.count; ++i) {
         for (int k = 0; k < zs.count; ++k) {
             const Cvector3 p = planeToWorld(Cvector3(xs.at(i), 0, zs.at(k)));
-            const Cvector3 above(p.x, p.y + kCellSize, p.z), below(p.x, p.y - kCellSize, p.z);
             if (!g_shiftHeld) {
                 int32_t mask = sideMask;
                 // Walls follow the range's edge only.
                 const bool edge = i == 0 || k == 0 || i == xs.count - 1 || k == zs.count - 1;
                 if (horizontal && !edge) mask &= ~CblockCell::WALL;
                 if (mask != 0) {
-                    if (companions) {
-                        if (wallAndFloor) {
-                            if (mask & CblockCell::WALL) addBlock(above, CblockCell::WALL);
-                            addBlock(below, CblockCell::CEILING);
-                            addBlock(above, CblockCell::CEILING);
-                        } else if (mask & CblockCell::WALL) {
-                            addBlock(above, CblockCell::WALL);
-                        } else if (mask & CblockCell::FLOOR) {
-                            addBlock(below, CblockCell::CEILING);
-                        }
-                    }
+                    if (companions) applyCompanions(addBlock, p, mask, wallAndFloor);
                     addBlock(p, mask);
                 }
             } else {
                 clearBlockBits(p, sideMask);
-                if (companions) {
-                    if (wallAndFloor) {
-                        clearBlockBits(above, CblockCell::WALL);
-                        clearBlockBits(below, CblockCell::CEILING);
-                        clearBlockBits(above, CblockCell::CEILING);
-                    } else if (sideMask & CblockCell::WALL) {
-                        clearBlockBits(above, CblockCell::WALL);
-                    } else if (sideMask & CblockCell::FLOOR) {
-                        clearBlockBits(below, CblockCell::CEILING);
-                    }
-                }
+                if (companions) applyCompanions(clearBlockBits, p, sideMask, wallAndFloor);
             }
             progress.step();
         }

@@ -46,6 +46,13 @@ namespace {
 // with a focal length of 640, so that on the plane y = 0 one cell of 512 spans 46.28 pixels.
 constexpr float kEyeHeight = 7080.0f;
 
+// The editor's lamp, which the engine start loads from the application folder.
+void copyLamp(const TempFolder& folder) {
+    std::filesystem::create_directories(folder.file("data/editor"));
+    std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
+                               folder.file("data/editor/lampe.o3d"));
+}
+
 // What the overlay wrote in the last frame.
 std::vector<platform::RecordedText> g_overlay;
 
@@ -89,9 +96,7 @@ DeleteChoice scriptedDeleteChoice() {
 class RoomMode : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder.file("data/editor"));
-        std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
-                                   folder.file("data/editor/lampe.o3d"));
+        copyLamp(folder);
         setEditorHooks(&hooks);
         setDeleteChoiceRunner(scriptedDeleteChoice);
         platform::setTextContextFactory(makeRecorder);
@@ -720,9 +725,7 @@ TEST(DeleteChoiceDialog, EndsWithTheChosenButton) {
 class RoomModeInTheEditor : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder.file("data/editor"));
-        std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
-                                   folder.file("data/editor/lampe.o3d"));
+        copyLamp(folder);
         ASSERT_TRUE(app.initInstance(""));
         QApplication::processEvents();
     }
