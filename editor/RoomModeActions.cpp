@@ -101,11 +101,6 @@ void applyCompanions(void (*apply)(const Cvector3&, int32_t), const Cvector3& p,
     }
 }
 
-// Generated objects carry these prefixes; a name typed by the user must not pass for one.
-bool isReservedName(std::string_view name) {
-    return !name.empty() && (name[0] == '!' || name[0] == '+');
-}
-
 }  // namespace
 
 // --- Adding and deleting
@@ -124,8 +119,8 @@ void CroomMode::addInstance() {
         if (typed.empty()) {
             if (CsceneObject* chosen = g_scene.findObject(choice.selected))
                 placed = g_scene.newInstance(chosen, at.x, at.y, at.z, Cvector3());
-        } else if (isReservedName(typed)) {
-            platform::showMessage("Un nom ne peut pas commencer par ! ou +.");
+        } else if (isGeneratedName(typed)) {
+            platform::showMessage(kGeneratedNameRefused);
         } else if (CsceneObject* existing = g_scene.findObject(typed)) {
             placed = g_scene.newInstance(existing, at.x, at.y, at.z, Cvector3());
         } else {

@@ -36,10 +36,6 @@ void unlink(Node*& head, Node* node) {
     if (node->next) node->next->previous = node->previous;
 }
 
-bool isGeneratedName(const CsceneObject& object) {
-    return object.name[0] == '!' || object.name[0] == '+';
-}
-
 }  // namespace
 
 Cscene::Cscene() : grid(kGridCellCount) {
@@ -102,7 +98,7 @@ void Cscene::clearGenerated() {
     freeAllInstances();
     for (CsceneObject* object = objects; object;) {
         CsceneObject* next = object->next;
-        if (isGeneratedName(*object)) deleteObject(object);
+        if (isGeneratedName(object->nameView())) deleteObject(object);
         object = next;
     }
     lightingMesh.clear();
@@ -245,7 +241,9 @@ void Cscene::renameCurrentObject() {
     if (hooks.askNewObject(names, choice)) {
         const std::string_view typed =
             std::string_view(choice.typed).substr(0, kObjectNameSize - 1);
-        if (model->name[0] == '!') {
+        if (isGeneratedName(typed)) {
+            platform::showMessage(kGeneratedNameRefused);
+        } else if (model->name[0] == '!') {
             // A block: its copy becomes an ordinary model in the block's place.
             if (!typed.empty()) {
                 if (findObject(typed)) {

@@ -47,6 +47,13 @@ protected:
     explicit CsceneObject(int32_t objectType) : type(objectType) {}
 };
 
+// Names the editor gives its generated objects: "!" auto-tiled blocks, "+" others (lights, the
+// level generator's). A name typed by the user may not begin so.
+inline bool isGeneratedName(std::string_view name) {
+    return !name.empty() && (name[0] == '!' || name[0] == '+');
+}
+inline constexpr const char* kGeneratedNameRefused = "Un nom ne peut pas commencer par ! ou +.";
+
 // Finds a scene object by name (the scene registry implements it).
 class CobjectLookup {
 public:

@@ -220,6 +220,10 @@ TEST_F(SceneRegistry, RenameOrCopyTheCurrentObject) {
         {"block, name in use", true, "other", "", true, platform::Answer::ok, "same",
          "Ce nom existe d\xE9ja."},
         {"block, nothing typed", true, "", "other", true, platform::Answer::ok, "same", ""},
+        {"generated name refused", true, "+lamp", "", false, platform::Answer::ok, "same",
+         "Un nom ne peut pas commencer par ! ou +."},
+        {"block name refused", true, "!BAAAB", "", true, platform::Answer::ok, "same",
+         "Un nom ne peut pas commencer par ! ou +."},
     };
     for (const RenameCase& c : cases) {
         SCOPED_TRACE(c.name);
