@@ -1,7 +1,5 @@
 #include "foundation/Random.h"
 
-#include <cstdint>
-
 namespace {
 uint32_t g_randomState = 1;
 }
@@ -13,4 +11,12 @@ int randomNext() {
 
 void randomReset() {
     g_randomState = 1;
+}
+
+uint32_t randomState() {
+    return g_randomState;
+}
+
+void randomSetState(uint32_t state) {
+    g_randomState = state;
 }

@@ -124,6 +124,15 @@ public:
     void remapBank(int oldBank, int newBank);
     std::string bankUsageReport() const;
 
+    // --- Random level
+
+    // The "&Génération" command: the generated content (every instance, the "!" and "+"
+    // objects) is replaced by a new random level of blocks. A scene holding instances of other
+    // objects is generated only when the user agrees to lose them. True when generated.
+    bool generateLevel();
+    // Some instance places something other than a generated block.
+    bool holdsPlacedInstances() const;
+
     // --- Block grid (cells 512 wide; positions are world coordinates, a cell's block instance
     // stands at its centre, 256 above the cell's floor)
 

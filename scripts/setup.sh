@@ -7,6 +7,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libqt6opengl6-dev libgl1-mesa-dev libgl1-mesa-dri
     xvfb xauth locales
+    python3
 )
 
 missing=()
