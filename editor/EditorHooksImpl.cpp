@@ -2,10 +2,12 @@
 
 #include "character/CharacterHooks.h"
 #include "editor/ChildWindows.h"
+#include "editor/ModelerMode.h"
 #include "editor/NewObjectDialog.h"
 #include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
 #include "scene/Scene.h"
+#include "scene/SceneModel.h"
 
 namespace {
 
@@ -59,7 +61,13 @@ public:
             g_modelerWnd->setWindowTitle(
                 QString::fromLatin1(title.data(), qsizetype(title.size())));
     }
-    void returnToRoomMode() override { g_curMode = &g_roomMode; }
+    void returnToRoomMode() override {
+        // The undo copy of the model being edited goes with model editing: the model may be
+        // about to be deleted, and the next edit starts without one anyway.
+        if (g_curMode == &g_modelerMode)
+            if (const CsceneModel* edited = instanceModel(g_scene.current)) dropMemberUndo(*edited);
+        g_curMode = &g_roomMode;
+    }
     bool askNewObject(const std::vector<std::string>& names, ObjectNameChoice& choice) override {
         return runNewObjectDialog(names, choice);
     }

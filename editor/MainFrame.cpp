@@ -19,6 +19,7 @@
 #include "editor/RoomPalette.h"
 #include "platform/KeyCodes.h"
 #include "platform/qt/KeyStateFilter.h"
+#include "scene/Scene.h"
 
 CMainFrame* g_mainFrame = nullptr;
 
@@ -233,6 +234,9 @@ void CMainFrame::runCommand(int id) {
         case ID_MODULE_PROPERTIES:
             if (g_propSheet) g_propSheet->toggle();
             break;
+        case ID_MODULE_GENERATE:
+            onModuleGenerate();
+            break;
         case ID_WINDOW_MODELER:
             onWindowToggle(g_modelerWnd);
             break;
@@ -275,6 +279,9 @@ void CMainFrame::onFileSave() {
 }
 void CMainFrame::onFileSaveAs() {
     saveRoomWithDialog();
+}
+void CMainFrame::onModuleGenerate() {
+    g_scene.generateLevel();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

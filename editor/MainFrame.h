@@ -31,6 +31,8 @@ public:
     void onFileLoad();
     void onFileSave();
     void onFileSaveAs();
+    // A new random level in place of the generated content.
+    void onModuleGenerate();
     void onWindowToggle(QWidget* window);
 
 protected:

@@ -748,6 +748,27 @@ TEST_F(RoomModeInTheEditor, APaletteSelectionEndsWithTheCameraButtonPressed) {
     EXPECT_FALSE(g_roomMode.isToolActive(CroomMode::SELECT_SIDE));
 }
 
+TEST_F(RoomModeInTheEditor, GenerationFromTheMenuLeavesModelEditingForTheNewLevel) {
+    platform::ScopedHeadlessUi ui;
+    ui.answers.push_back(platform::Answer::yes);
+    CsceneInstance* crate =
+        g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::MODEL, "crate");
+    g_scene.current = crate;
+    g_curMode = &g_modelerMode;
+    g_previewWnd->clearRedraw();
+    QAction* generate = g_mainFrame->action(ID_MODULE_GENERATE);
+    ASSERT_TRUE(generate && generate->isEnabled());
+    generate->trigger();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(g_curMode, &g_roomMode);
+    EXPECT_GT(g_scene.levelMap.roomCount, 0);
+    EXPECT_FALSE(g_scene.holdsPlacedInstances());
+    ASSERT_NE(g_scene.instances, nullptr);
+    EXPECT_TRUE(g_previewWnd->needsRedraw());
+    EXPECT_EQ(ui.progress.size(), 1u);
+    EXPECT_EQ(ui.openProgressBars, 0);
+}
+
 TEST_F(RoomModeInTheEditor, TheSceneTellsTheModeWhatItDeletes) {
     CsceneInstance* crate =
         g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::MODEL, "crate");
