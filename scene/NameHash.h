@@ -24,6 +24,8 @@ public:
     void remove(const CsceneObject* object);
     void clear();
     bool empty() const;
+    // Entries in one chain (0..2047), for measuring how evenly names spread.
+    size_t chainLength(int bucket) const { return chains_[size_t(bucket)].size(); }
 
 private:
     // Each chain is kept tail first: its head, the newest entry, is the last element.
