@@ -1,5 +1,8 @@
 #include "platform/qt/QtUi.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -105,17 +108,30 @@ void QtUi::progressBegin(int range) {
     progress_->setValue(1);
     progress_->show();
     progress_->repaint();
+    paintedWidth_ = -1;
 }
 
 void QtUi::progressStep() {
     if (!progress_) return;
     progress_->setValue(progress_->value() + 1);
-    progress_->repaint();  // no event processing while editor code runs
+    repaintProgress();
 }
 
 void QtUi::progressSetPosition(int position) {
     if (!progress_) return;
     progress_->setValue(position);
+    repaintProgress();
+}
+
+void QtUi::repaintProgress() {
+    // No event processing while editor code runs, so the bar is painted here; but a paint costs
+    // far more than a step of most operations (a level's thousands of cells), so only a step
+    // that changes the filled width is painted.
+    const int64_t span = std::max(1, progress_->maximum() - progress_->minimum());
+    const auto filled =
+        int(int64_t(progress_->value() - progress_->minimum()) * progress_->width() / span);
+    if (filled == paintedWidth_) return;
+    paintedWidth_ = filled;
     progress_->repaint();
 }
 

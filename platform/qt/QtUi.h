@@ -35,11 +35,14 @@ public:
                                             const std::string& defaultExtension) override;
 
 private:
+    void repaintProgress();
+
     QPointer<QWidget> parent_;
     QPointer<QStatusBar> statusBar_;
     QPointer<QWidget> progressPane_;
     QProgressBar* progress_ = nullptr;
     int progressDepth_ = 0;
+    int paintedWidth_ = -1;  // the filled width last painted
 };
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <QDropEvent>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 
@@ -22,6 +24,7 @@
 #include "engine/Renderer.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Mesh.h"
+#include "platform/Ui.h"
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
@@ -141,6 +144,27 @@ TEST_F(EditorApp, TheBackBufferFollowsTheLargestView) {
     EXPECT_EQ(g_dd->width(), 640);
     EXPECT_EQ(g_dd->height(), 480);
     g_optForceFixed = 0;
+}
+
+TEST_F(EditorApp, TheProgressBarIsPaintedOnlyWhenItsFillGrows) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    const int steps = 2304;
+    platform::ProgressBar bar(steps);
+    auto* progress = g_mainFrame->statusBar()->findChild<QProgressBar*>();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_GT(progress->width(), 10);
+    progress->installEventFilter(&counter);
+    for (int i = 1; i < steps; ++i) bar.step();
+    EXPECT_EQ(progress->value(), steps);
+    // Every step is shown, about one paint for each pixel the fill grows, not one a step.
+    EXPECT_GT(counter.paints, progress->width() / 2);
+    EXPECT_LE(counter.paints, progress->width() + 2);
 }
 
 TEST(EditorOptions, SubstringsOfTheWholeCommandLine) {
