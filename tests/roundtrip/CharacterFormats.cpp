@@ -1,7 +1,8 @@
 // The character list files, each alone: with no scene around them, members have no source.
 #include <string>
 
-#include "character/AnimationBankFile.h"
+#include "character/Anim.h"
+#include "character/AnimBank.h"
 #include "character/MemberFile.h"
 #include "character/ModelFile.h"
 #include "character/SkelDefFile.h"
@@ -29,5 +30,10 @@ bool roundtripSkelDefs(const std::string& in, const std::string& out) {
 }
 
 bool roundtripAnims(const std::string& in, const std::string& out) {
-    return loadAnims(in) && saveAnims(out);
+    return readAnimBankFile(in) == ListFileRead::read && saveAnimBank(out);
+}
+
+bool roundtripAni(const std::string& in, const std::string& out) {
+    Canim anim;
+    return anim.loadAni(in) && anim.saveAni(out);
 }

@@ -28,6 +28,8 @@ bool roundtripModels(const std::string& in, const std::string& out);
 bool roundtripMembers(const std::string& in, const std::string& out);
 bool roundtripSkelDefs(const std::string& in, const std::string& out);
 bool roundtripAnims(const std::string& in, const std::string& out);
+// One animation file ".ani".
+bool roundtripAni(const std::string& in, const std::string& out);
 
 // A bank image loaded as the software renderer holds it, written as its 256x256 texels
 // (little-endian 16-bit words, row by row).

@@ -14,7 +14,7 @@ const RoundtripFormat kFormats[] = {
     {"o3d", roundtripO3d},     {"asc", roundtripAsc},      {"3df", roundtrip3df},
     {"e3d", roundtripE3d},     {"room", roundtripRoom},    {"mdl", roundtripModels},
     {"mbr", roundtripMembers}, {"ska", roundtripSkelDefs}, {"anb", roundtripAnims},
-    {"tga", roundtripTga},
+    {"ani", roundtripAni},     {"tga", roundtripTga},
 };
 
 }  // namespace

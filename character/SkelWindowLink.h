@@ -1,0 +1,38 @@
+#pragma once
+
+// What the posed character and the animation bank tell the Skel window and the Anim page above
+// them. The window and the page install their own; until then every call does nothing.
+
+// The Skel window's side of the posed character.
+class CskelWindowLink {
+public:
+    virtual ~CskelWindowLink() = default;
+
+    // The window edits an animation (it poses the character from it).
+    virtual bool inAnimationMode() const { return false; }
+    // Poses the character again at the window's current time.
+    virtual void reposeAtTime() {}
+    // Leaves animation mode and drops the selected part.
+    virtual void leaveAnim() {}
+    // The parts are about to be freed: the selected and the hovered part are dropped.
+    virtual void forgetParts() {}
+    // What the window shows has changed.
+    virtual void requestRedraw() {}
+};
+
+CskelWindowLink& skelWindowLink();
+// Installs the window's link (not owned); null restores the silent one.
+void setSkelWindowLink(CskelWindowLink* link);
+
+// The Anim page's side of the animation bank.
+class CanimPageLink {
+public:
+    virtual ~CanimPageLink() = default;
+
+    // An animation was imported into bank slot i: its row is added, scrolled into view,
+    // selected and focused.
+    virtual void showImportedRow(int /*slot*/) {}
+};
+
+CanimPageLink& animPageLink();
+void setAnimPageLink(CanimPageLink* link);
