@@ -124,6 +124,20 @@ TEST_F(SkelDrawing, PutOnGroundStandsTheLowestVertexOnTheFloor) {
     EXPECT_EQ(empty.rootPosition, Cvector3(1, 2, 3));
 }
 
+TEST_F(SkelDrawing, BonesMarkJointsBoneEndsBonesAndAxes) {
+    buildTwoQuads();
+    Ccamera camera;
+    camera.position = Cvector3(0, 0, -128);
+    character.rootPosition = Cvector3(1, 2, 3);
+    character.updateWorld();
+    pipeline.beginFrame(0);
+    character.drawBones(camera);
+    EXPECT_EQ(character.parts[0].joint, Cvector3(1, 2, 3));
+    expectNear(character.parts[1].joint, Cvector3(25, 18, 3), 1e-4f);
+    // Two joints and the hand's bone end; one bone; three axes a part.
+    EXPECT_EQ(pipeline.faceQueue().entryCount(), 3 + 1 + 6);
+}
+
 TEST_F(SkelDrawing, APoolThatCannotHoldTheCharacterQueuesNothingOfIt) {
     buildTwoQuads();
     Ccamera camera;

@@ -171,6 +171,31 @@ TEST_F(Arm, TenThousandRandomSolvesGiveNoNaN) {
     }
 }
 
+// aimAlong turns a part so that its z axis, seen from the character, follows the direction,
+// whatever its parent's turn.
+TEST_F(Arm, AimingAPartLaysItsZAxisAlongTheDirection) {
+    character.parts[kShoulder].rotation = Cvector3(0.3f, -0.7f, 1.1f);
+    character.updateWorld();
+    CskelPart& upper = character.parts[kUpper];
+    const Cvector3 directions[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {1, 2, -3}, {-1, -1, 0.5f}};
+    for (const Cvector3& v : directions) {
+        upper.rotation = Cvector3();
+        upper.aimAlong(v);
+        upper.updateWorldOnly();
+        const Cvector3 zAxis(upper.world.m02, upper.world.m12, upper.world.m22);
+        Cvector3 expected = v;
+        expected.normalize();
+        expectNear(zAxis, expected, 1e-5f,
+                   "aimed along " + std::to_string(v.x) + " " + std::to_string(v.y) + " " +
+                       std::to_string(v.z));
+    }
+    // rotateBy turns the part in its own frame: a quarter about z twice is a half.
+    upper.rotation = Cvector3();
+    upper.rotateBy(Cvector3(0, 0, 0.7f));
+    upper.rotateBy(Cvector3(0, 0, 0.7f));
+    expectNear(upper.rotation, Cvector3(0, 0, 1.4f), 1e-5f);
+}
+
 // A root with two legs (thigh, shin, flagged foot) and an unflagged arm, all along z.
 class Figure : public SkelTest {
 protected:
