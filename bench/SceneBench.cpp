@@ -1,6 +1,8 @@
-// Saving and loading a room of about 100,000 faces, and finding objects by name among 10,000.
+// Saving and loading a room of about 100,000 faces beside a plain copy of the same files in the
+// page cache (the memory-speed limit of the two), and finding objects by name among 10,000.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,7 +75,7 @@ void saveRoom(benchmark::State& state) {
         if (!scene.saveRoom("bench.")) state.SkipWithError("the room was not saved");
     state.SetBytesProcessed(state.iterations() * roomBytes());
 }
-BENCHMARK(saveRoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void loadRoom(benchmark::State& state) {
     BenchFolder folder;
@@ -84,7 +86,35 @@ void loadRoom(benchmark::State& state) {
         if (!scene.loadRoom("bench.")) state.SkipWithError("the room was not loaded");
     state.SetBytesProcessed(state.iterations() * roomBytes());
 }
-BENCHMARK(loadRoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reads one file whole and writes the bytes to another, as a copy program would, with nothing in
+// between: what a save or a load could reach at best.
+void copyFile(const char* from, const char* to, std::vector<char>& buffer) {
+    const int in = ::open(from, O_RDONLY);
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) std::abort();
+    for (ssize_t got; (got = ::read(in, buffer.data(), buffer.size())) > 0;)
+        if (::write(out, buffer.data(), size_t(got)) != got) std::abort();
+    ::close(in);
+    ::close(out);
+}
+
+void copyRoomFiles(benchmark::State& state) {
+    BenchFolder folder;
+    {
+        Cscene scene;
+        buildRoom(scene);
+        scene.saveRoom("bench.");
+    }
+    std::vector<char> buffer(static_cast<size_t>(roomBytes()));
+    for (auto _ : state) {
+        copyFile("bench.e3d", "copy.e3d", buffer);
+        copyFile("bench.erm", "copy.erm", buffer);
+    }
+    state.SetBytesProcessed(state.iterations() * roomBytes());
+}
+BENCHMARK(copyRoomFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Names as rooms hold them: ordinary objects, and auto-tiled blocks named by their neighbours,
 // whose byte sums crowd into few chains.

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -46,7 +49,10 @@ FileException FileException::fromErrno(int error) {
 
 namespace {
 
-constexpr size_t kBufferSize = 1 << 16;
+// What a file of unknown size (not a regular file) is read in at first.
+constexpr size_t kFirstRead = size_t(1) << 16;
+// No file of the editor comes near this; anything larger is refused rather than read into memory.
+constexpr size_t kLargestFile = size_t(1) << 30;
 
 std::string folderOf(const std::string& path) {
     size_t cut = path.rfind('/');
@@ -60,33 +66,142 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+// The largest buffer that a closed file gave back, for the next file to take: fresh pages from the
+// system cost far more than the copy itself, and a room save writes several files in a row.
+class SpareBuffer {
+public:
+    static constexpr size_t kLargestKept = size_t(64) << 20;
+
+    // The spare buffer when it holds at least capacity bytes, else none.
+    std::unique_ptr<uint8_t[]> take(size_t capacity, size_t& taken) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!bytes_ || capacity_ < capacity) return nullptr;
+        taken = capacity_;
+        capacity_ = 0;
+        return std::move(bytes_);
+    }
+    void giveBack(std::unique_ptr<uint8_t[]> bytes, size_t capacity) {
+        if (!bytes || capacity > kLargestKept) return;
+        std::lock_guard<std::mutex> hold(lock_);
+        if (capacity <= capacity_) return;
+        bytes_ = std::move(bytes);
+        capacity_ = capacity;
+    }
+
+private:
+    std::mutex lock_;
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+};
+
+SpareBuffer& spareBuffer() {
+    static SpareBuffer spare;
+    return spare;
+}
+
+// Writes every byte, going on after short writes and interruptions.
+bool writeAll(int fd, const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t put = ::write(fd, bytes, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes += put;
+        n -= size_t(put);
+    }
+    return true;
+}
+
 }  // namespace
 
 File::~File() {
     abort();
 }
 
+void File::grow(size_t capacity) {
+    capacity = std::max(capacity, std::max(capacity_ * 2, kFirstRead));
+    size_t taken = 0;
+    std::unique_ptr<uint8_t[]> bigger = spareBuffer().take(capacity, taken);
+    if (bigger)
+        capacity = taken;
+    else
+        bigger.reset(new uint8_t[capacity]);
+    if (size_) std::memcpy(bigger.get(), bytes_.get(), size_);
+    spareBuffer().giveBack(std::move(bytes_), capacity_);
+    bytes_ = std::move(bigger);
+    capacity_ = capacity;
+}
+
+bool File::readWhole(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    // A regular file is read in one call into a buffer of its size (the loop only goes on after
+    // a short read); anything else until it ends.
+    const bool sized = S_ISREG(st.st_mode);
+    const size_t expected = sized ? size_t(std::max<off_t>(st.st_size, 0)) : 0;
+    if (expected > kLargestFile) {
+        errno = EFBIG;
+        return false;
+    }
+    try {
+        grow(std::max<size_t>(expected, 1));
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    }
+    for (;;) {
+        if (sized && size_ == expected) break;
+        if (size_ == capacity_) {
+            if (size_ >= kLargestFile) {
+                errno = EFBIG;
+                return false;
+            }
+            try {
+                grow(capacity_ + 1);
+            } catch (const std::bad_alloc&) {
+                errno = ENOMEM;
+                return false;
+            }
+        }
+        const ssize_t got = ::read(fd, bytes_.get() + size_, capacity_ - size_);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (got == 0) break;
+        size_ += size_t(got);
+    }
+    return true;
+}
+
 bool File::open(std::string_view name, Mode mode, FileException* error) {
     abort();
     path_ = resolvePath(name);
     mode_ = mode;
-    length_ = -1;
     auto fail = [&](int code) {
         if (error) *error = FileException::fromErrno(code);
+        release();
         path_.clear();
         return false;
     };
     if (path_.empty()) return fail(ENOENT);
 
     if (mode == Mode::read) {
-        stream_ = std::fopen(path_.c_str(), "rb");
-        if (!stream_) return fail(errno);
-        struct stat st;
-        if (::fstat(::fileno(stream_), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::fclose(stream_);
-            stream_ = nullptr;
-            return fail(EISDIR);
-        }
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return fail(errno);
+        const bool read = readWhole(fd);
+        const int code = errno;
+        ::close(fd);
+        if (!read) return fail(code);
     } else {
         // Refuse early what the rename could not replace.
         struct stat st;
@@ -94,82 +209,51 @@ bool File::open(std::string_view name, Mode mode, FileException* error) {
         std::string pattern = folderOf(path_) + "/." + std::string(fileNamePart(path_)) + ".XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
-        int fd = ::mkstemp(buffer.data());
+        const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
         if (fd < 0) return fail(errno);
         ::fchmod(fd, newFileMode());
         temporaryPath_ = buffer.data();
-        stream_ = ::fdopen(fd, "wb");
-        if (!stream_) {
-            int code = errno;
-            ::close(fd);
-            ::unlink(temporaryPath_.c_str());
-            temporaryPath_.clear();
-            return fail(code);
-        }
+        descriptor_ = fd;
     }
-    std::setvbuf(stream_, nullptr, _IOFBF, kBufferSize);
+    position_ = 0;
+    open_ = true;
     return true;
 }
 
-void File::read(void* destination, size_t n) {
-    if (readSome(destination, n) != n) throw FileException(FileCause::endOfFile);
-}
-
 size_t File::readSome(void* destination, size_t n) {
-    if (!stream_ || mode_ != Mode::read) throw FileException(FileCause::accessDenied);
-    size_t got = std::fread(destination, 1, n, stream_);
-    if (got != n && std::ferror(stream_)) throw FileException::fromErrno(errno);
+    if (!open_ || mode_ != Mode::read) throw FileException(FileCause::accessDenied);
+    const size_t got = position_ < size_ ? std::min(n, size_ - position_) : 0;
+    if (got) std::memcpy(destination, bytes_.get() + position_, got);
+    position_ += got;
     return got;
 }
 
-void File::write(const void* source, size_t n) {
-    if (!stream_ || mode_ != Mode::createWrite) throw FileException(FileCause::accessDenied);
-    if (n != 0 && std::fwrite(source, 1, n, stream_) != n) {
-        int code = errno;
-        throw FileException::fromErrno(code ? code : EIO);
-    }
-}
-
 void File::seek(int64_t offset, Origin origin) {
-    if (!stream_) throw FileException(FileCause::badSeek);
-    int whence = origin == Origin::begin     ? SEEK_SET
-                 : origin == Origin::current ? SEEK_CUR
-                                             : SEEK_END;
-    if (::fseeko(stream_, static_cast<off_t>(offset), whence) != 0)
-        throw FileException(FileCause::badSeek);
-}
-
-int64_t File::position() const {
-    if (!stream_) return 0;
-    off_t at = ::ftello(stream_);
-    return at < 0 ? 0 : static_cast<int64_t>(at);
-}
-
-int64_t File::length() const {
-    if (!stream_) return 0;
-    if (mode_ == Mode::read && length_ >= 0) return length_;
-    if (mode_ == Mode::createWrite) std::fflush(stream_);
-    struct stat st;
-    int64_t size = ::fstat(::fileno(stream_), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-    if (mode_ == Mode::read) length_ = size;
-    return size;
+    if (!open_) throw FileException(FileCause::badSeek);
+    const int64_t base = origin == Origin::begin     ? 0
+                         : origin == Origin::current ? int64_t(position_)
+                                                     : int64_t(size_);
+    // As lseek: anywhere from the start on, also past the end.
+    if (offset < -base || offset > INT64_MAX - base) throw FileException(FileCause::badSeek);
+    position_ = size_t(base + offset);
 }
 
 void File::close() {
-    if (!stream_) return;
-    std::FILE* stream = stream_;
-    stream_ = nullptr;
+    if (!open_) return;
+    open_ = false;
     if (mode_ == Mode::read) {
-        std::fclose(stream);
+        release();
         path_.clear();
         return;
     }
-    bool written = std::fflush(stream) == 0 && !std::ferror(stream);
+    bool written = writeAll(descriptor_, bytes_.get(), size_);
     int code = errno;
-    if (std::fclose(stream) != 0 && written) {
+    if (::close(descriptor_) != 0 && written) {
         written = false;
         code = errno;
     }
+    descriptor_ = -1;
+    release();
     if (written && ::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
         written = false;
         code = errno;
@@ -181,58 +265,23 @@ void File::close() {
 }
 
 void File::abort() {
-    if (stream_) {
-        std::fclose(stream_);
-        stream_ = nullptr;
+    open_ = false;
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
     }
     if (!temporaryPath_.empty()) {
         ::unlink(temporaryPath_.c_str());
         temporaryPath_.clear();
     }
+    release();
     path_.clear();
 }
 
-uint8_t File::readU8() {
-    uint8_t value;
-    read(&value, 1);
-    return value;
-}
-
-uint16_t File::readU16() {
-    uint8_t b[2];
-    read(b, 2);
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
-
-uint32_t File::readU32() {
-    uint8_t b[4];
-    read(b, 4);
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
-
-float File::readF32() {
-    uint32_t bits = readU32();
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
-void File::writeU16(uint16_t value) {
-    uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-    write(b, 2);
-}
-
-void File::writeU32(uint32_t value) {
-    uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                    static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    write(b, 4);
-}
-
-void File::writeF32(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    writeU32(bits);
+void File::release() {
+    spareBuffer().giveBack(std::move(bytes_), capacity_);
+    bytes_.reset();
+    size_ = capacity_ = position_ = 0;
 }
 
 void File::requireRecords(int64_t count, int64_t recordSize) const {

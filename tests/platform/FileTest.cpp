@@ -89,3 +89,56 @@ TEST(File, WrittenFileReplacesTargetOnlyWhenClosed) {
                             std::filesystem::directory_iterator()),
               1);
 }
+
+TEST(File, FieldsRoundTripThroughAFileLargerThanOneBuffer) {
+    TempFolder folder;
+    constexpr int kCount = 100000;  // 700 KB
+    {
+        File file;
+        ASSERT_TRUE(file.open("fields", File::Mode::createWrite));
+        for (int k = 0; k < kCount; ++k) {
+            file.writeU8(uint8_t(k));
+            file.writeI16(int16_t(-k));
+            file.writeF32(float(k) * 0.5f);
+        }
+        EXPECT_EQ(file.length(), 7 * kCount);
+        file.close();
+    }
+    File file;
+    ASSERT_TRUE(file.open("fields", File::Mode::read));
+    ASSERT_EQ(file.length(), 7 * kCount);
+    for (int k = 0; k < kCount; ++k) {
+        ASSERT_EQ(file.readU8(), uint8_t(k));
+        ASSERT_EQ(file.readI16(), int16_t(-k));
+        ASSERT_EQ(file.readF32(), float(k) * 0.5f);
+    }
+    uint8_t byte;
+    EXPECT_EQ(file.readSome(&byte, 1), 0u);
+}
+
+TEST(File, SeeksWorkAsOnDisk) {
+    TempFolder folder;
+    {
+        File file;
+        ASSERT_TRUE(file.open("gap", File::Mode::createWrite));
+        file.writeU16(0x0201);
+        file.seek(4);  // past the end: the gap reads as zeros
+        file.writeU8(5);
+        file.seek(0);
+        file.writeU8(9);  // overwrites, the length stays
+        EXPECT_EQ(file.length(), 5);
+        EXPECT_EQ(causeOf([](File& f) { f.seek(-1); }, file), 9u);
+        file.close();
+    }
+    EXPECT_EQ(readFile("gap"), (Bytes{9, 2, 0, 0, 5}));
+    File file;
+    ASSERT_TRUE(file.open("gap", File::Mode::read));
+    file.seek(-2, File::Origin::end);
+    EXPECT_EQ(file.readU16(), 0x0500);
+    file.seek(10);
+    EXPECT_EQ(file.remaining(), -5);
+    EXPECT_EQ(causeOf([](File& f) { f.readU8(); }, file), 14u);
+    file.seek(1);
+    EXPECT_EQ(file.readU8(), 2);
+    EXPECT_EQ(causeOf([](File& f) { f.writeU8(0); }, file), 5u);
+}
