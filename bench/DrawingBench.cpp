@@ -76,7 +76,8 @@ Cmesh referenceRoom() {
 // The editor's view protocol around one mesh, into a back buffer of the given size.
 class RoomView {
 public:
-    RoomView(int width, int height) : width_(width), height_(height) {
+    RoomView(int width, int height, int threads)
+        : width_(width), height_(height), renderer_(threads) {
         device_.SetFormat(width, height);
         renderer_.init(width, height, device_.pitch());
         renderer_.setDevice(&device_);
@@ -115,7 +116,7 @@ private:
 
 void drawRoomFrame(benchmark::State& state) {
     WorkingFolder folder(TARVEL_SOURCE_DIR);
-    RoomView view(int(state.range(0)), int(state.range(1)));
+    RoomView view(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     view.drawFrame();  // loads the banks
     testing_support::startCountingAllocations();
     for (auto _ : state) view.drawFrame();
@@ -126,7 +127,14 @@ void drawRoomFrame(benchmark::State& state) {
     state.counters["allocations/frame"] =
         double(allocations) / double(std::max<int64_t>(state.iterations(), 1));
 }
-BENCHMARK(drawRoomFrame)->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+// Arguments: width, height, threads (0: all cores).
+BENCHMARK(drawRoomFrame)
+    ->Args({640, 480, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({640, 480, 0})
+    ->Args({1920, 1080, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // 64 banks (copies of the sample ones) loaded after a reset, with the software renderer's 32
 // slots: the second half pushes the first out.

@@ -1,5 +1,6 @@
 // Fill rate of the software renderer, one fill kind at a time, over a screen tiled with 32x32
-// quads, beside the memset bandwidth of a buffer of the same size. After the usual report a
+// quads, on one thread and on all cores, beside the memset bandwidth of a buffer of the same size
+// and the streaming-write limit of a buffer larger than the caches. After the usual report a
 // table gives each kind in megapixels per second and as a share of memset at its size: how near
 // it runs to the memory limit.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,11 +22,20 @@ namespace {
 
 constexpr int kTile = 32;
 
+// The folder of the bench's images, removed when the bench ends.
+const std::string& imageFolder() {
+    static const std::string folder = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarvel-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        return pattern;
+    }();
+    return folder;
+}
+
 // A 256x256 bank image with a pattern; one texel in four of the keyed variant is transparent.
 std::string writeTexture(bool withHoles) {
-    char folder[] = "/tmp/tarvel-bench-XXXXXX";
-    if (!::mkdtemp(folder)) std::abort();
-    std::string path = std::string(folder) + (withHoles ? "/holes.tga" : "/pattern.tga");
+    std::string path = imageFolder() + (withHoles ? "/holes.tga" : "/pattern.tga");
     platform::File file;
     if (!file.open(path, platform::File::Mode::createWrite)) std::abort();
     const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 24, 0};
@@ -53,11 +64,12 @@ CrenderVertex corner(int x, int y, float u, float v, float w, uint8_t light) {
     return r;
 }
 
+// Arguments: width, height, threads (0: all cores).
 void fill(benchmark::State& state, uint32_t flags) {
     const int width = int(state.range(0)), height = int(state.range(1));
     Cdd device;
     device.SetFormat(width, height);
-    CsoftRenderer renderer;
+    CsoftRenderer renderer(int(state.range(2)));
     renderer.init(width, height, device.pitch());
     renderer.setDevice(&device);
     renderer.setPixelFormat(device.redMask(), device.greenMask(), device.blueMask());
@@ -77,7 +89,7 @@ void fill(benchmark::State& state, uint32_t flags) {
     }
     auto at = [&](int i, int j) -> const CrenderVertex& { return grid[j * columns + i]; };
     const Ccolour face = makeColour(0xC0, 0x90, 0x60);
-    for (auto _ : state) {
+    auto frame = [&] {
         renderer.beginFrame(1);
         for (int j = 0; j + 1 < rows; ++j)
             for (int i = 0; i + 1 < columns; ++i)
@@ -85,15 +97,16 @@ void fill(benchmark::State& state, uint32_t flags) {
                                   face);
         renderer.endFrame();
         benchmark::ClobberMemory();
-    }
+    };
+    frame();  // the memory's first touch is not the renderer's speed
+    for (auto _ : state) frame();
     state.counters["Mpixel/s"] = benchmark::Counter(double(width) * height / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The memory limit: clearing a buffer of the same size.
-void memsetBandwidth(benchmark::State& state) {
-    const size_t pixels = size_t(state.range(0)) * size_t(state.range(1));
-    std::vector<uint16_t> buffer(pixels);
+// Writes a buffer of that many pixels over and over.
+void memsetLoop(benchmark::State& state, size_t pixels) {
+    std::vector<uint16_t> buffer(pixels, 1);
     int value = 0;
     for (auto _ : state) {
         std::memset(buffer.data(), ++value & 0xFF, pixels * 2);
@@ -104,28 +117,46 @@ void memsetBandwidth(benchmark::State& state) {
         benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The memory limit: clearing a buffer of the same size.
+void memsetBandwidth(benchmark::State& state) {
+    memsetLoop(state, size_t(state.range(0)) * size_t(state.range(1)));
+}
+
+// The memory's own limit: writing a buffer far larger than the caches (256 MiB).
+void streamingWrite(benchmark::State& state) {
+    memsetLoop(state, size_t(128) << 20);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+}
+
+void sizesAndThreads(benchmark::internal::Benchmark* b) {
+    for (int threads : {1, 0}) b->Args({640, 480, threads})->Args({1920, 1080, threads});
+    b->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
 }  // namespace
 
 BENCHMARK(memsetBandwidth)->Apply(sizes);
-BENCHMARK_CAPTURE(fill, flat, 0u)->Apply(sizes);
-BENCHMARK_CAPTURE(fill, gouraud, uint32_t(kFaceGouraud))->Apply(sizes);
-BENCHMARK_CAPTURE(fill, texturedAffineLit, uint32_t(kFaceTextured | kFaceGouraud))->Apply(sizes);
-BENCHMARK_CAPTURE(fill, texturedPerspective, uint32_t(kFaceTextured))->Apply(sizes);
+BENCHMARK(streamingWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fill, flat, 0u)->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(fill, gouraud, uint32_t(kFaceGouraud))->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(fill, texturedAffineLit, uint32_t(kFaceTextured | kFaceGouraud))
+    ->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(fill, texturedPerspective, uint32_t(kFaceTextured))->Apply(sizesAndThreads);
 BENCHMARK_CAPTURE(fill, litPerspectiveKeyed,
                   uint32_t(kFaceTextured | kFaceGouraud | kFaceTransparent))
-    ->Apply(sizes);
-BENCHMARK_CAPTURE(fill, colourKeyed, uint32_t(kFaceTextured | kFaceTransparent))->Apply(sizes);
+    ->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(fill, colourKeyed, uint32_t(kFaceTextured | kFaceTransparent))
+    ->Apply(sizesAndThreads);
 BENCHMARK_CAPTURE(fill, translucentTextured, uint32_t(kFaceTextured | kFaceTranslucent))
-    ->Apply(sizes);
+    ->Apply(sizesAndThreads);
 BENCHMARK_CAPTURE(fill, translucentLit, uint32_t(kFaceTextured | kFaceGouraud | kFaceTranslucent))
-    ->Apply(sizes);
-BENCHMARK_CAPTURE(fill, translucentFlat, uint32_t(kFaceTranslucent))->Apply(sizes);
+    ->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(fill, translucentFlat, uint32_t(kFaceTranslucent))->Apply(sizesAndThreads);
 BENCHMARK_CAPTURE(fill, translucentGouraud, uint32_t(kFaceGouraud | kFaceTranslucent))
-    ->Apply(sizes);
+    ->Apply(sizesAndThreads);
 
 namespace {
 
@@ -143,17 +174,20 @@ public:
     std::vector<std::pair<std::string, double>> rates;
 };
 
-// "fill/flat/640/480" -> {"640x480", "flat"}; "memsetBandwidth/640/480" -> {"640x480", "memset"}.
+// "fill/flat/640/480/1/real_time" -> {"640x480", "flat, 1 thread"};
+// "memsetBandwidth/640/480" -> {"640x480", "memset"}.
 std::pair<std::string, std::string> sizeAndKind(const std::string& name) {
     std::vector<std::string> parts;
     size_t from = 0;
     for (size_t cut; (cut = name.find('/', from)) != std::string::npos; from = cut + 1)
         parts.push_back(name.substr(from, cut - from));
     parts.push_back(name.substr(from));
-    if (parts.size() < 3) return {"", name};
-    std::string size = parts[parts.size() - 2] + "x" + parts.back();
-    std::string kind = parts[0] == "memsetBandwidth" ? "memset" : parts[1];
-    return {size, kind};
+    if (parts.back() == "real_time") parts.pop_back();
+    if (parts[0] == "streamingWrite") return {"256 MiB", "streaming write"};
+    if (parts[0] == "memsetBandwidth" && parts.size() == 3)
+        return {parts[1] + "x" + parts[2], "memset"};
+    if (parts.size() != 5) return {"", name};
+    return {parts[2] + "x" + parts[3], parts[1] + (parts[4] == "1" ? ", 1 thread" : ", all cores")};
 }
 
 }  // namespace
@@ -170,15 +204,16 @@ int main(int argc, char** argv) {
         auto [size, kind] = sizeAndKind(name);
         if (kind == "memset") memset[size] = rate;
     }
-    std::printf("\n%-10s %-22s %12s %12s\n", "size", "kind", "Mpixel/s", "% of memset");
+    std::filesystem::remove_all(imageFolder());
+    std::printf("\n%-10s %-34s %12s %12s\n", "size", "kind", "Mpixel/s", "% of memset");
     for (const auto& [name, rate] : reporter.rates) {
         auto [size, kind] = sizeAndKind(name);
         auto limit = memset.find(size);
         if (limit != memset.end() && limit->second > 0)
-            std::printf("%-10s %-22s %12.0f %11.1f%%\n", size.c_str(), kind.c_str(), rate,
+            std::printf("%-10s %-34s %12.0f %11.1f%%\n", size.c_str(), kind.c_str(), rate,
                         100.0 * rate / limit->second);
         else
-            std::printf("%-10s %-22s %12.0f %12s\n", size.c_str(), kind.c_str(), rate, "-");
+            std::printf("%-10s %-34s %12.0f %12s\n", size.c_str(), kind.c_str(), rate, "-");
     }
     return 0;
 }

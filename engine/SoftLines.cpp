@@ -44,7 +44,22 @@ void CsoftRenderer::drawMarker(int x, int y, Ccolour colour) {
 }
 
 void CsoftRenderer::putPixel(int x, int y, uint16_t pixel) {
-    if (clipOrigin_ && x >= 0 && x <= maxX_ && y >= 0 && y <= maxY_) *(rowPixels(y) + x) = pixel;
+    if (!clipOrigin_ || x < 0 || x > maxX_ || y < 0 || y > maxY_) return;
+    Command& command = nextCommand();
+    command.type = CommandType::pixel;
+    command.top = y;
+    command.bottom = y + 1;
+    command.pixel = {x, y, pixel};
+    submit();
+}
+
+void CsoftRenderer::recordLine(const Line& line, int top, int bottom) {
+    Command& command = nextCommand();
+    command.type = CommandType::line;
+    command.top = top;
+    command.bottom = bottom;
+    command.line = line;
+    submit();
 }
 
 void CsoftRenderer::drawFlatLine(uint32_t, Cpoint2 from, Cpoint2 to, Ccolour colour) {
@@ -79,48 +94,21 @@ void CsoftRenderer::drawFlatLine(uint32_t, Cpoint2 from, Cpoint2 to, Ccolour col
     p.y = std::clamp(p.y, 0.0f, maxY);
     q.y = std::clamp(q.y, 0.0f, maxY);
 
-    int dx = truncToInt(q.x - p.x);
-    int dy = truncToInt(q.y - p.y);
-    int rowStep = 1;
-    if (dy < 0) {
-        rowStep = -1;
-        dy = -dy;
+    Line line{};
+    line.gouraud = false;
+    line.pixel = packColour(colour);
+    line.px = truncToInt(p.x);
+    line.py = truncToInt(p.y);
+    line.qx = truncToInt(q.x);
+    line.qy = truncToInt(q.y);
+    line.dx = truncToInt(q.x - p.x);
+    line.dy = truncToInt(q.y - p.y);
+    line.rowStep = 1;
+    if (line.dy < 0) {
+        line.rowStep = -1;
+        line.dy = -line.dy;
     }
-    const uint16_t pixel = packColour(colour);
-    int px = truncToInt(p.x), py = truncToInt(p.y);
-    int qx = truncToInt(q.x), qy = truncToInt(q.y);
-    // Drawn from both ends at once.
-    auto plot = [&] {
-        rowPixels(py)[px] = pixel;
-        rowPixels(qy)[qx] = pixel;
-    };
-    if (dx >= dy) {
-        int error = dx >> 1;
-        for (int n = (dx >> 1) + 1; n > 0; --n) {
-            plot();
-            error += dy;
-            ++px;
-            --qx;
-            if (error >= dx) {
-                py += rowStep;
-                qy -= rowStep;
-                error -= dx;
-            }
-        }
-    } else {
-        int error = dy >> 1;
-        for (int n = (dy >> 1) + 1; n > 0; --n) {
-            plot();
-            error += dx;
-            py += rowStep;
-            qy -= rowStep;
-            if (error >= dy) {
-                ++px;
-                --qx;
-                error -= dy;
-            }
-        }
-    }
+    recordLine(line, std::min(line.py, line.qy), std::max(line.py, line.qy) + 1);
 }
 
 void CsoftRenderer::drawGouraudLine(const CrenderVertex& a, const CrenderVertex& b) {
@@ -153,24 +141,75 @@ void CsoftRenderer::drawGouraudLine(const CrenderVertex& a, const CrenderVertex&
     if (q.x > maxX_) moveTo(q, p, &End::x, &End::y, maxX_);
     for (End* e : {&p, &q}) e->y = std::clamp<int64_t>(e->y, 0, maxY_);
 
-    int x = int(p.x), y = int(p.y);
-    const int dx = int(q.x - p.x);
+    Line line{};
+    line.gouraud = true;
+    line.px = int(p.x);
+    line.py = int(p.y);
+    line.dx = int(q.x - p.x);
     const int dy = int(q.y - p.y);
-    const int m = dy < 0 ? -dy : dy;
-    const int rowStep = dy < 0 ? -1 : 1;
+    line.dy = dy < 0 ? -dy : dy;
+    line.rowStep = dy < 0 ? -1 : 1;
     // 16-bit accumulators, as the channels never leave 0..0xFFFF between the ends.
-    uint16_t colour[3], step[3] = {0, 0, 0};
-    const int steps = dx < m ? m : dx;
+    const int steps = line.dx < line.dy ? line.dy : line.dx;
     for (int k = 0; k < 3; ++k) {
-        colour[k] = static_cast<uint16_t>(p.channel[k]);
-        if (steps > 0) step[k] = static_cast<uint16_t>((q.channel[k] - p.channel[k]) / steps);
+        line.colour[k] = static_cast<uint16_t>(p.channel[k]);
+        line.step[k] = steps > 0 ? static_cast<uint16_t>((q.channel[k] - p.channel[k]) / steps) : 0;
     }
-    const int greenShift = 11 - green_.shift, redShift = 11 - red_.shift;
+    line.greenShift = 11 - green_.shift;
+    line.redShift = 11 - red_.shift;
+    recordLine(line, int(std::min(p.y, q.y)), int(std::max(p.y, q.y)) + 1);
+}
+
+// Both kinds walk the whole line in every band it crosses and write only that band's rows, so
+// that the pixels are those of one walk.
+void CsoftRenderer::runLine(const Line& line, int r0, int r1) {
+    auto inBand = [&](int y) { return y >= r0 && y < r1; };
+    if (!line.gouraud) {
+        int px = line.px, py = line.py, qx = line.qx, qy = line.qy;
+        const int dx = line.dx, dy = line.dy, rowStep = line.rowStep;
+        // Drawn from both ends at once.
+        auto plot = [&] {
+            if (inBand(py)) rowPixels(py)[px] = line.pixel;
+            if (inBand(qy)) rowPixels(qy)[qx] = line.pixel;
+        };
+        if (dx >= dy) {
+            int error = dx >> 1;
+            for (int n = (dx >> 1) + 1; n > 0; --n) {
+                plot();
+                error += dy;
+                ++px;
+                --qx;
+                if (error >= dx) {
+                    py += rowStep;
+                    qy -= rowStep;
+                    error -= dx;
+                }
+            }
+        } else {
+            int error = dy >> 1;
+            for (int n = (dy >> 1) + 1; n > 0; --n) {
+                plot();
+                error += dx;
+                py += rowStep;
+                qy -= rowStep;
+                if (error >= dy) {
+                    ++px;
+                    --qx;
+                    error -= dy;
+                }
+            }
+        }
+        return;
+    }
+    int x = line.px, y = line.py;
+    const int dx = line.dx, m = line.dy, rowStep = line.rowStep;
+    uint16_t colour[3] = {line.colour[0], line.colour[1], line.colour[2]};
     auto plot = [&] {
-        rowPixels(y)[x] =
-            static_cast<uint16_t>(shiftRight(colour[1] & 0xF800u, greenShift) |
-                                  shiftRight(colour[2] & 0xF800u, redShift) | (colour[0] >> 11));
-        for (int k = 0; k < 3; ++k) colour[k] = static_cast<uint16_t>(colour[k] + step[k]);
+        if (inBand(y))
+            rowPixels(y)[x] = static_cast<uint16_t>(
+                shiftRight(colour[1] & 0xF800u, line.greenShift) |
+                shiftRight(colour[2] & 0xF800u, line.redShift) | (colour[0] >> 11));
+        for (int k = 0; k < 3; ++k) colour[k] = static_cast<uint16_t>(colour[k] + line.step[k]);
     };
     if (dx < m) {
         int error = m >> 1;

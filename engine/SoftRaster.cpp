@@ -1,8 +1,11 @@
-// Scan conversion: the row walk shared by every kind of triangle, the clipping of each row's span
-// against that row's uncovered stretches, and the hand-over of every visible piece to its filler
-// (opaque kinds, which then cover it) or to the deferred spans (the others, which cover nothing).
+// Scan conversion: the set-up of a triangle when it is recorded, and the row walk that each band
+// runs over its own rows: every row's span is cut against that row's uncovered stretches and the
+// depths already drawn (opaque kinds), or drawn at frame end where nothing opaque is nearer
+// (translucent and keyed kinds).
 #include <algorithm>
+#include <cmath>
 
+#include "engine/Cdd.h"
 #include "engine/FloatToInt.h"
 #include "engine/SoftRenderer.h"
 
@@ -22,283 +25,514 @@ struct CsoftRenderer::Traits {
         K == SpanKind::texturedLitKey || K == SpanKind::texturedLitBlend;
 };
 
-void CsoftRenderer::rasterFlat() {
-    raster<SpanKind::flat>();
+namespace {
+
+// Vertex brightness: luma of B, G, R darkened by the fog alpha, 0..64770.
+int32_t brightness(Ccolour colour, int32_t fog) {
+    int32_t luma = colour.b * 7208 + colour.g * 38666 + colour.r * 19660;
+    return ((luma >> 8) & ~0xFF) * fog >> 8;
 }
-void CsoftRenderer::rasterFlatBlend() {
-    raster<SpanKind::flatBlend>();
+
+int32_t fogOf(const CrenderVertex& v) {
+    // -1: fog is off. Anything else out of range is taken at its nearest limit.
+    return v.fogAlpha == -1 ? 255 : std::clamp(v.fogAlpha, 0, 255);
 }
-void CsoftRenderer::rasterGouraud() {
-    raster<SpanKind::gouraud>();
+
+int32_t limitShade(int32_t value) {
+    return std::clamp(value, 0x100, 0xFE00);
 }
-void CsoftRenderer::rasterGouraudBlend() {
-    raster<SpanKind::gouraudBlend>();
+
+// Where the lit affine filler's dither starts on each row: four phases down the rows, so that
+// rows of one level do not all step up at the same columns.
+constexpr uint32_t kDitherSeed[4] = {0, 1024, 512, 1536};
+
+struct PlanePoint {
+    double x, y;
+    float w;
+};
+
+CsoftRenderer::DepthPlane planeThrough(const PlanePoint& a, const PlanePoint& b,
+                                       const PlanePoint& c) {
+    CsoftRenderer::DepthPlane plane{};
+    const float area = float(a.x - c.x) * float(b.y - c.y) - float(b.x - c.x) * float(a.y - c.y);
+    plane.c = std::isfinite(a.w) ? a.w : 0.0f;
+    if (area == 0 || !std::isfinite(area)) return plane;
+    const float dx = (float(b.y - c.y) * (a.w - c.w) - float(a.y - c.y) * (b.w - c.w)) / area;
+    const float dy = (float(a.x - c.x) * (b.w - c.w) - float(b.x - c.x) * (a.w - c.w)) / area;
+    const float at = c.w - dx * float(c.x) - dy * float(c.y);
+    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(at)) return plane;
+    plane.dx = dx;
+    plane.dy = dy;
+    plane.c = at;
+    return plane;
 }
-void CsoftRenderer::rasterTextured() {
-    raster<SpanKind::textured>();
+
+// Calls f.template operator()<K>() for the kind K given at run time.
+template <class F>
+auto withKind(CsoftRenderer::SpanKind kind, F&& f) {
+    using K = CsoftRenderer::SpanKind;
+    switch (kind) {
+        case K::flatBlend:
+            return f.template operator()<K::flatBlend>();
+        case K::gouraud:
+            return f.template operator()<K::gouraud>();
+        case K::gouraudBlend:
+            return f.template operator()<K::gouraudBlend>();
+        case K::textured:
+            return f.template operator()<K::textured>();
+        case K::texturedKey:
+            return f.template operator()<K::texturedKey>();
+        case K::texturedBlend:
+            return f.template operator()<K::texturedBlend>();
+        case K::texturedLit:
+            return f.template operator()<K::texturedLit>();
+        case K::texturedLitKey:
+            return f.template operator()<K::texturedLitKey>();
+        case K::texturedLitBlend:
+            return f.template operator()<K::texturedLitBlend>();
+        default:
+            return f.template operator()<K::flat>();
+    }
 }
-void CsoftRenderer::rasterTexturedKey() {
-    raster<SpanKind::texturedKey>();
+
+}  // namespace
+
+CsoftRenderer::DepthPlane CsoftRenderer::depthPlane(const CrenderVertex& a, const CrenderVertex& b,
+                                                    const CrenderVertex& c) {
+    auto point = [](const CrenderVertex& v) {
+        return PlanePoint{double(v.screenX), double(v.screenY), v.reciprocalDepth};
+    };
+    return planeThrough(point(a), point(b), point(c));
 }
-void CsoftRenderer::rasterTexturedBlend() {
-    raster<SpanKind::texturedBlend>();
+
+void CsoftRenderer::prepareCorner(const CrenderVertex& in, RasterVertex& out) const {
+    out.x = int64_t(in.screenX) - clipX0_;
+    out.y = int64_t(in.screenY) - clipY0_;
+    out.u256 = in.u * 256.0f;
+    out.v256 = in.v * 256.0f;
+    out.wz = in.reciprocalDepth;
+    out.uz = out.u256 * out.wz;
+    out.vz = out.v256 * out.wz;
+    out.shade = limitShade(brightness(in.colour, fogOf(in)));
 }
-void CsoftRenderer::rasterTexturedLit() {
-    raster<SpanKind::texturedLit>();
+
+void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
+                                 const CrenderVertex& c, int slot, Ccolour colour) {
+    if (!clipOrigin_) return;
+    CrenderVertex corners[3] = {a, b, c};
+    if (flags & kFaceHalvedColours) {
+        for (CrenderVertex& v : corners) {
+            v.colour.b >>= 1;
+            v.colour.g >>= 1;
+            v.colour.r >>= 1;
+        }
+    }
+    if (flags & kFaceWireframe) {
+        // Lines take positions relative to the clip rectangle.
+        for (CrenderVertex& v : corners) {
+            v.screenX = saturateToInt(int64_t(v.screenX) - clipX0_);
+            v.screenY = saturateToInt(int64_t(v.screenY) - clipY0_);
+        }
+        drawLine(flags, corners[0], corners[1], colour);
+        drawLine(flags, corners[1], corners[2], colour);
+        drawLine(flags, corners[2], corners[0], colour);
+        return;
+    }
+    if (coverageValid_) rasterise(flags, corners, slot, colour);
 }
-void CsoftRenderer::rasterTexturedLitKey() {
-    raster<SpanKind::texturedLitKey>();
+
+void CsoftRenderer::drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
+                             const CrenderVertex& c, const CrenderVertex& d, int slot,
+                             Ccolour colour) {
+    drawTriangle(flags, a, b, c, slot, colour);
+    drawTriangle(flags, a, c, d, slot, colour);
 }
-void CsoftRenderer::rasterTexturedLitBlend() {
-    raster<SpanKind::texturedLitBlend>();
+
+void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* corners, int slot,
+                              Ccolour colour) {
+    bool textured = flags & kFaceTextured;
+    const bool shaded = flags & kFaceGouraud;
+    const bool keyed = flags & kFaceTransparent;
+    const bool translucent = flags & kFaceTranslucent;
+    const uint16_t* texels = nullptr;
+    if (textured) {
+        texels = texturePixels(slot);
+        // A slot without a usable image is drawn in the face colour instead.
+        if (!texels) {
+            textured = false;
+            flags &= ~uint32_t(kFaceTextured);
+        }
+    }
+    SpanKind kind;
+    if (textured && shaded)
+        kind = translucent ? SpanKind::texturedLitBlend
+               : keyed     ? SpanKind::texturedLitKey
+                           : SpanKind::texturedLit;
+    else if (textured)
+        kind = translucent ? SpanKind::texturedBlend
+               : keyed     ? SpanKind::texturedKey
+                           : SpanKind::textured;
+    else if (shaded)
+        kind = translucent ? SpanKind::gouraudBlend : SpanKind::gouraud;
+    else
+        kind = translucent ? SpanKind::flatBlend : SpanKind::flat;
+
+    const bool defers = kind == SpanKind::flatBlend || kind == SpanKind::gouraudBlend ||
+                        kind == SpanKind::texturedKey || kind == SpanKind::texturedBlend ||
+                        kind == SpanKind::texturedLitKey || kind == SpanKind::texturedLitBlend;
+    if (defers && deferredCount_ >= kDeferredTriangles) return;  // the surplus is not drawn
+    Command* command = defers ? nullptr : &nextCommand();
+    Triangle& t = defers ? deferred_[deferredCount_] : command->triangle;
+    t.kind = kind;
+    t.flags = flags;
+    t.texels = texels;
+    t.pixels = textured ? shaded_[slot].get() : nullptr;
+    // Shaded faces take their colour's 12-bit index times 16 into the shade table; unshaded ones
+    // are filled with the colour as a target pixel.
+    t.colourValue =
+        shaded ? uint32_t((colour.r & 0xF0) << 8 | (colour.g & 0xF0) << 4 | (colour.b & 0xF0))
+               : packColour(colour);
+    RasterVertex prepared[3];
+    for (int k = 0; k < 3; ++k) prepareCorner(corners[k], prepared[k]);
+
+    const bool drawn = withKind(kind, [&]<SpanKind K>() { return setup<K>(t, prepared); });
+    if (!drawn) return;
+    if (defers) {
+        ++deferredCount_;
+        return;
+    }
+    command->type = CommandType::triangle;
+    command->top = int32_t(t.top);
+    command->bottom = int32_t(t.bottom);
+    submit();
 }
 
 template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::raster() {
+bool CsoftRenderer::setup(Triangle& t, const RasterVertex* corners) const {
     using T = Traits<K>;
     // Rotate (keeping the winding) so that A is the highest corner.
     int top = 0;
-    if (corners_[1].y < corners_[top].y) top = 1;
-    if (corners_[2].y < corners_[top].y) top = 2;
-    const RasterVertex& A = corners_[top];
-    const RasterVertex& B = corners_[(top + 1) % 3];
-    const RasterVertex& C = corners_[(top + 2) % 3];
+    if (corners[1].y < corners[top].y) top = 1;
+    if (corners[2].y < corners[top].y) top = 2;
+    const RasterVertex& A = corners[top];
+    const RasterVertex& B = corners[(top + 1) % 3];
+    const RasterVertex& C = corners[(top + 2) % 3];
     // Whether the left edge A->C is the long one and the right edge bends at B.
     const bool longLeft = C.y > B.y;
     const RasterVertex& lowest = longLeft ? C : B;
-    if (lowest.y <= A.y || lowest.y <= 0 || A.y > maxY_) return;
+    if (lowest.y <= A.y || lowest.y <= 0 || A.y > maxY_) return false;
 
     const float area = float(A.x - C.x) * float(B.y - C.y) - float(B.x - C.x) * float(A.y - C.y);
     if constexpr (T::testsArea) {
         // Only clockwise triangles of some size are drawn.
-        if (!(area >= 1.0f)) return;
+        if (!(area >= 1.0f)) return false;
     }
     auto gradient = [&](float a, float b, float c) {
         return (float(B.y - C.y) * (a - c) - float(A.y - C.y) * (b - c)) / area;
     };
+    t.perPixel = Interpolants();
     if constexpr (T::shades) {
         int64_t numerator =
             (B.y - C.y) * int64_t(A.shade - C.shade) - (A.y - C.y) * int64_t(B.shade - C.shade);
-        perPixel_.shade = uint32_t(truncToInt(float(numerator) / area));
+        t.perPixel.shade = uint32_t(truncToInt(float(numerator) / area));
     }
     if constexpr (T::affine) {
-        perPixel_.u = uint32_t(roundToInt(gradient(A.u256, B.u256, C.u256)));
-        perPixel_.v = uint32_t(roundToInt(gradient(A.v256, B.v256, C.v256)));
+        t.perPixel.u = uint32_t(roundToInt(gradient(A.u256, B.u256, C.u256)));
+        t.perPixel.v = uint32_t(roundToInt(gradient(A.v256, B.v256, C.v256)));
     }
     if constexpr (T::perspective) {
-        perPixel_.uz = gradient(A.uz, B.uz, C.uz);
-        perPixel_.vz = gradient(A.vz, B.vz, C.vz);
-        perPixel_.wz = gradient(A.wz, B.wz, C.wz);
-        uz16_ = perPixel_.uz * 16.0f;
-        vz16_ = perPixel_.vz * 16.0f;
-        wz16_ = perPixel_.wz * 16.0f;
+        t.perPixel.uz = gradient(A.uz, B.uz, C.uz);
+        t.perPixel.vz = gradient(A.vz, B.vz, C.vz);
+        t.perPixel.wz = gradient(A.wz, B.wz, C.wz);
+        t.uz16 = t.perPixel.uz * 16.0f;
+        t.vz16 = t.perPixel.vz * 16.0f;
+        t.wz16 = t.perPixel.wz * 16.0f;
     }
+    // In the corners' own order, as depthPlane takes them.
+    auto point = [](const RasterVertex& v) { return PlanePoint{double(v.x), double(v.y), v.wz}; };
+    t.depth = planeThrough(point(corners[0]), point(corners[1]), point(corners[2]));
 
-    auto startRight = [](RightEdge& edge, const RasterVertex& upper, const RasterVertex& lower) {
-        edge.x = upper.x * 256;
-        edge.step = lower.y > upper.y ? (lower.x - upper.x) * 256 / (lower.y - upper.y) : 0;
-        edge.row = upper.y;
+    auto edge = [](const RasterVertex& upper, const RasterVertex& lower) {
+        const int64_t rows = lower.y - upper.y;
+        return Edge{upper.y, upper.x * 256, rows > 0 ? (lower.x - upper.x) * 256 / rows : 0};
     };
-    LeftEdge left;
-    RightEdge right;
-    startLeft<K>(left, A, C);
-    startRight(right, A, B);
+    auto leftEdge = [&](const RasterVertex& upper, const RasterVertex& lower) {
+        LeftEdge e{edge(upper, lower), Interpolants(), Interpolants()};
+        const int64_t rows = lower.y - upper.y;
+        if constexpr (T::shades) {
+            e.at.shade = uint32_t(upper.shade);
+            if (rows > 0) e.rowStep.shade = uint32_t(int64_t(lower.shade - upper.shade) / rows);
+        }
+        if constexpr (T::affine) {
+            e.at.u = uint32_t(roundToInt(upper.u256));
+            e.at.v = uint32_t(roundToInt(upper.v256));
+            if (rows > 0) {
+                e.rowStep.u = uint32_t(roundToInt((lower.u256 - upper.u256) / float(rows)));
+                e.rowStep.v = uint32_t(roundToInt((lower.v256 - upper.v256) / float(rows)));
+            }
+        }
+        if constexpr (T::perspective) {
+            e.at.uz = upper.uz;
+            e.at.vz = upper.vz;
+            e.at.wz = upper.wz;
+            if (rows > 0) {
+                e.rowStep.uz = (lower.uz - upper.uz) / float(rows);
+                e.rowStep.vz = (lower.vz - upper.vz) / float(rows);
+                e.rowStep.wz = (lower.wz - upper.wz) / float(rows);
+            }
+        }
+        return e;
+    };
+    t.left[0] = leftEdge(A, C);
+    t.right[0] = edge(A, B);
     if (longLeft) {
-        walkRows<K>(A.y, B.y, left, right);
-        startRight(right, B, C);
-        walkRows<K>(B.y, C.y, left, right);
+        t.middle = B.y;
+        t.left[1] = t.left[0];
+        t.right[1] = edge(B, C);
     } else {
-        walkRows<K>(A.y, C.y, left, right);
-        startLeft<K>(left, C, B);
-        walkRows<K>(C.y, B.y, left, right);
+        t.middle = C.y;
+        t.left[1] = leftEdge(C, B);
+        t.right[1] = t.right[0];
     }
+    t.top = std::max<int64_t>(A.y, 0);
+    t.bottom = std::min<int64_t>(lowest.y, clipHeight_);
+    return t.top < t.bottom;
 }
 
 template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::startLeft(LeftEdge& edge, const RasterVertex& upper,
-                              const RasterVertex& lower) const {
-    using T = Traits<K>;
-    const int64_t rows = lower.y - upper.y;
-    edge.x = upper.x * 256;
-    edge.step = rows > 0 ? (lower.x - upper.x) * 256 / rows : 0;
-    edge.row = upper.y;
-    edge.at = Interpolants();
-    edge.rowStep = Interpolants();
-    if constexpr (T::shades) {
-        edge.at.shade = uint32_t(upper.shade);
-        if (rows > 0) edge.rowStep.shade = uint32_t(int64_t(lower.shade - upper.shade) / rows);
-    }
-    if constexpr (T::affine) {
-        edge.at.u = uint32_t(roundToInt(upper.u256));
-        edge.at.v = uint32_t(roundToInt(upper.v256));
-        if (rows > 0) {
-            edge.rowStep.u = uint32_t(roundToInt((lower.u256 - upper.u256) / float(rows)));
-            edge.rowStep.v = uint32_t(roundToInt((lower.v256 - upper.v256) / float(rows)));
-        }
-    }
-    if constexpr (T::perspective) {
-        edge.at.uz = upper.uz;
-        edge.at.vz = upper.vz;
-        edge.at.wz = upper.wz;
-        if (rows > 0) {
-            edge.rowStep.uz = (lower.uz - upper.uz) / float(rows);
-            edge.rowStep.vz = (lower.vz - upper.vz) / float(rows);
-            edge.rowStep.wz = (lower.wz - upper.wz) / float(rows);
-        }
-    }
-}
-
-template <CsoftRenderer::SpanKind K>
-CsoftRenderer::Interpolants CsoftRenderer::advance(const Interpolants& at, int64_t pixels) const {
+CsoftRenderer::Interpolants CsoftRenderer::advance(const Triangle& t, const Interpolants& at,
+                                                   int64_t pixels) {
     using T = Traits<K>;
     Interpolants out = at;
     const uint32_t n = uint32_t(pixels);  // wrapping, as the values are used
-    if constexpr (T::shades) out.shade += perPixel_.shade * n;
+    if constexpr (T::shades) out.shade += t.perPixel.shade * n;
     if constexpr (T::affine) {
-        out.u += perPixel_.u * n;
-        out.v += perPixel_.v * n;
+        out.u += t.perPixel.u * n;
+        out.v += t.perPixel.v * n;
     }
     if constexpr (T::perspective) {
-        out.uz += perPixel_.uz * float(pixels);
-        out.vz += perPixel_.vz * float(pixels);
-        out.wz += perPixel_.wz * float(pixels);
+        out.uz += t.perPixel.uz * float(pixels);
+        out.vz += t.perPixel.vz * float(pixels);
+        out.wz += t.perPixel.wz * float(pixels);
     }
     return out;
 }
 
-template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::walkRows(int64_t fromRow, int64_t toRow, LeftEdge& left, RightEdge& right) {
-    using T = Traits<K>;
-    const int64_t first = std::max<int64_t>(fromRow, 0);
-    const int64_t last = std::min<int64_t>(toRow, clipHeight_);
-    if (first >= last) return;
-    // Rows above the clip rectangle are skipped in one step.
-    if (int64_t skipped = first - left.row) {
-        left.x += left.step * skipped;
-        const uint32_t n = uint32_t(skipped);
-        if constexpr (T::shades) left.at.shade += left.rowStep.shade * n;
-        if constexpr (T::affine) {
-            left.at.u += left.rowStep.u * n;
-            left.at.v += left.rowStep.v * n;
-        }
-        if constexpr (T::perspective) {
-            left.at.uz += left.rowStep.uz * float(skipped);
-            left.at.vz += left.rowStep.vz * float(skipped);
-            left.at.wz += left.rowStep.wz * float(skipped);
-        }
-    }
-    right.x += right.step * (first - right.row);
-    for (int y = int(first); y < last; ++y) {
-        // A fully covered row costs this one test.
-        if (rowHead_[y] >= 0) clipSpan<K>(y, left.x >> 8, right.x >> 8, left.at);
-        left.x += left.step;
-        right.x += right.step;
-        if constexpr (T::shades) left.at.shade += left.rowStep.shade;
-        if constexpr (T::affine) {
-            left.at.u += left.rowStep.u;
-            left.at.v += left.rowStep.v;
-        }
-        if constexpr (T::perspective) {
-            left.at.uz += left.rowStep.uz;
-            left.at.vz += left.rowStep.vz;
-            left.at.wz += left.rowStep.wz;
-        }
-    }
-    left.row = right.row = last;
+void CsoftRenderer::runTriangle(const Triangle& t, int band, int r0, int r1) {
+    withKind(t.kind, [&]<SpanKind K>() { walk<K>(t, band, r0, r1); });
 }
 
 template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::clipSpan(int y, int64_t left, int64_t right, const Interpolants& atLeft) {
-    constexpr bool covers = !Traits<K>::defers;
-    // A span that ends at or before its start (the other winding) draws and covers nothing.
-    if (right <= left) return;
-    int32_t* link = &rowHead_[y];
-    for (int32_t index = *link; index >= 0;) {
-        CoverageNode& node = pool_[index];
-        const int32_t start = node.start, end = node.end, next = node.next;
-        if (start < left) {
-            if (end <= left) {  // wholly to the left
-                link = &node.next;
-                index = next;
-                continue;
+void CsoftRenderer::walk(const Triangle& t, int band, int r0, int r1) {
+    using T = Traits<K>;
+    const int64_t first = std::max<int64_t>(t.top, r0);
+    const int64_t last = std::min<int64_t>(t.bottom, r1);
+    for (int64_t y = first; y < last; ++y) {
+        const int part = y < t.middle ? 0 : 1;
+        const LeftEdge& left = t.left[part];
+        // Interpolants at the row's left end, worked out for the row itself (not carried from
+        // the row above), so that a band that starts mid-triangle finds the same values.
+        const int64_t rows = y - left.edge.row;
+        const uint32_t n = uint32_t(rows);
+        Interpolants at = left.at;
+        if constexpr (T::shades) at.shade += left.rowStep.shade * n;
+        if constexpr (T::affine) {
+            at.u += left.rowStep.u * n;
+            at.v += left.rowStep.v * n;
+        }
+        if constexpr (T::perspective) {
+            at.uz += left.rowStep.uz * float(rows);
+            at.vz += left.rowStep.vz * float(rows);
+            at.wz += left.rowStep.wz * float(rows);
+        }
+        const int64_t l = left.edge.at(y) >> 8, r = t.right[part].at(y) >> 8;
+        if (r <= l) continue;  // the other winding draws and covers nothing
+        if constexpr (T::defers)
+            deferredRow<K>(t, band, int(y), l, r, at);
+        else
+            opaqueRow<K>(t, band, int(y), l, r, at);
+    }
+}
+
+template <CsoftRenderer::SpanKind K>
+void CsoftRenderer::opaqueRow(const Triangle& t, int band, int y, int64_t left, int64_t right,
+                              const Interpolants& atLeft) {
+    using namespace spanfill;
+    const int64_t clippedLeft = std::max<int64_t>(left, 0);
+    const int64_t clippedRight = std::min<int64_t>(right, clipWidth_);
+    if (clippedLeft >= clippedRight) return;
+    const int32_t from = int32_t(clippedLeft), to = int32_t(clippedRight);
+    RowState& row = rows_[y];
+    float* depth = rowDepth(y);
+    // The span's test results, mask[k] for pixel from + k.
+    uint8_t* mask = scratchMask_.get() + ptrdiff_t(band) * depthPitch_;
+    const float base = t.depth.rowBase(y);
+    const float dx = t.depth.dx;
+    // The common case: the span lies in one stretch not drawn yet. Its depth is written, its
+    // pixels filled, and the stretch shrinks.
+    int32_t* link = &row.head;
+    while (*link >= 0 && nodes_[*link].end <= from) link = &nodes_[*link].next;
+    if (*link >= 0 && nodes_[*link].start <= from && nodes_[*link].end >= to) {
+        CoverageNode& node = nodes_[*link];
+        writeDepth(depth, from, to, base, dx);
+        row.farthest =
+            std::min(row.farthest, std::min(base + dx * float(from), base + dx * float(to - 1)));
+        if (node.start == from) {
+            if (node.end == to) {
+                const int32_t index = *link;
+                *link = node.next;
+                node.next = row.free;
+                row.free = index;
+            } else {
+                node.start = to;
             }
-            const int32_t from = int32_t(left);
-            if (end >= right) {
-                const int32_t to = int32_t(right);
-                emitPiece<K>(y, from, to, atLeft);
-                if constexpr (covers) {
-                    node.end = from;
-                    if (end > to) {
-                        int32_t split = newNode();
-                        if (split >= 0) {
-                            pool_[split] = {to, end, next};
-                            pool_[index].next = split;
-                        }
-                    }
+        } else {
+            const int32_t end = node.end, next = node.next, index = *link;
+            node.end = from;
+            if (end > to) {
+                const int32_t split = newNode(row, y);
+                if (split >= 0) {
+                    nodes_[split] = {to, end, next};
+                    nodes_[index].next = split;
                 }
-                return;
             }
-            emitPiece<K>(y, from, end, atLeft);
-            if constexpr (covers) node.end = from;
+        }
+        opaqueFill<K, false>(t, y, left, from, to, atLeft, nullptr);
+        return;
+    }
+    // Otherwise: which pixels of the span show: those not drawn yet, without a test (their depth
+    // is only written), and those drawn already where the span is nearer, unless the row's
+    // farthest depth shows at once that the span lies behind all of them.
+    bool any = false;
+    auto covered = [&](int32_t start, int32_t end) {
+        const float nearest = std::max(base + dx * float(start), base + dx * float(end - 1));
+        if (nearest <= row.farthest) {
+            std::fill(mask + (start - from), mask + (end - from), uint8_t(0));
+            return;
+        }
+        any |= testDepth(depth, start, end, base, dx, mask + (start - from));
+    };
+    int32_t x = from;
+    for (int32_t index = *link; index >= 0 && x < to;) {
+        CoverageNode& node = nodes_[index];
+        const int32_t start = node.start, end = node.end, next = node.next;
+        if (end <= x) {  // wholly to the left
             link = &node.next;
             index = next;
             continue;
         }
-        if (start >= right) return;
-        const Interpolants at = advance<K>(atLeft, start - left);
-        if (right < end) {
-            emitPiece<K>(y, start, int32_t(right), at);
-            if constexpr (covers) node.start = int32_t(right);
-            return;
-        }
-        emitPiece<K>(y, start, end, at);
-        if constexpr (covers) {
-            *link = next;
-            node.next = freeNode_;
-            freeNode_ = index;
+        if (start >= to) break;
+        if (start > x) covered(x, start);
+        const int32_t pieceStart = std::max(start, x), pieceEnd = std::min(end, to);
+        writeDepth(depth, pieceStart, pieceEnd, base, dx);
+        std::fill(mask + (pieceStart - from), mask + (pieceEnd - from), uint8_t(1));
+        any = true;
+        row.farthest = std::min(
+            row.farthest, std::min(base + dx * float(pieceStart), base + dx * float(pieceEnd - 1)));
+        if (start < pieceStart) {
+            node.end = pieceStart;
+            if (end > pieceEnd) {
+                const int32_t split = newNode(row, y);
+                if (split >= 0) {
+                    nodes_[split] = {pieceEnd, end, next};
+                    nodes_[index].next = split;
+                }
+            }
+            link = &nodes_[index].next;
+        } else if (end > pieceEnd) {
+            node.start = pieceEnd;
         } else {
-            link = &node.next;
+            *link = next;
+            node.next = row.free;
+            row.free = index;
         }
-        if (end == right) return;
-        index = next;
+        x = pieceEnd;
+        index = *link;
+    }
+    if (x < to) covered(x, to);
+    // One fill over the whole span, so that every pixel's colour comes from the span's start
+    // whatever hides its neighbours.
+    if (any) opaqueFill<K, true>(t, y, left, from, to, atLeft, mask);
+}
+
+template <CsoftRenderer::SpanKind K, bool Masked>
+void CsoftRenderer::opaqueFill(const Triangle& t, int y, int64_t spanLeft, int32_t start,
+                               int32_t end, const Interpolants& atLeft, const uint8_t* mask) {
+    using namespace spanfill;
+    uint16_t* row = rowPixels(y);
+    const Interpolants at = advance<K>(t, atLeft, start - spanLeft);
+    if constexpr (K == SpanKind::flat) {
+        if constexpr (Masked)
+            fillFlatMasked(row, start, end, uint16_t(t.colourValue), mask);
+        else
+            fillFlat(row, start, end, uint16_t(t.colourValue));
+    } else if constexpr (K == SpanKind::gouraud) {
+        if constexpr (Masked)
+            fillGouraudMasked(row, start, end, shade_.get(), t.colourValue << 1, at.shade,
+                              t.perPixel.shade, mask);
+        else
+            fillGouraud(row, start, end, shade_.get(), t.colourValue << 1, at.shade,
+                        t.perPixel.shade);
+    } else if constexpr (K == SpanKind::textured) {
+        TexturedRule<Masked> rule{t.pixels, mask};
+        fillPerspective(row, start, end, Perspective{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16},
+                        rule);
+    } else if constexpr (K == SpanKind::texturedLit) {
+        const uint32_t remainder =
+            ditherRemainder(kDitherSeed[y & 3], atLeft.shade, t.perPixel.shade, start - spanLeft);
+        fillTexturedLit<Masked>(row, start, end, shade_.get(), t.texels, at.u, at.v, t.perPixel.u,
+                                t.perPixel.v, at.shade, t.perPixel.shade, remainder, mask);
     }
 }
 
 template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::emitPiece(int y, int32_t start, int32_t end, const Interpolants& at) {
+void CsoftRenderer::deferredRow(const Triangle& t, int band, int y, int64_t left, int64_t right,
+                                const Interpolants& atLeft) {
     using namespace spanfill;
-    if constexpr (Traits<K>::defers) {
-        if (deferredCount_ >= deferredCapacity_) return;  // the surplus is not drawn
-        DeferredSpan& span = deferred_[deferredCount_++];
-        span.flags = flags_;
-        span.end = end;
-        span.start = start;
-        span.shade = at.shade;
-        span.shadeStep = perPixel_.shade;
-        span.texels = texels_;
-        span.row = rowPixels(y);
-        span.uz16 = uz16_;
-        span.vz16 = vz16_;
-        span.wz16 = wz16_;
-        span.rowParity = y & 1;
-        span.colourValue = colourValue_;
-        span.uz = at.uz;
-        span.vz = at.vz;
-        span.wz = at.wz;
-    } else {
-        uint16_t* row = rowPixels(y);
-        const uint16_t* shade = shade_.get();
-        if constexpr (K == SpanKind::flat) {
-            fillFlat(row, start, end, static_cast<uint16_t>(colourValue_));
-        } else if constexpr (K == SpanKind::gouraud) {
-            fillGouraud(row, start, end, shade, colourValue_ << 1, at.shade, perPixel_.shade);
-        } else if constexpr (K == SpanKind::textured) {
-            TexturedRule rule{shade};
-            fillPerspective(row, start, end, texels_,
-                            Perspective{at.uz, at.vz, at.wz, uz16_, vz16_, wz16_}, rule);
-        } else if constexpr (K == SpanKind::texturedLit) {
-            remainder_ = fillTexturedLit(row, start, end, shade, texels_, at.u, at.v, perPixel_.u,
-                                         perPixel_.v, at.shade, perPixel_.shade, remainder_);
-        }
+    const int64_t clippedLeft = std::max<int64_t>(left, 0);
+    const int64_t clippedRight = std::min<int64_t>(right, clipWidth_);
+    if (clippedLeft >= clippedRight) return;
+    const int32_t from = int32_t(clippedLeft), to = int32_t(clippedRight);
+    ++bandSpans_[band].spans;
+    uint8_t* mask = scratchMask_.get() + ptrdiff_t(band) * depthPitch_;
+    float* w = scratchDepth_.get() + ptrdiff_t(band) * depthPitch_;
+    float* depth = rowDepth(y);
+    if (!testDeferredDepth(depth, from, to, t.depth.rowBase(y), t.depth.dx, mask, w)) return;
+    uint16_t* row = rowPixels(y);
+    const Interpolants at = advance<K>(t, atLeft, from - left);
+    const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
+    const uint16_t* shade = shade_.get();
+    if constexpr (K == SpanKind::flatBlend) {
+        fillFlatBlend(row, from, to, uint16_t(t.colourValue), y & 1, mask);
+    } else if constexpr (K == SpanKind::gouraudBlend) {
+        fillGouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade, t.perPixel.shade,
+                         blendMask_, mask);
+    } else if constexpr (K == SpanKind::texturedKey) {
+        KeyedRule rule{t.pixels, mask, depth + from, w};
+        fillPerspective(row, from, to, p, rule);
+    } else if constexpr (K == SpanKind::texturedBlend) {
+        BlendRule rule{t.pixels, blendMask_, mask};
+        fillPerspective(row, from, to, p, rule);
+    } else if constexpr (K == SpanKind::texturedLitKey) {
+        LitKeyedRule rule{shade, t.texels, at.shade, t.perPixel.shade, mask, depth + from, w};
+        fillPerspective(row, from, to, p, rule);
+    } else if constexpr (K == SpanKind::texturedLitBlend) {
+        LitBlendRule rule{shade, t.texels, at.shade, t.perPixel.shade, blendMask_, mask};
+        fillPerspective(row, from, to, p, rule);
+    }
+}
+
+void CsoftRenderer::runFrameEnd(int count, int band, int r0, int r1) {
+    if (count <= 0) return;
+    // Pixels no opaque face reached lie behind everything.
+    for (int y = r0; y < r1; ++y) {
+        float* depth = rowDepth(y);
+        for (int32_t index = rows_[y].head; index >= 0; index = nodes_[index].next)
+            std::fill(depth + nodes_[index].start, depth + nodes_[index].end, -INFINITY);
+        rows_[y].farthest = -INFINITY;
+    }
+    for (int k = 0; k < count; ++k) {
+        const Triangle& t = deferred_[k];
+        if (t.bottom > r0 && t.top < r1) runTriangle(t, band, r0, r1);
     }
 }

@@ -1,16 +1,50 @@
 #include "engine/SoftRenderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <thread>
 
 #include "engine/Cdd.h"
 #include "engine/FloatToInt.h"
 
-CsoftRenderer::CsoftRenderer()
-    : shade_(std::make_unique<uint16_t[]>(size_t(kShadeColours) * kShadeLevels)) {
+namespace {
+
+int threadsFor(int asked) {
+    if (asked > 0) return asked;
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+// Bands a thread: a few, so that a thread that finishes early finds another band waiting.
+constexpr int kBandsPerThread = 3;
+constexpr int kFewestRowsPerBand = 8;
+
+}  // namespace
+
+CsoftRenderer::CsoftRenderer(int threads)
+    : shade_(std::make_unique<uint16_t[]>(size_t(kShadeColours) * kShadeLevels)),
+      ring_(new Command[kRingSize]),
+      deferred_(new Triangle[kDeferredTriangles]),
+      bandSpans_(new BandCount[CbandPool::kMaxBands]),
+      pool_(std::make_unique<CbandPool>(static_cast<CbandWork&>(*this), threadsFor(threads))) {
     retired_.reserve(kTextureSlots);
 }
 
-CsoftRenderer::~CsoftRenderer() = default;
+CsoftRenderer::~CsoftRenderer() {
+    finish();
+    pool_.reset();
+}
+
+void CsoftRenderer::setThreadCount(int n) {
+    finish();
+    pool_.reset();
+    pool_ = std::make_unique<CbandPool>(static_cast<CbandWork&>(*this), threadsFor(n));
+    setBandsForClip();
+}
+
+void CsoftRenderer::finish() {
+    pool_->publish(recorded_);
+    pool_->drain();
+}
 
 const uint16_t* CsoftRenderer::texturePixels(int slot) const {
     if (slot < 0 || slot >= kTextureSlots) return nullptr;
@@ -18,14 +52,17 @@ const uint16_t* CsoftRenderer::texturePixels(int slot) const {
 }
 
 void CsoftRenderer::show() {
+    finish();
     if (device_) device_->Show();
 }
 
 void CsoftRenderer::fillRectangle(int x0, int y0, int x1, int y1, Ccolour colour) {
+    finish();
     if (device_) device_->FillRectangle(x0, y0, x1, y1, colour);
 }
 
 void CsoftRenderer::init(int width, int height, int pitchBytes) {
+    finish();
     pitch_ = std::max(pitchBytes, 0) >> 1;
     // A row never reaches into the next one, and the tables below stay of a sane size.
     targetWidth_ = std::clamp(width, 0, std::min(pitch_, kMaxTargetSide));
@@ -36,29 +73,42 @@ void CsoftRenderer::init(int width, int height, int pitchBytes) {
     maxX_ = clipWidth_ - 1;
     maxY_ = clipHeight_ - 1;
     // The old address belongs to a buffer of another size: nothing is drawn until the next
-    // frame takes the new one, and spans recorded against the old one are dropped.
+    // frame takes the new one, and triangles recorded against the old one are dropped.
     target_ = clipOrigin_ = nullptr;
-    frameOpen_ = false;
+    coverageValid_ = false;
     deferredCount_ = 0;
     retired_.clear();
 
     if (targetHeight_ > rowCapacity_) {
-        rowHead_ = std::make_unique<int32_t[]>(size_t(targetHeight_));
+        rows_ = std::make_unique<RowState[]>(size_t(targetHeight_));
         rowCapacity_ = targetHeight_;
     }
     // Uncovered stretches are non-empty and separated by covered pixels, so a row never holds
-    // more than (width + 1) / 2 of them; freed nodes are reused.
-    int64_t nodes = int64_t(targetHeight_) * ((targetWidth_ + 1) / 2);
-    if (nodes > poolCapacity_) {
-        pool_.reset(new CoverageNode[size_t(nodes)]);
-        poolCapacity_ = nodes;
+    // more than (width + 1) / 2 of them; freed nodes are reused within their row. The rows' first
+    // nodes lie together, so that walking down a face touches few pages; the nodes that splits
+    // take come from a slice of each row's own after them.
+    nodesPerRow_ = (targetWidth_ + 1) / 2 + 1;
+    firstSplitNode_ = targetHeight_;
+    const int64_t nodes = int64_t(targetHeight_) * (nodesPerRow_ + 1);
+    if (nodes > nodeCapacity_) {
+        nodes_.reset(new CoverageNode[size_t(nodes)]());
+        nodeCapacity_ = nodes;
     }
-    int spans = std::max(kMinDeferredSpans, targetWidth_ * targetHeight_ / kPixelsPerDeferredSpan);
-    if (spans > deferredCapacity_) {
-        deferred_.reset(new DeferredSpan[size_t(spans)]);
-        deferredCapacity_ = spans;
+    // Room for the depths of a row and a band's scratch row after the last.
+    depthPitch_ = targetWidth_ + 16;
+    const int64_t depths = int64_t(targetHeight_) * depthPitch_;
+    if (depths > depthCapacity_) {
+        // Touched here, so that the first frame does not take the pages from the system.
+        depth_.reset(new float[size_t(depths)]());
+        depthCapacity_ = depths;
     }
-    resetCoverage(false);
+    const int64_t scratch = int64_t(CbandPool::kMaxBands) * depthPitch_;
+    if (scratch > scratchCapacity_) {
+        scratchDepth_.reset(new float[size_t(scratch)]);
+        scratchMask_.reset(new uint8_t[size_t(scratch)]);
+        scratchCapacity_ = scratch;
+    }
+    setBandsForClip();
 }
 
 void CsoftRenderer::updateClipOrigin() {
@@ -72,12 +122,15 @@ void CsoftRenderer::updateClipOrigin() {
 }
 
 void CsoftRenderer::setTarget(uint16_t* pixels) {
+    finish();
+    if (pixels != target_) coverageValid_ = false;
     target_ = pixels;
     updateClipOrigin();
     if (!clipOrigin_) target_ = nullptr;
 }
 
 void CsoftRenderer::setClip(int x0, int y0, int x1, int y1) {
+    finish();
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, targetWidth_ - 1);
@@ -87,36 +140,56 @@ void CsoftRenderer::setClip(int x0, int y0, int x1, int y1) {
     clipWidth_ = static_cast<int>(std::max<int64_t>(int64_t(x1) - x0 + 1, 0));
     clipHeight_ = static_cast<int>(std::max<int64_t>(int64_t(y1) - y0 + 1, 0));
     updateClipOrigin();
-    resetCoverage(frameOpen_);
+    setBandsForClip();
+    // Within a frame the new rectangle starts uncovered; outside one nothing is drawn until the
+    // next frame begins.
+    const bool inFrame = coverageValid_;
+    coverageValid_ = false;
+    if (inFrame && clipOrigin_) {
+        recordReset();
+        coverageValid_ = true;
+    }
 }
 
-void CsoftRenderer::resetCoverage(bool uncovered) {
-    const int rows = std::min(clipHeight_, rowCapacity_);
-    poolUsed_ = 0;
-    freeNode_ = -1;
-    if (!uncovered || clipWidth_ <= 0) {
-        std::fill(rowHead_.get(), rowHead_.get() + rowCapacity_, -1);
-        return;
-    }
-    for (int y = 0; y < rows; ++y) {
-        pool_[y] = {0, clipWidth_, -1};
-        rowHead_[y] = y;
-    }
-    poolUsed_ = rows;
+void CsoftRenderer::setBandsForClip() {
+    const int threads = pool_->threadCount();
+    int bands = threads == 1 ? 1 : threads * kBandsPerThread;
+    bands = std::clamp(std::min(bands, clipHeight_ / kFewestRowsPerBand), 1, CbandPool::kMaxBands);
+    pool_->setBands(bands, recorded_);
 }
 
-int32_t CsoftRenderer::newNode() {
-    if (freeNode_ >= 0) {
-        int32_t node = freeNode_;
-        freeNode_ = pool_[node].next;
-        return node;
+int CsoftRenderer::bandRows(int band, int& end) const {
+    const int bands = pool_->bandCount();
+    const int64_t rows = std::min(clipHeight_, rowCapacity_);
+    end = int(rows * (band + 1) / bands);
+    return int(rows * band / bands);
+}
+
+CsoftRenderer::Command& CsoftRenderer::nextCommand() {
+    // The slot is free once every band has run the command that used it last.
+    if (recorded_ >= kRingSize && pool_->doneByAll() <= recorded_ - kRingSize) {
+        pool_->publish(recorded_);
+        pool_->waitUntilDone(recorded_ - kRingSize + 1);
     }
-    if (poolUsed_ >= poolCapacity_) return -1;  // cannot happen: the pool holds the worst case
-    return poolUsed_++;
+    return ring_[recorded_ % kRingSize];
+}
+
+void CsoftRenderer::submit() {
+    ++recorded_;
+    if (recorded_ % kPublishEvery == 0) pool_->publish(recorded_);
+}
+
+void CsoftRenderer::recordReset() {
+    Command& command = nextCommand();
+    command.type = CommandType::reset;
+    command.top = 0;
+    command.bottom = clipHeight_;
+    submit();
 }
 
 void CsoftRenderer::beginFrame(int) {
     if (!device_) return;
+    finish();
     uint16_t* pixels = device_->Lock();
     device_->unlock();
     // Only a back buffer that holds the target as init described it is drawn into.
@@ -126,53 +199,75 @@ void CsoftRenderer::beginFrame(int) {
     setTarget(pixels);
     deferredCount_ = 0;
     retired_.clear();
-    frameOpen_ = clipOrigin_ != nullptr && pitch_ != 0;
-    resetCoverage(frameOpen_);
+    coverageValid_ = clipOrigin_ != nullptr && pitch_ != 0;
+    if (coverageValid_) recordReset();
 }
 
 int CsoftRenderer::endFrame() {
     if (!device_) return 0;
-    const int drawn = deferredCount_;
-    for (int k = 0; k < drawn; ++k) drawDeferredSpan(deferred_[k]);
+    const int bands = pool_->bandCount();
+    for (int b = 0; b < bands; ++b) bandSpans_[b].spans = 0;
+    if (clipOrigin_ && coverageValid_) {
+        Command& command = nextCommand();
+        command.type = CommandType::frameEnd;
+        command.top = 0;
+        command.bottom = clipHeight_;
+        command.deferredCount = deferredCount_;
+        submit();
+    }
+    finish();
+    int drawn = 0;
+    for (int b = 0; b < bands; ++b) drawn += bandSpans_[b].spans;
     deferredCount_ = 0;
     retired_.clear();
-    frameOpen_ = false;
     return drawn;
 }
 
-void CsoftRenderer::drawDeferredSpan(const DeferredSpan& span) const {
-    using namespace spanfill;
-    const uint16_t* shade = shade_.get();
-    const bool textured = span.flags & kFaceTextured;
-    const bool shaded = span.flags & kFaceGouraud;
-    const bool translucent = span.flags & kFaceTranslucent;
-    const Perspective p{span.uz, span.vz, span.wz, span.uz16, span.vz16, span.wz16};
-    if (textured && shaded) {
-        if (translucent) {
-            LitBlendRule rule{shade, span.shade, span.shadeStep, blendMask_};
-            fillPerspective(span.row, span.start, span.end, span.texels, p, rule);
-        } else {
-            LitKeyedRule rule{shade, span.shade, span.shadeStep};
-            fillPerspective(span.row, span.start, span.end, span.texels, p, rule);
+void CsoftRenderer::runBand(int band, int64_t from, int64_t to) {
+    int r1;
+    const int r0 = bandRows(band, r1);
+    for (int64_t k = from; k < to; ++k) {
+        const Command& command = ring_[k % kRingSize];
+        if (command.bottom <= r0 || command.top >= r1) continue;
+        switch (command.type) {
+            case CommandType::triangle:
+                runTriangle(command.triangle, band, r0, r1);
+                break;
+            case CommandType::line:
+                runLine(command.line, r0, r1);
+                break;
+            case CommandType::pixel:
+                rowPixels(command.pixel.y)[command.pixel.x] = command.pixel.value;
+                break;
+            case CommandType::reset:
+                resetRows(r0, r1);
+                break;
+            case CommandType::frameEnd:
+                runFrameEnd(command.deferredCount, band, r0, r1);
+                break;
         }
-    } else if (textured) {
-        if (translucent) {
-            BlendRule rule{shade, blendMask_};
-            fillPerspective(span.row, span.start, span.end, span.texels, p, rule);
-        } else {
-            KeyedRule rule{shade};
-            fillPerspective(span.row, span.start, span.end, span.texels, p, rule);
-        }
-    } else if (shaded) {
-        fillGouraudBlend(span.row, span.start, span.end, shade[(span.colourValue << 1) | 16],
-                         span.shade, span.shadeStep, blendMask_);
-    } else {
-        fillFlatBlend(span.row, span.start, span.end, static_cast<uint16_t>(span.colourValue),
-                      span.rowParity);
     }
 }
 
+void CsoftRenderer::resetRows(int r0, int r1) {
+    for (int y = r0; y < r1; ++y) {
+        nodes_[y] = {0, clipWidth_, -1};
+        rows_[y] = RowState{y, -1, 0, INFINITY};
+    }
+}
+
+int32_t CsoftRenderer::newNode(RowState& row, int y) {
+    if (row.free >= 0) {
+        const int32_t node = row.free;
+        row.free = nodes_[node].next;
+        return node;
+    }
+    if (row.used >= nodesPerRow_) return -1;  // cannot happen: a row holds its worst case
+    return int32_t(firstSplitNode_ + int64_t(y) * nodesPerRow_ + row.used++);
+}
+
 void CsoftRenderer::setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {
+    finish();
     red_ = ChannelMask(redMask);
     green_ = ChannelMask(greenMask);
     blue_ = ChannelMask(blueMask);
@@ -192,6 +287,7 @@ void CsoftRenderer::setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_
     }
     blendMask_ = static_cast<uint16_t>(((redMask >> 1) & redMask) | ((greenMask >> 1) & greenMask) |
                                        ((blueMask >> 1) & blueMask));
+    for (int slot = 0; slot < kTextureSlots; ++slot) shadeTexture(slot);
 }
 
 uint16_t CsoftRenderer::packColour(Ccolour colour) const {
@@ -200,127 +296,28 @@ uint16_t CsoftRenderer::packColour(Ccolour colour) const {
                                  (blue_.place(colour.b) & blue_.mask));
 }
 
-int CsoftRenderer::loadTexture(int slot, std::string_view path) {
-    if (slot < 0 || slot >= kTextureSlots) return 0;
-    // Spans deferred since the frame began may point at the image being replaced.
-    if (deferredCount_ > 0 && textures_[slot].image()) retired_.push_back(textures_[slot].detach());
-    return textures_[slot].load(path);
-}
-
-void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
-                                 const CrenderVertex& c, int slot, Ccolour colour) {
-    if (!clipOrigin_) return;
-    CrenderVertex corners[3] = {a, b, c};
-    if (flags & kFaceHalvedColours) {
-        for (CrenderVertex& v : corners) {
-            v.colour.b >>= 1;
-            v.colour.g >>= 1;
-            v.colour.r >>= 1;
-        }
-    }
-    if (flags & kFaceWireframe) {
-        // Lines take positions relative to the clip rectangle.
-        for (CrenderVertex& v : corners) {
-            v.screenX = saturateToInt(int64_t(v.screenX) - clipX0_);
-            v.screenY = saturateToInt(int64_t(v.screenY) - clipY0_);
-        }
-        drawLine(flags, corners[0], corners[1], colour);
-        drawLine(flags, corners[1], corners[2], colour);
-        drawLine(flags, corners[2], corners[0], colour);
+void CsoftRenderer::shadeTexture(int slot) {
+    const uint16_t* texels = textures_[slot].texels();
+    if (!texels) {
+        shaded_[slot].reset();
         return;
     }
-    rasterise(flags, corners, slot, colour);
+    if (!shaded_[slot]) shaded_[slot].reset(new uint16_t[65536]);
+    // Texel 0 (the transparent one) stays pixel 0, and no other texel is: level 16 of a colour
+    // that is not black has a channel of at least 16.
+    const uint16_t* shade = shade_.get();
+    uint16_t* out = shaded_[slot].get();
+    for (int k = 0; k < 65536; ++k) out[k] = texels[k] ? shade[(texels[k] << 1) | 16] : 0;
 }
 
-void CsoftRenderer::drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
-                             const CrenderVertex& c, const CrenderVertex& d, int slot,
-                             Ccolour colour) {
-    drawTriangle(flags, a, b, c, slot, colour);
-    drawTriangle(flags, a, c, d, slot, colour);
-}
-
-namespace {
-
-// Vertex brightness: luma of B, G, R darkened by the fog alpha, 0..64770.
-int32_t brightness(Ccolour colour, int32_t fog) {
-    int32_t luma = colour.b * 7208 + colour.g * 38666 + colour.r * 19660;
-    return ((luma >> 8) & ~0xFF) * fog >> 8;
-}
-
-int32_t fogOf(const CrenderVertex& v) {
-    // -1: fog is off. Anything else out of range is taken at its nearest limit.
-    return v.fogAlpha == -1 ? 255 : std::clamp(v.fogAlpha, 0, 255);
-}
-
-int32_t limitShade(int32_t value) {
-    return std::clamp(value, 0x100, 0xFE00);
-}
-
-}  // namespace
-
-void CsoftRenderer::prepareCorner(const CrenderVertex& in, bool alphaFog, RasterVertex& out) const {
-    out.x = int64_t(in.screenX) - clipX0_;
-    out.y = int64_t(in.screenY) - clipY0_;
-    out.u256 = in.u * 256.0f;
-    out.v256 = in.v * 256.0f;
-    out.wz = in.reciprocalDepth;
-    out.uz = out.u256 * out.wz;
-    out.vz = out.v256 * out.wz;
-    out.shade = limitShade(alphaFog ? (in.colour.a * 256) * fogOf(in) >> 8
-                                    : brightness(in.colour, fogOf(in)));
-}
-
-void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* corners, int slot,
-                              Ccolour colour) {
-    bool textured = flags & kFaceTextured;
-    const bool shaded = flags & kFaceGouraud;
-    const bool keyed = flags & kFaceTransparent;
-    const bool translucent = flags & kFaceTranslucent;
-    bool missingTexture = false;
-    texels_ = nullptr;
-    if (textured) {
-        texels_ = texturePixels(slot);
-        // A slot without a usable image is drawn in the face colour instead.
-        if (!texels_) {
-            textured = false;
-            missingTexture = true;
-            flags &= ~uint32_t(kFaceTextured);
-        }
-    }
-    flags_ = flags;
-    if (!textured) {
-        colourValue_ =
-            shaded ? uint32_t((colour.r & 0xF0) << 8 | (colour.g & 0xF0) << 4 | (colour.b & 0xF0))
-            : missingTexture ? packColour(colour)
-                             : 0;
-    }
-    const bool alphaFog = !textured && shaded && translucent;
-    for (int k = 0; k < 3; ++k) prepareCorner(corners[k], alphaFog, corners_[k]);
-    remainder_ = 0;
-
-    if (textured && shaded) {
-        if (translucent)
-            rasterTexturedLitBlend();
-        else if (keyed)
-            rasterTexturedLitKey();
-        else
-            rasterTexturedLit();
-    } else if (textured) {
-        if (translucent)
-            rasterTexturedBlend();
-        else if (keyed)
-            rasterTexturedKey();
-        else
-            rasterTextured();
-    } else if (shaded) {
-        if (translucent)
-            rasterGouraudBlend();
-        else
-            rasterGouraud();
-    } else {
-        if (translucent)
-            rasterFlatBlend();
-        else
-            rasterFlat();
-    }
+int CsoftRenderer::loadTexture(int slot, std::string_view path) {
+    if (slot < 0 || slot >= kTextureSlots) return 0;
+    finish();
+    // Translucent and keyed triangles recorded since the frame began may read the image being
+    // replaced: it stays until the frame ends.
+    if (deferredCount_ > 0 && textures_[slot].image())
+        retired_.push_back(Retired{textures_[slot].detach(), std::move(shaded_[slot])});
+    const int loaded = textures_[slot].load(path);
+    shadeTexture(slot);
+    return loaded;
 }

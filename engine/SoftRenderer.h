@@ -4,30 +4,40 @@
 #include <memory>
 #include <vector>
 
+#include "engine/BandPool.h"
 #include "engine/Renderer.h"
 #include "engine/SpanFillers.h"
 #include "foundation/PixelMask.h"
 #include "foundation/SwTexture.h"
 
 // The software renderer: writes 16-bit pixels straight into the display device's back buffer.
-// It has no depth buffer: faces arrive nearest first and, for every row of the clip rectangle,
-// a list of the stretches still uncovered lets an opaque span draw only where nothing nearer
-// was drawn, after which it covers them. Spans that do not hide what lies behind them
-// (translucent faces, colour-keyed textures) are recorded instead and drawn over everything
-// opaque when the frame ends.
+//
+// Visibility is exact: every pixel keeps the depth (1/z) of what was drawn there, and an opaque
+// face is drawn only where it is nearer. Faces still arrive nearest first, and for every row of
+// the clip rectangle a list of the stretches not yet drawn lets an opaque span fill those without
+// a test (the depth there is not even cleared at frame start); only pixels already drawn are
+// compared. Spans that do not hide what lies behind them (translucent faces, colour-keyed
+// textures) are drawn when the frame ends, over everything opaque nearer than nothing in front of
+// them, in the order their faces came.
+//
+// Drawing calls only record commands. The commands are run over horizontal bands of the clip
+// rectangle by a pool of worker threads while more are recorded; endFrame waits until every band
+// has run them all. A band runs the commands in order and every pixel's result depends only on
+// the commands, never on where the bands are cut, so any number of threads draws the same bytes.
 //
 // Every table is sized by init from the target; nothing is allocated while a frame is drawn.
-class CsoftRenderer : public Crenderer {
+class CsoftRenderer : public Crenderer, private CbandWork {
 public:
     static constexpr int kTextureSlots = 32;
     static constexpr int kShadeColours = 4096;
     static constexpr int kShadeLevels = 32;
-    static constexpr int kMinDeferredSpans = 19200;
-    // Room for a deferred span of 8 pixels on average over the whole target.
-    static constexpr int kPixelsPerDeferredSpan = 8;
+    // Translucent and colour-keyed triangles wait for the frame end; past this many in one frame
+    // the surplus is not drawn.
+    static constexpr int kDeferredTriangles = 32768;
     static constexpr int kMaxTargetSide = 8192;
 
-    CsoftRenderer();
+    // threads: 0 for one a core.
+    explicit CsoftRenderer(int threads = 0);
     ~CsoftRenderer() override;
 
     uint16_t* clipOrigin() const override { return clipOrigin_; }
@@ -75,16 +85,21 @@ public:
     // A one-colour line between two points relative to the clip rectangle.
     virtual void drawFlatLine(uint32_t flags, Cpoint2 p, Cpoint2 q, Ccolour colour);
 
-    // The colour as a target pixel (flat lines, untextured faces whose texture is missing).
+    // Restarts the worker threads: n threads in all (0: one a core). The pixels do not change.
+    void setThreadCount(int n);
+    int threadCount() const { return pool_->threadCount(); }
+    // Waits until every command recorded so far has been drawn.
+    void finish();
+
+    // The colour as a target pixel (flat lines, untextured unshaded faces).
     uint16_t packColour(Ccolour colour) const;
     const uint16_t* shadeTable() const { return shade_.get(); }
     uint16_t blendMask() const { return blendMask_; }
-    int deferredSpanCapacity() const { return deferredCapacity_; }
     int clipWidth() const { return clipWidth_; }
     int clipHeight() const { return clipHeight_; }
 
     // The ten ways of filling a triangle, chosen by its flags.
-    enum class SpanKind {
+    enum class SpanKind : uint8_t {
         flat,
         flatBlend,
         gouraud,
@@ -97,6 +112,19 @@ public:
         texturedLitBlend,
     };
 
+    // The depth that a triangle's pixel (x, y) of the clip rectangle gets: 1/z on the plane of its
+    // three corners, row first then column, in floats: base(y) = c + dy * y, then base + dx * x.
+    // Larger is nearer. Tests work out the visible face of a pixel from it.
+    struct DepthPlane {
+        float dx, dy, c;
+        float rowBase(int y) const { return c + dy * float(y); }
+        float at(int x, int y) const { return rowBase(y) + dx * float(x); }
+    };
+    // The plane through three screen vertices, positions relative to the clip rectangle; a flat
+    // plane at the first corner's depth where they make none.
+    static DepthPlane depthPlane(const CrenderVertex& a, const CrenderVertex& b,
+                                 const CrenderVertex& c);
+
 private:
     template <SpanKind>
     struct Traits;
@@ -107,74 +135,118 @@ private:
         int64_t x, y;
         float u256, v256;  // texels * 256
         float uz, vz, wz;  // u256 / z, v256 / z, 1 / z
-        int32_t shade;     // brightness, or alpha x fog for translucent Gouraud
+        int32_t shade;     // brightness
     };
     // What a span carries from its start: brightness and affine 8.8 texture coordinates in
     // wrapping words, and the perspective quotients.
     struct Interpolants {
-        uint32_t shade = 0;
-        uint32_t u = 0, v = 0;
-        float uz = 0, vz = 0, wz = 0;
+        uint32_t shade;
+        uint32_t u, v;
+        float uz, vz, wz;
     };
+    // One edge of a triangle: its upper row and x (24.8) and its step a row.
+    struct Edge {
+        int64_t row, x, step;
+        int64_t at(int64_t y) const { return x + step * (y - row); }
+    };
+    // An edge that carries the interpolants: their values at its upper row and their steps.
     struct LeftEdge {
-        int64_t x, step, row;  // 24.8 pixels
+        Edge edge;
         Interpolants at, rowStep;
     };
-    struct RightEdge {
-        int64_t x, step, row;
+    // Everything a band needs to walk one triangle.
+    struct Triangle {
+        SpanKind kind;
+        uint32_t flags;
+        const uint16_t* texels;  // 12-bit texels (lit kinds)
+        const uint16_t* pixels;  // the same at the plain level, as target pixels
+        uint32_t colourValue;
+        int64_t top, middle, bottom;  // rows of A, the bend and the lowest corner
+        LeftEdge left[2];             // above and below the bend
+        Edge right[2];
+        Interpolants perPixel;
+        float uz16, vz16, wz16;
+        DepthPlane depth;
+    };
+    struct Line {
+        // Flat: both ends, already clipped, and the pixel. Gouraud: the start, the steps and
+        // the colour channels.
+        int32_t px, py, qx, qy, dx, dy, rowStep;
+        uint16_t pixel;
+        bool gouraud;
+        uint16_t colour[3], step[3];
+        int greenShift, redShift;
+    };
+    enum class CommandType : uint8_t { triangle, line, pixel, reset, frameEnd };
+    struct Command {
+        CommandType type;
+        int32_t top, bottom;  // clip rows it may touch, [top, bottom)
+        union {
+            Triangle triangle;
+            Line line;
+            struct {
+                int32_t x, y;
+                uint16_t value;
+            } pixel;
+            int32_t deferredCount;  // frameEnd: the deferred triangles to draw
+        };
     };
     // One uncovered stretch [start, end) of a clip row.
     struct CoverageNode {
         int32_t start, end;
         int32_t next;  // node index, or -1
     };
-    // A span drawn when the frame ends.
-    struct DeferredSpan {
-        uint32_t flags;
-        int32_t end, start;
-        uint32_t shade, shadeStep;
-        const uint16_t* texels;
-        uint16_t* row;  // the clip row's first pixel
-        float uz16, vz16, wz16;
-        int32_t rowParity;
-        uint32_t colourValue;
-        float uz, vz, wz;
+    // A clip row's uncovered stretches and the farthest depth drawn on it.
+    struct RowState {
+        int32_t head;  // first node, or -1 once the row is wholly drawn
+        int32_t free;  // freed nodes of the row
+        int32_t used;  // nodes of the row's slice handed out
+        float farthest;
+    };
+    // A band's share of a frame-end count.
+    struct alignas(64) BandCount {
+        int spans;
     };
 
+    void runBand(int band, int64_t from, int64_t to) override;
+    int bandRows(int band, int& end) const;
+
+    // Recording.
+    Command& nextCommand();
+    void submit();
+    void setBandsForClip();
+    void recordReset();
+    template <SpanKind K>
+    bool setup(Triangle& t, const RasterVertex* corners) const;
     void rasterise(uint32_t flags, const CrenderVertex* corners, int slot, Ccolour colour);
-    void prepareCorner(const CrenderVertex& in, bool alphaFog, RasterVertex& out) const;
+    void prepareCorner(const CrenderVertex& in, RasterVertex& out) const;
+    void recordLine(const Line& line, int top, int bottom);
 
-    void rasterFlat();
-    void rasterFlatBlend();
-    void rasterGouraud();
-    void rasterGouraudBlend();
-    void rasterTextured();
-    void rasterTexturedKey();
-    void rasterTexturedBlend();
-    void rasterTexturedLit();
-    void rasterTexturedLitKey();
-    void rasterTexturedLitBlend();
+    // Running, within rows [r0, r1) of the clip rectangle.
+    void resetRows(int r0, int r1);
+    void runTriangle(const Triangle& t, int band, int r0, int r1);
+    template <SpanKind K>
+    void walk(const Triangle& t, int band, int r0, int r1);
+    template <SpanKind K>
+    void opaqueRow(const Triangle& t, int band, int y, int64_t left, int64_t right,
+                   const Interpolants& atLeft);
+    template <SpanKind K, bool Masked>
+    void opaqueFill(const Triangle& t, int y, int64_t spanLeft, int32_t start, int32_t end,
+                    const Interpolants& atLeft, const uint8_t* mask);
+    template <SpanKind K>
+    void deferredRow(const Triangle& t, int band, int y, int64_t left, int64_t right,
+                     const Interpolants& atLeft);
+    void runFrameEnd(int count, int band, int r0, int r1);
+    void runLine(const Line& line, int r0, int r1);
+    template <SpanKind K>
+    static Interpolants advance(const Triangle& t, const Interpolants& at, int64_t pixels);
 
-    template <SpanKind K>
-    void raster();
-    template <SpanKind K>
-    void startLeft(LeftEdge& edge, const RasterVertex& upper, const RasterVertex& lower) const;
-    template <SpanKind K>
-    void walkRows(int64_t fromRow, int64_t toRow, LeftEdge& left, RightEdge& right);
-    template <SpanKind K>
-    void clipSpan(int y, int64_t left, int64_t right, const Interpolants& atLeft);
-    template <SpanKind K>
-    void emitPiece(int y, int32_t start, int32_t end, const Interpolants& at);
-    template <SpanKind K>
-    Interpolants advance(const Interpolants& at, int64_t pixels) const;
-
-    void drawDeferredSpan(const DeferredSpan& span) const;
-    // Every clip row uncovered (in a frame) or covered (outside one, so that nothing is drawn
-    // against lists that belong to another clip rectangle).
-    void resetCoverage(bool uncovered);
-    int32_t newNode();
+    int32_t newNode(RowState& row, int y);
     uint16_t* rowPixels(int y) const { return clipOrigin_ + ptrdiff_t(y) * pitch_; }
+    float* rowDepth(int y) const { return depth_.get() + ptrdiff_t(y) * depthPitch_; }
     void updateClipOrigin();
+    // The slot's image at the plain level, as target pixels.
+    void shadeTexture(int slot);
 
     Cdd* device_ = nullptr;
     uint16_t* target_ = nullptr;
@@ -185,33 +257,46 @@ private:
     int targetWidth_ = 0, targetHeight_ = 0;
     int pitch_ = 0;  // pixels
     int fogEnable_ = 0;
-    bool frameOpen_ = false;
+    // The coverage lists and depths belong to the clip rectangle: from beginFrame until the clip
+    // rectangle or the target changes.
+    bool coverageValid_ = false;
 
     ChannelMask red_, green_, blue_;
     uint16_t blendMask_ = 0;
     std::unique_ptr<uint16_t[]> shade_;
 
     CswTexture textures_[kTextureSlots];
-    // Images replaced during a frame: deferred spans may still read them until it ends.
-    std::vector<std::unique_ptr<Ctga>> retired_;
+    // Each slot's image at the plain level as target pixels (65536 of them), beside its texels.
+    std::unique_ptr<uint16_t[]> shaded_[kTextureSlots];
+    // Images replaced while deferred triangles that read them wait: kept until the frame ends.
+    struct Retired {
+        std::unique_ptr<Ctga> image;
+        std::unique_ptr<uint16_t[]> shaded;
+    };
+    std::vector<Retired> retired_;
 
-    std::unique_ptr<int32_t[]> rowHead_;
+    std::unique_ptr<RowState[]> rows_;
     int rowCapacity_ = 0;
-    std::unique_ptr<CoverageNode[]> pool_;
-    int64_t poolCapacity_ = 0;
-    int32_t poolUsed_ = 0;
-    int32_t freeNode_ = -1;
+    std::unique_ptr<CoverageNode[]> nodes_;
+    int64_t nodeCapacity_ = 0;
+    int nodesPerRow_ = 0;
+    int firstSplitNode_ = 0;
+    std::unique_ptr<float[]> depth_;
+    int64_t depthCapacity_ = 0;
+    int depthPitch_ = 0;
+    // A row of depths and of depth-test results for each band.
+    std::unique_ptr<float[]> scratchDepth_;
+    std::unique_ptr<uint8_t[]> scratchMask_;
+    int64_t scratchCapacity_ = 0;
 
-    std::unique_ptr<DeferredSpan[]> deferred_;
-    int deferredCapacity_ = 0;
+    // Commands wait in a ring until every band has run them.
+    static constexpr int kRingSize = 4096;
+    static constexpr int kPublishEvery = 32;
+    std::unique_ptr<Command[]> ring_;
+    int64_t recorded_ = 0;
+    std::unique_ptr<Triangle[]> deferred_;
     int deferredCount_ = 0;
+    std::unique_ptr<BandCount[]> bandSpans_;
 
-    // Span state of the triangle being drawn.
-    RasterVertex corners_[3];
-    uint32_t flags_ = 0;
-    const uint16_t* texels_ = nullptr;
-    uint32_t colourValue_ = 0;
-    Interpolants perPixel_;
-    float uz16_ = 0, vz16_ = 0, wz16_ = 0;
-    uint32_t remainder_ = 0;
+    std::unique_ptr<CbandPool> pool_;
 };

@@ -7,7 +7,12 @@
 
 // The software renderer's span fillers: each fills pixels [x0, x1) of one row. Colours come from
 // the shade table (entry colour index * 32 + level, a texel being its colour index times 16, so
-// texel t at level L is entry (t << 1) | L); nothing here allocates or divides per pixel.
+// texel t at level L is entry (t << 1) | L) or from a texture already turned into target pixels at
+// the plain level; nothing here allocates or divides per pixel.
+//
+// Every filler comes plain (all pixels) and masked (only where mask[x - x0] is set: the pixels
+// that passed the depth test). The masked ones step their interpolants over every pixel, so that
+// a pixel's colour never depends on what hides its neighbours.
 //
 // Texture coordinates are 8.8 texels in wrapping 32-bit words: only their low 16 bits address
 // the 256x256 texels, so overflow on far-off triangles is harmless.
@@ -29,17 +34,60 @@ inline uint16_t blend(uint32_t a, uint32_t b, uint32_t mask) {
     return static_cast<uint16_t>(((a >> 1) & mask) + ((b >> 1) & mask));
 }
 
+// The depth of pixels [x0, x1) of a row whose depth at column 0 is base: base + dx * x.
+inline void writeDepth(float* depth, int x0, int x1, float base, float dx) {
+    for (int x = x0; x < x1; ++x) depth[x] = base + dx * float(x);
+}
+
+// Opaque pixels already drawn: the mask marks those where the new depth is nearer (ties keep what
+// was drawn first), whose depth is taken. Answers whether any is.
+inline bool testDepth(float* depth, int x0, int x1, float base, float dx, uint8_t* mask) {
+    int nearer = 0;
+    for (int x = x0; x < x1; ++x) {
+        const float w = base + dx * float(x);
+        const bool shows = w > depth[x];
+        depth[x] = shows ? w : depth[x];
+        mask[x - x0] = shows;
+        nearer += shows;
+    }
+    return nearer != 0;
+}
+
+// Pixels drawn when the frame ends: those not behind the opaque depth (ties show, so that a
+// translucent face over its own opaque copy is seen). Their depths go to w.
+inline bool testDeferredDepth(const float* depth, int x0, int x1, float base, float dx,
+                              uint8_t* mask, float* w) {
+    int shown = 0;
+    for (int x = x0; x < x1; ++x) {
+        const float value = base + dx * float(x);
+        const bool shows = value >= depth[x];
+        w[x - x0] = value;
+        mask[x - x0] = shows;
+        shown += shows;
+    }
+    return shown != 0;
+}
+
 inline void fillFlat(uint16_t* row, int x0, int x1, uint16_t pixel) {
     if (x1 > x0) std::fill(row + x0, row + x1, pixel);
 }
 
+inline void fillFlatMasked(uint16_t* row, int x0, int x1, uint16_t pixel, const uint8_t* mask) {
+    for (int x = x0; x < x1; ++x)
+        if (mask[x - x0]) row[x] = pixel;
+}
+
 // Translucency without blending: the pixels whose x + y is odd, a checkerboard over the rows.
-inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int rowParity) {
-    for (int x = x0 + ((rowParity ^ x0 ^ 1) & 1); x < x1; x += 2) row[x] = pixel;
+inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int rowParity,
+                          const uint8_t* mask) {
+    for (int x = x0 + ((rowParity ^ x0 ^ 1) & 1); x < x1; x += 2)
+        if (mask[x - x0]) row[x] = pixel;
 }
 
 // colourBase is the colour index times 32. The level changes only every 2048 / |step| pixels: on
 // gentle slopes whole runs of one level are filled at once, with the same result pixel by pixel.
+// The length of a run comes from the step's reciprocal (one division a triangle), checked and
+// corrected in integers.
 inline void fillGouraud(uint16_t* row, int x0, int x1, const uint16_t* shade, uint32_t colourBase,
                         uint32_t brightness, uint32_t step) {
     constexpr int64_t kLevel = 2048;
@@ -48,56 +96,82 @@ inline void fillGouraud(uint16_t* row, int x0, int x1, const uint16_t* shade, ui
     const int64_t first = int32_t(brightness), slope = int32_t(step);
     const int64_t last = first + slope * (count - 1);
     if (count <= 0) return;
-    if (slope > kGentle || slope < -kGentle || last != int32_t(last)) {
+    const uint16_t* palette = shade + colourBase;
+    if (slope > kGentle || slope < -kGentle || last != int32_t(last) || slope == 0) {
+        if (slope == 0) return fillFlat(row, x0, x1, palette[shadeLevel(brightness)]);
         for (int x = x0; x < x1; ++x) {
-            row[x] = shade[colourBase | shadeLevel(brightness)];
+            row[x] = palette[shadeLevel(brightness)];
             brightness += step;
         }
         return;
     }
+    const float perStep = 1.0f / float(slope < 0 ? -slope : slope);
     int64_t value = first;
     for (int64_t x = x0; x < x1;) {
         const int64_t level = value >> 11;
-        int64_t run = x1 - x;
-        if (slope > 0)
-            run = std::min(run, ((level + 1) * kLevel - value + slope - 1) / slope);
-        else if (slope < 0)
-            run = std::min(run, (value - level * kLevel) / -slope + 1);
-        const uint16_t pixel = shade[colourBase | shadeLevel(uint32_t(value))];
+        // Pixels until the value leaves this level: distance / |slope|, rounded up.
+        const int64_t distance =
+            slope > 0 ? (level + 1) * kLevel - value : value - level * kLevel + 1;
+        const int64_t magnitude = slope < 0 ? -slope : slope;
+        int64_t run = int64_t(float(distance) * perStep);
+        while (run * magnitude < distance) ++run;
+        while (run > 1 && (run - 1) * magnitude >= distance) --run;
+        run = std::min(run, x1 - x);
+        const uint16_t pixel = palette[shadeLevel(uint32_t(value))];
         std::fill(row + x, row + x + run, pixel);
         x += run;
         value += slope * run;
     }
 }
 
-// Translucent Gouraud: the face's pixel blended over the row where the interpolated alpha x fog
-// has bit 15 set.
-inline void fillGouraudBlend(uint16_t* row, int x0, int x1, uint16_t pixel, uint32_t alpha,
-                             uint32_t step, uint32_t blendMask) {
+inline void fillGouraudMasked(uint16_t* row, int x0, int x1, const uint16_t* shade,
+                              uint32_t colourBase, uint32_t brightness, uint32_t step,
+                              const uint8_t* mask) {
+    const uint16_t* palette = shade + colourBase;
     for (int x = x0; x < x1; ++x) {
-        if (alpha & 0x8000) row[x] = blend(pixel, row[x], blendMask);
-        alpha += step;
+        if (mask[x - x0]) row[x] = palette[shadeLevel(brightness)];
+        brightness += step;
     }
 }
 
-// Lit, affine textured. The remainder carries the fraction of the shade level from pixel to
-// pixel and span to span (error diffusion); the new remainder is returned. The remainder at a
-// pixel is the running sum of the brightnesses before it, modulo 2048, which keeps the loop's
-// dependency chains to one add each.
-inline uint32_t fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade,
-                                const uint16_t* texels, uint32_t u, uint32_t v, uint32_t du,
-                                uint32_t dv, uint32_t brightness, uint32_t step,
-                                uint32_t remainder) {
+// Translucent Gouraud: the face's colour at its pixel's level blended half and half over the row.
+inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade,
+                             uint32_t colourBase, uint32_t brightness, uint32_t step,
+                             uint32_t blendMask, const uint8_t* mask) {
+    const uint16_t* palette = shade + colourBase;
+    for (int x = x0; x < x1; ++x) {
+        if (mask[x - x0]) row[x] = blend(palette[shadeLevel(brightness)], row[x], blendMask);
+        brightness += step;
+    }
+}
+
+// The dither remainder of the lit affine filler at a pixel k pixels after the start of its row's
+// span: the row's seed plus the brightnesses of the pixels before it, modulo 2048.
+inline uint32_t ditherRemainder(uint32_t seed, uint32_t brightness, uint32_t step, int64_t k) {
+    const uint64_t n = uint64_t(k);
+    const uint32_t triangle = uint32_t(n * (n - 1) / 2);
+    return (seed + uint32_t(n) * brightness + triangle * step) & 0x7FF;
+}
+
+// Lit, affine textured. The remainder carries the fraction of the shade level from pixel to pixel
+// (error diffusion): the remainder at a pixel is the running sum of the brightnesses before it,
+// modulo 2048, which keeps the loop's dependency chains to one add each.
+template <bool Masked>
+inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade,
+                            const uint16_t* texels, uint32_t u, uint32_t v, uint32_t du,
+                            uint32_t dv, uint32_t brightness, uint32_t step, uint32_t remainder,
+                            const uint8_t* mask = nullptr) {
     uint32_t sum = remainder;
     for (int x = x0; x < x1; ++x) {
-        uint32_t texel = texels[texelIndex(u, v)];
-        row[x] = shade[(texel << 1) | shadeLevel(brightness + (sum & 0x7FF))];
+        if (!Masked || mask[x - x0]) {
+            const uint32_t texel = texels[texelIndex(u, v)];
+            row[x] = shade[(texel << 1) | shadeLevel(brightness + (sum & 0x7FF))];
+        }
         sum += brightness;
         u += du;
         v += dv;
         brightness += step;
     }
-    return sum & 0x7FF;
 }
 
 // u/z, v/z and 1/z at the first pixel and their increments over 16 pixels.
@@ -112,14 +186,14 @@ inline constexpr float kReciprocal[16] = {
     1.0f / 8, 1.0f / 9, 1.0f / 10, 1.0f / 11, 1.0f / 12, 1.0f / 13, 1.0f / 14, 1.0f / 15};
 
 // Perspective-correct texturing: one division per 16 pixels and at the end of the span, affine
-// in between. The rule writes (or skips) each pixel from its texel.
+// in between. The rule writes (or skips) pixel k of the span from its texel index.
 template <class Rule>
-inline void fillPerspective(uint16_t* row, int x0, int x1, const uint16_t* texels, Perspective p,
-                            Rule& rule) {
+inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p, Rule& rule) {
     float z = 1.0f / p.wz;
     uint32_t u = static_cast<uint32_t>(truncToInt(p.uz * z));
     uint32_t v = static_cast<uint32_t>(truncToInt(p.vz * z));
     uint16_t* pixel = row + x0;
+    int k = 0;
     for (int left = x1 - x0; left > 0;) {
         uint32_t du, dv;
         int run;
@@ -143,51 +217,78 @@ inline void fillPerspective(uint16_t* row, int x0, int x1, const uint16_t* texel
             run = left;
         }
         left -= run;
-        for (uint16_t* end = pixel + run; pixel != end; ++pixel) {
-            rule(pixel, texels[texelIndex(u, v)]);
+        for (const int end = k + run; k != end; ++k, ++pixel) {
+            rule(pixel, texelIndex(u, v), k);
             u += du;
             v += dv;
         }
     }
 }
 
-// The pixel rules of the perspective fillers. Texel 0 is the transparent texel of the keyed and
-// translucent ones; the lit ones step their brightness at every pixel, drawn or not.
+// The pixel rules of the perspective fillers. `pixels` is the texture at the plain level as
+// target pixels, 0 exactly where the texel is the transparent 0; the lit rules read the 12-bit
+// texels and step their brightness at every pixel, drawn or not. The deferred rules draw only
+// where the depth test let them; the keyed ones take the pixel's depth where they draw.
+template <bool Masked>
 struct TexturedRule {
-    const uint16_t* shade;
-    void operator()(uint16_t* pixel, uint32_t texel) { *pixel = shade[(texel << 1) | 16]; }
+    const uint16_t* pixels;
+    const uint8_t* mask;
+    void operator()(uint16_t* pixel, uint32_t index, int k) {
+        if (!Masked || mask[k]) *pixel = pixels[index];
+    }
 };
 
 struct KeyedRule {
-    const uint16_t* shade;
-    void operator()(uint16_t* pixel, uint32_t texel) {
-        if (texel) *pixel = shade[(texel << 1) | 16];
+    const uint16_t* pixels;
+    const uint8_t* mask;
+    float* depth;  // of the span's first pixel
+    const float* w;
+    void operator()(uint16_t* pixel, uint32_t index, int k) {
+        const uint16_t value = pixels[index];
+        if (value && mask[k]) {
+            *pixel = value;
+            depth[k] = w[k];
+        }
     }
 };
 
 struct BlendRule {
-    const uint16_t* shade;
+    const uint16_t* pixels;
     uint32_t blendMask;
-    void operator()(uint16_t* pixel, uint32_t texel) {
-        if (texel) *pixel = blend(shade[(texel << 1) | 16], *pixel, blendMask);
+    const uint8_t* mask;
+    void operator()(uint16_t* pixel, uint32_t index, int k) {
+        const uint16_t value = pixels[index];
+        if (value && mask[k]) *pixel = blend(value, *pixel, blendMask);
     }
 };
 
 struct LitKeyedRule {
     const uint16_t* shade;
+    const uint16_t* texels;
     uint32_t brightness, step;
-    void operator()(uint16_t* pixel, uint32_t texel) {
-        if (texel) *pixel = shade[(texel << 1) | shadeLevel(brightness)];
+    const uint8_t* mask;
+    float* depth;
+    const float* w;
+    void operator()(uint16_t* pixel, uint32_t index, int k) {
+        const uint32_t texel = texels[index];
+        if (texel && mask[k]) {
+            *pixel = shade[(texel << 1) | shadeLevel(brightness)];
+            depth[k] = w[k];
+        }
         brightness += step;
     }
 };
 
 struct LitBlendRule {
     const uint16_t* shade;
+    const uint16_t* texels;
     uint32_t brightness, step;
     uint32_t blendMask;
-    void operator()(uint16_t* pixel, uint32_t texel) {
-        if (texel) *pixel = blend(shade[(texel << 1) | shadeLevel(brightness)], *pixel, blendMask);
+    const uint8_t* mask;
+    void operator()(uint16_t* pixel, uint32_t index, int k) {
+        const uint32_t texel = texels[index];
+        if (texel && mask[k])
+            *pixel = blend(shade[(texel << 1) | shadeLevel(brightness)], *pixel, blendMask);
         brightness += step;
     }
 };

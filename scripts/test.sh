@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test. --sanitize: the same tests in an
-# AddressSanitizer + UndefinedBehaviorSanitizer build.
+# AddressSanitizer + UndefinedBehaviorSanitizer build. --tsan: the tests labelled tsan (code that
+# runs on several threads) in a ThreadSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,11 +9,16 @@ scripts/setup.sh
 scripts/build.sh "$@"
 
 folder=build
-if [ "${1:-}" = "--sanitize" ]; then
+labels=()
+if [ "${1:-}" = "--tsan" ]; then
+    folder=build-tsan
+    labels=(-L tsan)
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+elif [ "${1:-}" = "--sanitize" ]; then
     folder=build-asan
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 fi
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$folder" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$folder" --output-on-failure -j "$(nproc)" "${labels[@]}"

@@ -23,6 +23,9 @@ const Ccolour kBlue = makeColour(0, 0, 0xF0);
 const uint16_t kRedAt15 = shade565(15, 0, 0, 15);
 const uint16_t kBlueAt15 = shade565(0, 0, 15, 15);
 const uint16_t kWhiteTexel = shade565(15, 15, 15, 16);  // 0xF79E
+// Untextured, unshaded faces are filled with their colour as a target pixel.
+const uint16_t kGreyPixel = 0x8410;
+const uint16_t kRedPixel = 0xF000;  // 0xF0 in five bits
 
 uint16_t blend565(uint16_t a, uint16_t b) {
     // 5-6-5 keeps every bit but 15, 10 and 4 when shifted right by one.
@@ -154,8 +157,9 @@ TEST_F(SoftRenderer, FlatTrianglesSetExactlyTheHandWorkedPixels) {
                               vertex(c.corners[1][0], c.corners[1][1]),
                               vertex(c.corners[2][0], c.corners[2][1]), 0, kRed);
         renderer.endFrame();
-        // Untextured, unshaded faces are filled with pixel 0 whatever their colour.
-        expectImage([&](int x, int y) { return c.expected.count({x, y}) ? 0 : kBackground; });
+        expectImage([&](int x, int y) {
+            return c.expected.count({x, y}) ? kRedPixel : kBackground;
+        });
     }
 }
 
@@ -203,27 +207,26 @@ TEST_F(SoftRenderer, TranslucentSpanIsBlendedOverOpaqueAtFrameEnd) {
     begin();
     quad(kFaceTextured | kFaceTranslucent, 0, 0, 16, 16, kGrey, 3);  // nearest first
     quad(kFlat, 8, 0, 24, 16);                                       // then behind it
-    // The opaque face is drawn whole: translucent pieces cover nothing.
-    EXPECT_EQ(at(8, 0), 0);
-    EXPECT_EQ(at(0, 0), kBackground);
-    // 16 rows, two pieces a row but for row 0, where the second triangle has no width.
+    // 16 rows, two spans a row but for row 0, where the second triangle has no width.
     EXPECT_EQ(renderer.endFrame(), 31);
+    // The opaque face is drawn whole (translucent spans cover nothing) and the translucent one
+    // is blended over it.
     expectImage([](int x, int y) {
         if (y >= 16 || x >= 24) return kBackground;
         if (x < 8) return blend565(kWhiteTexel, kBackground);
-        if (x < 16) return blend565(kWhiteTexel, 0);
-        return uint16_t(0);
+        if (x < 16) return blend565(kWhiteTexel, kGreyPixel);
+        return kGreyPixel;
     });
 }
 
 TEST_F(SoftRenderer, ScreenDoorKeepsItsCheckerboardAcrossCoveredRows) {
     begin();
-    quad(kFaceGouraud, -10, 4, 80, 8, kRed);  // covers rows 4..7 wholly
+    quad(kFaceGouraud, -10, 4, 80, 8, kRed, 0, 2.0f);  // covers rows 4..7 wholly, nearer
     quad(kFaceTranslucent, 0, 0, 16, 16);
     renderer.endFrame();
     expectImage([](int x, int y) {
         if (y >= 4 && y < 8) return kRedAt15;
-        if (x < 16 && y < 16 && (x + y) % 2 == 1) return uint16_t(0);
+        if (x < 16 && y < 16 && (x + y) % 2 == 1) return kGreyPixel;
         return kBackground;
     });
 }
@@ -250,7 +253,7 @@ TEST_F(SoftRenderer, ColourKeyedTexelsLeaveWhatIsBehind) {
     quad(keyed, 0, 0, 16, 16, kGrey, 1);
     quad(kFlat, 0, 0, 16, 16);
     renderer.endFrame();
-    expectImage(expected(0));
+    expectImage(expected(kGreyPixel));
 }
 
 TEST_F(SoftRenderer, PerspectiveSampleDiffersFromTheAffineOne) {
@@ -328,12 +331,16 @@ TEST_F(SoftRenderer, ImageReplacedDuringAFrameServesItsSpansUntilTheEnd) {
     EXPECT_EQ(at(5, 5), shade565(15, 0, 0, 16));
 }
 
-TEST_F(SoftRenderer, DeferredSpansBeyondTheTableAreDropped) {
-    ASSERT_EQ(renderer.deferredSpanCapacity(), 19200);
+TEST_F(SoftRenderer, DeferredTrianglesBeyondTheTableAreDropped) {
     begin();
-    // 127 pieces a quad: rows 0..63 of the first triangle, 1..63 of the second.
+    // 127 spans a quad: rows 0..63 of the first triangle, 1..63 of the second.
     for (int k = 0; k < 160; ++k) quad(kFaceTranslucent, 0, 0, 64, 64);
-    EXPECT_EQ(renderer.endFrame(), 19200);
+    EXPECT_EQ(renderer.endFrame(), 160 * 127);
+    begin();
+    // One span each.
+    for (int k = 0; k < CsoftRenderer::kDeferredTriangles + 5; ++k)
+        renderer.drawTriangle(kFaceTranslucent, vertex(0, 0), vertex(8, 0), vertex(0, 1), 0, kRed);
+    EXPECT_EQ(renderer.endFrame(), CsoftRenderer::kDeferredTriangles);
 }
 
 TEST_F(SoftRenderer, FrameNeedsABackBufferThatHoldsTheTarget) {
@@ -355,8 +362,9 @@ TEST_F(SoftRenderer, ClippingAtAllFourEdges) {
     renderer.setClip(10, 12, 29, 40);
     quad(kFlat, -5, -5, 70, 70);
     renderer.endFrame();
-    expectImage(
-        [](int x, int y) { return x >= 10 && x <= 29 && y >= 12 && y <= 40 ? 0 : kBackground; });
+    expectImage([](int x, int y) {
+        return x >= 10 && x <= 29 && y >= 12 && y <= 40 ? kGreyPixel : kBackground;
+    });
 }
 
 TEST_F(SoftRenderer, ClippedTrianglesMatchTheUnclippedOnesInsideTheClip) {

@@ -56,8 +56,9 @@ TEST(SpanFillers, LitTextureCarriesTheRemainderAsThePixelRuleDoes) {
         uint32_t u = pick(0, 0xFFFFFF), v = pick(0, 0xFFFFFF), du = pick(-900, 900),
                  dv = pick(-900, 900), brightness = pick(256, 65024), step = pick(-300, 300);
         std::vector<uint16_t> fast(64), slow(64);
-        remainderFast = spanfill::fillTexturedLit(fast.data(), 0, 64, shade.data(), texels.data(),
-                                                  u, v, du, dv, brightness, step, remainderFast);
+        spanfill::fillTexturedLit<false>(fast.data(), 0, 64, shade.data(), texels.data(), u, v, du,
+                                         dv, brightness, step, remainderFast);
+        remainderFast = spanfill::ditherRemainder(remainderFast, brightness, step, 64);
         for (int x = 0; x < 64; ++x) {
             uint32_t texel = texels[((v & 0xFF00) + (u >> 8)) & 0xFFFF];
             uint32_t h = brightness + remainderSlow;

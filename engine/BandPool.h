@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// What the band pool runs: the commands [from, to) of a list, restricted to one band.
+class CbandWork {
+public:
+    virtual void runBand(int band, int64_t from, int64_t to) = 0;
+
+protected:
+    ~CbandWork() = default;
+};
+
+// Worker threads, started once, that run a growing list of commands over horizontal bands of the
+// target. Each band takes the commands in their order and only one thread works on a band at a
+// time, so a band's pixels come out as one thread would draw them; different bands touch
+// different rows and run at the same time. The thread that records the commands publishes them
+// as it goes, so the workers draw while it records, and helps when it waits.
+class CbandPool {
+public:
+    static constexpr int kMaxBands = 256;
+
+    // threads counts the recording thread: 1 starts no worker and runs everything at drain.
+    CbandPool(CbandWork& work, int threads);
+    ~CbandPool();
+    CbandPool(const CbandPool&) = delete;
+    CbandPool& operator=(const CbandPool&) = delete;
+
+    int threadCount() const { return int(workers_.size()) + 1; }
+    // Sets the number of bands, all of which have run the commands before `recorded`; every command
+    // published so far must have been drained.
+    void setBands(int bands, int64_t recorded);
+    int bandCount() const { return bandCount_.load(std::memory_order_relaxed); }
+
+    // Commands [0, count) may be run.
+    void publish(int64_t count);
+    int64_t published() const { return published_.load(std::memory_order_relaxed); }
+    // Helps until every band has run every published command.
+    void drain();
+    // Helps until every band has run the commands before `upto`.
+    void waitUntilDone(int64_t upto);
+    // Commands that every band has run.
+    int64_t doneByAll() const;
+
+private:
+    struct alignas(64) Band {
+        std::atomic<int64_t> done{0};
+        std::atomic<bool> busy{false};
+    };
+
+    // Runs what one band has waiting, trying the bands from `first` on; false when none had any.
+    bool runSome(int first);
+    void workerLoop(int index);
+
+    CbandWork& work_;
+    std::unique_ptr<Band[]> bands_;
+    std::atomic<int> bandCount_{1};
+    std::atomic<int64_t> published_{0};
+    std::atomic<uint32_t> wake_{0};
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> workers_;
+};

@@ -1,0 +1,190 @@
+// Exact visibility, face colours, and the bands: what the renderer draws against references
+// worked out pixel by pixel, and against itself on other numbers of threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <vector>
+
+#include "engine/SoftRenderer.h"
+#include "tests/engine/RenderFixture.h"
+#include "tests/foundation/TgaFixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+using Bgra = std::array<uint8_t, 4>;
+
+struct Triangle {
+    uint32_t flags;
+    CrenderVertex a, b, c;
+    Ccolour colour;
+};
+
+constexpr Ccolour kGrey{0x80, 0x80, 0x80, 0xFF};
+
+class Visibility : public RenderTest {
+protected:
+    Visibility() {
+        writeFile("t.tga", tgaFile(256, 256, 24, [](int x, int y) {
+                      // A few transparent (black) texels for the keyed kinds.
+                      if ((x ^ y) % 7 == 0) return Bgra{0, 0, 0, 0};
+                      return Bgra{uint8_t(x), uint8_t(y), uint8_t(x ^ y), 0};
+                  }));
+        EXPECT_EQ(renderer.loadTexture(0, "t.tga"), 1);
+    }
+
+    std::vector<uint16_t> image() {
+        std::vector<uint16_t> pixels;
+        for (int y = 0; y < device.height(); ++y)
+            for (int x = 0; x < device.width(); ++x) pixels.push_back(at(x, y));
+        return pixels;
+    }
+    std::vector<uint16_t> draw(const std::vector<Triangle>& triangles) {
+        begin();
+        for (const Triangle& t : triangles)
+            renderer.drawTriangle(t.flags, t.a, t.b, t.c, 0, t.colour);
+        renderer.endFrame();
+        return image();
+    }
+
+    // Corners in and a little around the target, at depths 1 to 10.
+    std::vector<Triangle> randomTriangles(std::mt19937& random, int count,
+                                          const std::vector<uint32_t>& kinds) {
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(random); };
+        std::vector<Triangle> triangles;
+        while (int(triangles.size()) < count) {
+            auto corner = [&] {
+                Ccolour colour{uint8_t(pick(0, 255)), uint8_t(pick(0, 255)), uint8_t(pick(0, 255)),
+                               0xFF};
+                return vertex(pick(-16, 80), pick(-16, 80), float(pick(0, 255)),
+                              float(pick(0, 255)), 1.0f / float(pick(10, 100) / 10.0f), colour);
+            };
+            Triangle t{
+                kinds[size_t(pick(0, int(kinds.size()) - 1))], corner(), corner(), corner(),
+                makeColour(uint8_t(pick(16, 255)), uint8_t(pick(16, 255)), uint8_t(pick(16, 255)))};
+            const int64_t area = int64_t(t.a.screenX - t.c.screenX) * (t.b.screenY - t.c.screenY) -
+                                 int64_t(t.b.screenX - t.c.screenX) * (t.a.screenY - t.c.screenY);
+            if (area < 0) std::swap(t.b, t.c);  // clockwise, so that it is drawn
+            triangles.push_back(t);
+        }
+        return triangles;
+    }
+
+    TempFolder folder;
+};
+
+}  // namespace
+
+TEST_F(Visibility, ATiltedWallInFrontHidesASmallSquareWhateverTheOrder) {
+    // The wall leans from depth 2 (top) to depth 20 (bottom); the square stands at depth 4 in
+    // front of the wall's lower part and behind its upper part. Drawn by farthest corner first the
+    // square would show through the wall's upper part.
+    const Ccolour red = makeColour(0xF0, 0, 0), blue = makeColour(0, 0, 0xF0);
+    auto wall = [&](int x, int y) { return vertex(x, y, 0, 0, y < 32 ? 0.5f : 0.05f); };
+    auto square = [&](int x, int y) { return vertex(x, y, 0, 0, 0.25f); };
+    for (bool squareFirst : {false, true}) {
+        begin();
+        auto drawWall = [&] {
+            renderer.drawQuad(0, wall(0, 0), wall(64, 0), wall(64, 64), wall(0, 64), 0, red);
+        };
+        if (!squareFirst) drawWall();
+        renderer.drawQuad(0, square(20, 20), square(44, 20), square(44, 44), square(20, 44), 0,
+                          blue);
+        if (squareFirst) drawWall();
+        renderer.endFrame();
+        // The wall's depth at a row: 0.5 at the top to 0.05 at row 64; nearer than the square's
+        // 0.25 above row 32.
+        const CsoftRenderer::DepthPlane plane =
+            CsoftRenderer::depthPlane(wall(0, 0), wall(64, 0), wall(64, 64));
+        expectImage([&](int x, int y) -> uint16_t {
+            const bool inSquare = x >= 20 && x < 44 && y >= 20 && y < 44;
+            return inSquare && plane.at(x, y) < 0.25f ? 0x001E : 0xF000;
+        });
+    }
+}
+
+TEST_F(Visibility, RandomOpaqueTrianglesShowTheNearestAtEveryPixel) {
+    std::mt19937 random(15);
+    const std::vector<uint32_t> kinds = {0, kFaceGouraud, kFaceTextured,
+                                         kFaceTextured | kFaceGouraud};
+    for (int round = 0; round < 4; ++round) {
+        const std::vector<Triangle> triangles = randomTriangles(random, 40, kinds);
+        // Each triangle alone gives its pixels and where it reaches; the nearest wins at every
+        // pixel, the first drawn among equals.
+        std::vector<uint16_t> expected(size_t(device.width() * device.height()), kBackground);
+        std::vector<float> nearest(expected.size(), -INFINITY);
+        std::vector<bool> drawn(expected.size(), false);
+        for (const Triangle& t : triangles) {
+            const std::vector<uint16_t> alone = draw({t});
+            const CsoftRenderer::DepthPlane plane = CsoftRenderer::depthPlane(t.a, t.b, t.c);
+            for (int y = 0; y < device.height(); ++y)
+                for (int x = 0; x < device.width(); ++x) {
+                    const size_t k = size_t(y * device.width() + x);
+                    if (alone[k] == kBackground) continue;
+                    const float depth = plane.at(x, y);
+                    if (drawn[k] && !(depth > nearest[k])) continue;
+                    drawn[k] = true;
+                    nearest[k] = depth;
+                    expected[k] = alone[k];
+                }
+        }
+        ASSERT_EQ(draw(triangles), expected) << "round " << round;
+    }
+}
+
+TEST_F(Visibility, EveryNumberOfThreadsDrawsTheSameBytes) {
+    makeTarget(96, 200);
+    std::mt19937 random(27);
+    std::vector<uint32_t> kinds;
+    for (uint32_t flags = 0; flags < 0x20; ++flags)
+        if (!(flags & kFaceWireframe)) kinds.push_back(flags | (flags == 0x1D ? 0x800 : 0));
+    const std::vector<Triangle> triangles = randomTriangles(random, 400, kinds);
+    auto scene = [&] {
+        begin();
+        for (size_t k = 0; k < triangles.size(); ++k) {
+            const Triangle& t = triangles[k];
+            renderer.drawTriangle(t.flags, t.a, t.b, t.c, 0, t.colour);
+            if (k % 50 == 0) {
+                renderer.drawLine(k % 100 ? 0u : uint32_t(kFaceGouraud), t.a, t.b, t.colour);
+                renderer.drawMarker(t.c.screenX, t.c.screenY, t.colour);
+                renderer.putPixel(t.a.screenX, t.b.screenY, 0x1234);
+            }
+        }
+        renderer.endFrame();
+        return image();
+    };
+    renderer.setThreadCount(1);
+    const std::vector<uint16_t> one = scene();
+    for (int threads : {2, 3, 8}) {
+        renderer.setThreadCount(threads);
+        ASSERT_EQ(renderer.threadCount(), threads);
+        const std::vector<uint16_t> many = scene();
+        for (size_t k = 0; k < one.size(); ++k)
+            if (many[k] != one[k]) {
+                ADD_FAILURE() << threads << " threads differ first at (" << k % 96 << ", " << k / 96
+                              << ")";
+                break;
+            }
+    }
+}
+
+TEST_F(Visibility, UntexturedFacesTakeTheirColour) {
+    begin();
+    // Unshaded: the colour as a pixel. Shaded and translucent: the colour at the corners' level
+    // (grey corners: level 15) blended half and half over what lies behind.
+    renderer.drawTriangle(0, vertex(0, 0), vertex(8, 0), vertex(0, 8), 0,
+                          makeColour(0xFF, 0x80, 0x08));
+    renderer.drawTriangle(kFaceGouraud | kFaceTranslucent, vertex(20, 0, 0, 0, 1, kGrey),
+                          vertex(28, 0, 0, 0, 1, kGrey), vertex(20, 8, 0, 0, 1, kGrey), 0,
+                          makeColour(0xF0, 0x70, 0x00));
+    renderer.endFrame();
+    EXPECT_EQ(at(1, 1), 0xFC01);  // 31, 32, 1
+    // Background 0x1234 halved and masked: 0x090A; red 15, green 7 at level 15: 225 and 105,
+    // that is 0xE000 | 0x0340 = 0xE340, halved and masked 0x71A0.
+    EXPECT_EQ(shade565(15, 7, 0, 15), 0xE340);
+    EXPECT_EQ(at(21, 1), 0x71A0 + 0x090A);
+    EXPECT_EQ(at(30, 1), kBackground);
+}
