@@ -23,6 +23,7 @@ constexpr int kFewestRowsPerBand = 8;
 CsoftRenderer::CsoftRenderer(int threads)
     : shade_(std::make_unique<uint16_t[]>(size_t(kShadeColours) * kShadeLevels)),
       ring_(new Command[kRingSize]),
+      ringRows_(new RowSpan[kRingSize]),
       deferred_(new Triangle[kDeferredTriangles]),
       bandSpans_(new BandCount[CbandPool::kMaxBands]),
       pool_(std::make_unique<CbandPool>(static_cast<CbandWork&>(*this), threadsFor(threads))) {
@@ -175,6 +176,8 @@ CsoftRenderer::Command& CsoftRenderer::nextCommand() {
 }
 
 void CsoftRenderer::submit() {
+    const int slot = int(recorded_ % kRingSize);
+    ringRows_[slot] = RowSpan{ring_[slot].top, ring_[slot].bottom};
     ++recorded_;
     if (recorded_ % kPublishEvery == 0) pool_->publish(recorded_);
 }
@@ -227,8 +230,10 @@ void CsoftRenderer::runBand(int band, int64_t from, int64_t to) {
     int r1;
     const int r0 = bandRows(band, r1);
     for (int64_t k = from; k < to; ++k) {
+        // The rows alone first: most commands touch other bands.
+        const RowSpan rows = ringRows_[k % kRingSize];
+        if (rows.bottom <= r0 || rows.top >= r1) continue;
         const Command& command = ring_[k % kRingSize];
-        if (command.bottom <= r0 || command.top >= r1) continue;
         switch (command.type) {
             case CommandType::triangle:
                 runTriangle(command.triangle, band, r0, r1);

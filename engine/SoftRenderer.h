@@ -293,6 +293,11 @@ private:
     static constexpr int kRingSize = 4096;
     static constexpr int kPublishEvery = 32;
     std::unique_ptr<Command[]> ring_;
+    // Each command's rows apart, so that a band skips the commands of other bands quickly.
+    struct RowSpan {
+        int32_t top, bottom;
+    };
+    std::unique_ptr<RowSpan[]> ringRows_;
     int64_t recorded_ = 0;
     std::unique_ptr<Triangle[]> deferred_;
     int deferredCount_ = 0;
