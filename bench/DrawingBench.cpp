@@ -127,10 +127,10 @@ void drawRoomFrame(benchmark::State& state) {
     state.counters["allocations/frame"] =
         double(allocations) / double(std::max<int64_t>(state.iterations(), 1));
 }
-// Arguments: width, height, threads (0: all cores).
+// Arguments: width, height, threads (0: all cores). One thread is timed by its processor time,
+// all cores by the clock.
+BENCHMARK(drawRoomFrame)->Args({640, 480, 1})->Args({1920, 1080, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(drawRoomFrame)
-    ->Args({640, 480, 1})
-    ->Args({1920, 1080, 1})
     ->Args({640, 480, 0})
     ->Args({1920, 1080, 0})
     ->Unit(benchmark::kMillisecond)

@@ -131,32 +131,35 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 }
 
-void sizesAndThreads(benchmark::internal::Benchmark* b) {
-    for (int threads : {1, 0}) b->Args({640, 480, threads})->Args({1920, 1080, threads});
-    b->Unit(benchmark::kMicrosecond)->UseRealTime();
+// One thread is timed by its processor time, so that other work on the machine counts less; all
+// cores by the clock, as nothing else could tell the time the frame took.
+void oneThread(benchmark::internal::Benchmark* b) {
+    b->Args({640, 480, 1})->Args({1920, 1080, 1})->Unit(benchmark::kMicrosecond);
+}
+
+void allCores(benchmark::internal::Benchmark* b) {
+    b->Args({640, 480, 0})->Args({1920, 1080, 0})->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
 }  // namespace
 
 BENCHMARK(memsetBandwidth)->Apply(sizes);
 BENCHMARK(streamingWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fill, flat, 0u)->Apply(sizesAndThreads);
-BENCHMARK_CAPTURE(fill, gouraud, uint32_t(kFaceGouraud))->Apply(sizesAndThreads);
-BENCHMARK_CAPTURE(fill, texturedAffineLit, uint32_t(kFaceTextured | kFaceGouraud))
-    ->Apply(sizesAndThreads);
-BENCHMARK_CAPTURE(fill, texturedPerspective, uint32_t(kFaceTextured))->Apply(sizesAndThreads);
-BENCHMARK_CAPTURE(fill, litPerspectiveKeyed,
-                  uint32_t(kFaceTextured | kFaceGouraud | kFaceTransparent))
-    ->Apply(sizesAndThreads);
-BENCHMARK_CAPTURE(fill, colourKeyed, uint32_t(kFaceTextured | kFaceTransparent))
-    ->Apply(sizesAndThreads);
-BENCHMARK_CAPTURE(fill, translucentTextured, uint32_t(kFaceTextured | kFaceTranslucent))
-    ->Apply(sizesAndThreads);
-BENCHMARK_CAPTURE(fill, translucentLit, uint32_t(kFaceTextured | kFaceGouraud | kFaceTranslucent))
-    ->Apply(sizesAndThreads);
-BENCHMARK_CAPTURE(fill, translucentFlat, uint32_t(kFaceTranslucent))->Apply(sizesAndThreads);
-BENCHMARK_CAPTURE(fill, translucentGouraud, uint32_t(kFaceGouraud | kFaceTranslucent))
-    ->Apply(sizesAndThreads);
+// Every fill kind on one thread and on all cores.
+#define TARVEL_FILL_KIND(kind, flags)                       \
+    BENCHMARK_CAPTURE(fill, kind, flags)->Apply(oneThread); \
+    BENCHMARK_CAPTURE(fill, kind, flags)->Apply(allCores)
+
+TARVEL_FILL_KIND(flat, 0u);
+TARVEL_FILL_KIND(gouraud, uint32_t(kFaceGouraud));
+TARVEL_FILL_KIND(texturedAffineLit, uint32_t(kFaceTextured | kFaceGouraud));
+TARVEL_FILL_KIND(texturedPerspective, uint32_t(kFaceTextured));
+TARVEL_FILL_KIND(litPerspectiveKeyed, uint32_t(kFaceTextured | kFaceGouraud | kFaceTransparent));
+TARVEL_FILL_KIND(colourKeyed, uint32_t(kFaceTextured | kFaceTransparent));
+TARVEL_FILL_KIND(translucentTextured, uint32_t(kFaceTextured | kFaceTranslucent));
+TARVEL_FILL_KIND(translucentLit, uint32_t(kFaceTextured | kFaceGouraud | kFaceTranslucent));
+TARVEL_FILL_KIND(translucentFlat, uint32_t(kFaceTranslucent));
+TARVEL_FILL_KIND(translucentGouraud, uint32_t(kFaceGouraud | kFaceTranslucent));
 
 namespace {
 
