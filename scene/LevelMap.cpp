@@ -88,7 +88,7 @@ void ClevelMap::fill(int32_t r0, int32_t c0, int32_t r1, int32_t c1, int32_t val
 bool ClevelMap::placeRoom(int32_t depth, int32_t kind, int32_t r0, int32_t c0, int32_t r1,
                           int32_t c1) {
     // A full table refuses like a room that does not fit: nothing is written past it.
-    if (depth - 1 < 0 || !fits(r0, c0, r1, c1) || roomCount >= kMaxRooms) return false;
+    if (depth < 1 || !fits(r0, c0, r1, c1) || roomCount >= kMaxRooms) return false;
     const int32_t value = roomCount + 1;
     fill(r0, c0, r1, c1, value);
     rooms[roomCount] = ClevelRoom{kind, 0, r0, c0, r1, c1};
