@@ -1,5 +1,6 @@
-// tarvel-make-sample-room: builds the sample room of data/rooms ("demo") through the scene's own
-// operations, as a user would in the room mode. Run it from the repository's top folder.
+// tarvel-make-sample-room: builds the sample rooms of data/rooms through the editor's own
+// operations, as a user would: "demo", a room of blocks made in the room mode, and "figure", a
+// character with a walk. Run it from the repository's top folder.
 #include <cstdio>
 
 #include "character/CharacterHooks.h"
@@ -9,6 +10,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
+#include "tests/tools/SampleFigure.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ void makeBox(Cmesh& mesh, float half, uint16_t bankUp, uint16_t bankSides, uint1
 
 int main(int argc, char** argv) {
     const char* prefix = argc > 1 ? argv[1] : "data/rooms/demo.";
+    const char* figurePrefix = argc > 2 ? argv[2] : "data/rooms/figure.";
     platform::HeadlessUi ui;
     ui.echoToStderr = true;
     platform::setUi(&ui);
@@ -80,10 +83,10 @@ int main(int argc, char** argv) {
         g_scene.newModelInstance(Cvector3(0, 256 + 384, 0), CsceneObject::LIGHT, "+1");
     static_cast<CsceneLight*>(lamp->object)->setColour(200, 180, 140);
 
-    const bool saved = g_scene.saveRoom(prefix);
+    const bool saved = g_scene.saveRoom(prefix) && makeSampleFigure(figurePrefix);
     setEditorHooks(nullptr);
     platform::setUi(nullptr);
     if (!saved) return 1;
-    std::printf("wrote %s{e3d,erm,mdl,mbr,ska,anb}\n", prefix);
+    std::printf("wrote %s{e3d,erm,mdl,mbr,ska,anb} and %s{...}\n", prefix, figurePrefix);
     return 0;
 }
