@@ -1,15 +1,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "character/Anim.h"
 #include "character/ListFile.h"
 
 // The animation bank file: the file version, the number of named animations below g_animCount,
 // then their records in bank order. False (with the editor's message) when it could not be
 // written.
 bool saveAnimBank(const std::string& path);
-// Clears the bank, then reads the file into slots 0, 1, 2...: named animations move down to the
-// first slots. A file that is missing or refused leaves the bank empty.
+// The animations of a bank file, in file order.
+using CanimBank = std::vector<Canim>;
+// Reads a bank file aside; the bank holds what was read only when the whole file was, and is
+// empty otherwise (a missing file, or one refused with the reading message).
+ListFileRead readAnimBank(const std::string& path, CanimBank& bank);
+// What was read becomes g_anims: slots 0, 1, 2... in turn, so that named animations move down to
+// the first slots; the other slots are cleared and g_animCount is the number read.
+void adoptAnimBank(CanimBank& bank);
+// Both: a file that is missing or refused leaves the bank empty.
 ListFileRead readAnimBankFile(const std::string& path);
 
 // Imports an animation file into the bank for the Anim page: the chosen name with its extension

@@ -136,9 +136,8 @@ bool saveAnimBank(const std::string& path) {
     });
 }
 
-ListFileRead readAnimBankFile(const std::string& path) {
-    clearAnims();
-    std::vector<Canim> read;
+ListFileRead readAnimBank(const std::string& path, CanimBank& bank) {
+    CanimBank read;
     const ListFileRead result = readListFile(path, [&](platform::File& file) {
         const int32_t count = file.readI32();
         requireValid(count >= 0 && count <= kMaxAnims);
@@ -146,10 +145,26 @@ ListFileRead readAnimBankFile(const std::string& path) {
         read.resize(size_t(count));
         for (Canim& anim : read) anim.read(file);
     });
-    // A bank read in part is no bank: it stays empty.
-    if (result != ListFileRead::read) return result;
-    std::move(read.begin(), read.end(), g_anims);
-    g_animCount = int32_t(read.size());
+    // A bank read in part is no bank.
+    if (result == ListFileRead::read)
+        bank = std::move(read);
+    else
+        bank.clear();
+    return result;
+}
+
+void adoptAnimBank(CanimBank& bank) {
+    clearAnims();
+    const size_t count = std::min(bank.size(), size_t(kMaxAnims));
+    std::move(bank.begin(), bank.begin() + ptrdiff_t(count), g_anims);
+    g_animCount = int32_t(count);
+    bank.clear();
+}
+
+ListFileRead readAnimBankFile(const std::string& path) {
+    CanimBank bank;
+    const ListFileRead result = readAnimBank(path, bank);
+    adoptAnimBank(bank);
     return result;
 }
 

@@ -143,9 +143,14 @@ TEST_F(AnimFile, TheBankKeepsItsNamedAnimationsAndMovesThemDown) {
     const Bytes written = readFile("two.anb");
     EXPECT_EQ(written.size(), 6u + 482 + 234);  // "run" has no track and no key
 
-    clearAnims();
+    // Read aside, the open bank does not change until what was read is adopted.
     g_anims[5].name.set("left over");
-    EXPECT_EQ(readAnimBankFile("two.anb"), ListFileRead::read);
+    CanimBank aside;
+    EXPECT_EQ(readAnimBank("two.anb", aside), ListFileRead::read);
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_EQ(g_animCount, 3);
+    EXPECT_EQ(g_anims[5].name.view(), "left over");
+    adoptAnimBank(aside);
     EXPECT_EQ(g_animCount, 2);
     EXPECT_EQ(g_anims[0].name.view(), "walk");
     EXPECT_EQ(g_anims[1].name.view(), "run");
