@@ -163,11 +163,15 @@ void swing(CskelInstance& figure, const char* partName, float angle) {
 void recordWalk(CskelInstance& figure, Canim& walk) {
     walk.clear();
     walk.init("marche", "figure");
+    // The character's origin is the pelvis: at rest it is stood on the ground first.
+    for (CskelPart& part : figure.parts) part.rotation = part.restRotation;
+    figure.putOnGround();
+    const float standing = figure.rootPosition.y;
     const float kQuarter = 1.5707964f;
     for (int k = 0; k <= 4; ++k) {
         const float s = std::sin(float(k) * kQuarter);
         for (CskelPart& part : figure.parts) part.rotation = part.restRotation;
-        figure.rootPosition = Cvector3(0, -20.0f * std::fabs(s), 0);
+        figure.rootPosition = Cvector3(0, standing - 20.0f * std::fabs(s), 0);
         swing(figure, "thighL", 0.45f * s);
         swing(figure, "thighR", -0.45f * s);
         swing(figure, "shinL", -0.35f * std::max(0.0f, -s));
