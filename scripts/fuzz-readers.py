@@ -73,6 +73,21 @@ def member_file(source="body"):
     return out + member_head(1, "foot", 1, 0, source) + struct.pack("<3fi", 4, 4, 4, 3)
 
 
+def anim_record(version=3, keys=((0, 2), (120, 2))):
+    """The animation "walk" of two tracks with keys at the given (slot, rotation count)."""
+    out = struct.pack("<H", version) + name("walk", 64) + name("walker", 64) + name("legs", 64)
+    out += struct.pack("<5i", 3000, 120, 7, 50, 2) + struct.pack("<2h", 0, 1)
+    out += name("hip", 64) + name("knee", 64) + struct.pack("<i", len(keys))
+    for slot, count in keys:
+        out += struct.pack("<iHi", slot, 1, count) + struct.pack("<6f", slot, 0, 0, 0, 0.5, 0)
+        out += b"".join(struct.pack("<3f", 0.1 * r, 0, 0) for r in range(count))
+    return out + struct.pack("<i", 7) * (4 if version >= 3 else 1 if version == 2 else 0)
+
+
+def anim_bank():
+    return struct.pack("<Hi", 1, 3) + anim_record() + anim_record(2, ((5, 1),)) + anim_record(0, ())
+
+
 def small_o3d():
     out = struct.pack("<4i", 4, 2, 2, 4) + struct.pack("<12f", 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0)
     return out + face([0, 1, 2]) + face([0, 1, 3, 2])
@@ -136,7 +151,8 @@ def read(path):
 def seeds():
     """Format -> list of seeds; a seed maps each file suffix of one input to its bytes."""
     demo = {s: read(os.path.join(DATA, "rooms", "demo." + s)) for s in ROOM_SUFFIXES}
-    characters = dict(demo, mdl=model_file(), mbr=member_file(), ska=skel_def_file())
+    characters = dict(demo, mdl=model_file(), mbr=member_file(), ska=skel_def_file(),
+                      anb=anim_bank())
     small_room = dict(characters, e3d=light_and_model_e3d(), mbr=member_file("crate"),
                       erm=instances_erm(["crate", "lamp", "gone"]))
     banks = os.path.join(DATA, "bankdatabase", "emberstroke")
@@ -151,7 +167,8 @@ def seeds():
         "mdl": [{"": model_file()}, {"": demo["mdl"]}],
         "mbr": [{"": member_file()}],
         "ska": [{"": skel_def_file()}],
-        "anb": [{"": demo["anb"]}],
+        "anb": [{"": demo["anb"]}, {"": anim_bank()}],
+        "ani": [{"": anim_record()}, {"": anim_record(2, ((3, 0), (2999, 2)))}],
     }
 
 # --- Mutations
@@ -320,7 +337,7 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--tool", default=os.path.join(ROOT, "build-asan", "tests", "roundtrip",
                                                        "tarvel-roundtrip"))
-    parser.add_argument("--formats", default="o3d,e3d,room,asc,3df,tga,mdl,mbr,ska,anb")
+    parser.add_argument("--formats", default="o3d,e3d,room,asc,3df,tga,mdl,mbr,ska,anb,ani")
     parser.add_argument("--runs", type=int, default=3000, help="runs per format")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--timeout", type=float, default=5)
