@@ -237,6 +237,12 @@ void CMainFrame::runCommand(int id) {
         case ID_MODULE_GENERATE:
             onModuleGenerate();
             break;
+        case ID_MODULE_RAYCAST:
+            onModuleLighting(0);
+            break;
+        case ID_MODULE_RADIOSITY:
+            onModuleLighting(1);
+            break;
         case ID_WINDOW_MODELER:
             onWindowToggle(g_modelerWnd);
             break;
@@ -282,6 +288,13 @@ void CMainFrame::onFileSaveAs() {
 }
 void CMainFrame::onModuleGenerate() {
     g_scene.generateLevel();
+}
+
+void CMainFrame::onModuleLighting(int mode) {
+    g_scene.computeLighting(mode);
+    if (!g_previewWnd) return;
+    g_previewWnd->show();
+    mdiArea_->setActiveSubWindow(g_previewWnd);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

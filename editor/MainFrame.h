@@ -34,6 +34,9 @@ public:
     // A new random level in place of the generated content.
     void onModuleGenerate();
     void onWindowToggle(QWidget* window);
+    // The lighting commands: the scene lit by ray cast (0) or radiosity (1), then the Preview
+    // shown and made the active view.
+    void onModuleLighting(int mode);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -22,6 +22,8 @@ public:
         int position = 0;
         int steps = 0;
         bool ended = false;
+        bool cancellable = false;
+        int polls = 0;  // progressCancelled calls
     };
 
     Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
@@ -30,6 +32,8 @@ public:
     void progressStep() override;
     void progressSetPosition(int position) override;
     void progressEnd() override;
+    void progressBeginCancellable(int range) override;
+    bool progressCancelled() override;
     std::optional<std::string> askName(const std::string& title,
                                        const std::string& initial) override;
     std::optional<std::string> openFileName(const std::string& filter,
@@ -46,6 +50,8 @@ public:
     std::vector<Box> boxes;
     std::vector<Progress> progress;
     int openProgressBars = 0;
+    // A cancellable bar answers Cancel from this many polls on; -1: never.
+    int cancelAfterPolls = -1;
 
     // Also writes each box's text to stderr (for command-line tools).
     bool echoToStderr = false;

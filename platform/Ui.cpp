@@ -78,6 +78,17 @@ void HeadlessUi::progressSetPosition(int position) {
     if (!progress.empty()) progress.back().position = position;
 }
 
+void HeadlessUi::progressBeginCancellable(int range) {
+    progressBegin(range);
+    progress.back().cancellable = true;
+}
+
+bool HeadlessUi::progressCancelled() {
+    if (progress.empty() || !progress.back().cancellable) return false;
+    const int polls = ++progress.back().polls;
+    return cancelAfterPolls >= 0 && polls >= cancelAfterPolls;
+}
+
 void HeadlessUi::progressEnd() {
     if (!progress.empty()) progress.back().ended = true;
     --openProgressBars;

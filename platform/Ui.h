@@ -27,6 +27,12 @@ public:
     virtual void progressStep() = 0;
     virtual void progressSetPosition(int position) = 0;
     virtual void progressEnd() = 0;
+    // A progress bar that the user may stop: a Cancel button beside it, and Escape. While it is
+    // shown no other input reaches the editor. The operation asks progressCancelled() between
+    // its units of work, on this thread; the bar is removed by progressEnd().
+    virtual void progressBeginCancellable(int range) { progressBegin(range); }
+    // Lets the user's answer in; true once Cancel (or Escape) was pressed.
+    virtual bool progressCancelled() { return false; }
 
     // A name typed by the user, or nothing when cancelled.
     virtual std::optional<std::string> askName(const std::string& title,
@@ -49,13 +55,20 @@ void showMessage(const std::string& text);
 // The progress bar for one operation: removed on every exit, exceptions included.
 class ProgressBar {
 public:
-    explicit ProgressBar(int range) { ui().progressBegin(range); }
+    enum Kind { plain, cancellable };
+    explicit ProgressBar(int range, Kind kind = plain) {
+        if (kind == cancellable)
+            ui().progressBeginCancellable(range);
+        else
+            ui().progressBegin(range);
+    }
     ~ProgressBar() { ui().progressEnd(); }
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
     void step() { ui().progressStep(); }
     void setPosition(int position) { ui().progressSetPosition(position); }
+    bool cancelled() { return ui().progressCancelled(); }
 };
 
 }  // namespace platform

@@ -114,6 +114,18 @@ public:
     bool saveRoom(std::string_view prefix);
     bool loadRoom(std::string_view prefix);
 
+    // --- Lighting
+
+    // The instances that place a light and are switched on.
+    int countLights() const;
+    // Lights the switched-on models by the switched-on lamps into the lighting mesh: mode 0 the
+    // ambient and the lamps' direct light, mode 1 then radiosity until almost all light has been
+    // passed on (the user may stop it). Nothing happens without a lamp. threads: how many
+    // threads work, 0 for one per core; the result is the same for any number.
+    void computeLighting(int mode, int threads = 0);
+    // The most vertices a lighting mesh may have: what the Preview can draw in one frame.
+    static constexpr int32_t kLightingVertexLimit = 59999;
+
     // --- Exports and tools
 
     // The placement text, columns and rows counted in cells from the focus point; every model

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -89,6 +93,76 @@ Answer answerOf(int button, Buttons buttons) {
 
 }  // namespace
 
+// While a cancellable bar is shown the operation runs on this thread and lets events in between
+// its units of work: this filter lets through only what paints and the Cancel button's own
+// input; Escape anywhere cancels too. No frame runs meanwhile (the modal scope).
+class QtUi::CancelGate : public QObject {
+public:
+    explicit CancelGate(QWidget* statusBar) : button_(new QPushButton("Annuler", statusBar)) {
+        connect(button_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+        qApp->installEventFilter(this);
+        clock_.start();
+    }
+    ~CancelGate() override {
+        qApp->removeEventFilter(this);
+        delete button_;
+    }
+
+    QPushButton* button() const { return button_; }
+    bool poll() {
+        // A few times a second is enough to answer a click; passes may be far quicker.
+        if (clock_.elapsed() >= 30) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            clock_.restart();
+        }
+        return cancelled_;
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) cancelled_ = true;
+                return true;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+                // A window hands its mouse events on to the widget under the mouse, where they
+                // are sorted.
+                return !target->isWindowType() && target != button_;
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::Drop:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::TabletPress:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+                return true;
+            case QEvent::Close:
+                // The window stays until the operation has ended.
+                event->ignore();
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    QPushButton* button_;
+    QElapsedTimer clock_;
+    ModalScope modal_;
+    bool cancelled_ = false;
+};
+
+QtUi::QtUi() = default;
+QtUi::~QtUi() = default;
+
 Answer QtUi::messageBox(const std::string& text, const std::string& title, Buttons buttons,
                         Icon icon) {
     ModalScope modal;
@@ -137,8 +211,28 @@ void QtUi::repaintProgress() {
 
 void QtUi::progressEnd() {
     if (progressDepth_ > 0 && --progressDepth_ > 0) return;
+    gate_.reset();
     delete progress_;
     progress_ = nullptr;
+}
+
+void QtUi::progressBeginCancellable(int range) {
+    progressBegin(range);
+    if (!progress_ || gate_) return;
+    gate_ = std::make_unique<CancelGate>(statusBar_);
+    // The button takes the right end of the bar's place.
+    QPushButton* button = gate_->button();
+    const QRect bar = progress_->geometry();
+    const int width = std::min(button->sizeHint().width(), bar.width() / 2);
+    const int height = std::max(bar.height(), button->sizeHint().height());
+    progress_->setGeometry(bar.left(), bar.top(), bar.width() - width, bar.height());
+    button->setGeometry(bar.right() + 1 - width, statusBar_->height() - height, width, height);
+    button->show();
+    button->repaint();
+}
+
+bool QtUi::progressCancelled() {
+    return gate_ && gate_->poll();
 }
 
 std::optional<std::string> QtUi::askName(const std::string& title, const std::string& initial) {

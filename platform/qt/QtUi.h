@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 
 #include "platform/Ui.h"
 
 class QProgressBar;
+class QPushButton;
 class QStatusBar;
 class QWidget;
 
@@ -14,6 +16,9 @@ namespace platform {
 // name prompt and the file dialogs.
 class QtUi : public Ui {
 public:
+    QtUi();
+    ~QtUi() override;
+
     // parent: the main window, owner of the boxes; statusBar: where progress bars go.
     void setParent(QWidget* parent) { parent_ = parent; }
     void setStatusBar(QStatusBar* statusBar, QWidget* progressPane) {
@@ -27,6 +32,8 @@ public:
     void progressStep() override;
     void progressSetPosition(int position) override;
     void progressEnd() override;
+    void progressBeginCancellable(int range) override;
+    bool progressCancelled() override;
     std::optional<std::string> askName(const std::string& title,
                                        const std::string& initial) override;
     std::optional<std::string> openFileName(const std::string& filter,
@@ -43,6 +50,9 @@ private:
     QProgressBar* progress_ = nullptr;
     int progressDepth_ = 0;
     int paintedWidth_ = -1;  // the filled width last painted
+    // The Cancel button of a cancellable bar, and what keeps every other input out meanwhile.
+    class CancelGate;
+    std::unique_ptr<CancelGate> gate_;
 };
 
 }  // namespace platform

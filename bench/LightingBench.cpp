@@ -1,0 +1,178 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "platform/HeadlessUi.h"
+#include "scene/BlockCell.h"
+#include "scene/RadiositySolver.h"
+#include "scene/Scene.h"
+#include "scene/SceneModel.h"
+#include "scene/WeldIndex.h"
+
+// Lighting walled block rooms of growing size, built through the block grid: storeys of
+// side x side cells, each a floor and a ceiling with walls around them and a pillar every four
+// cells, one lamp per 16 cells.
+namespace {
+
+struct RoomSize {
+    int side, storeys;
+};
+
+std::unique_ptr<Cscene> buildRoom(RoomSize size, bool hugeGround = false) {
+    auto scene = std::make_unique<Cscene>();
+    const int side = size.side;
+    const float origin = -float(side / 2) * kCellSize;
+    for (int y = 0; y < size.storeys; ++y)
+        for (int x = 0; x < side; ++x)
+            for (int z = 0; z < side; ++z) {
+                const bool edge = x == 0 || z == 0 || x == side - 1 || z == side - 1;
+                const bool pillar = x % 4 == 0 && z % 4 == 0;
+                scene->addBlock(
+                    origin + float(x) * kCellSize, float(y) * kCellSize,
+                    origin + float(z) * kCellSize,
+                    edge || pillar ? CblockCell::WALL : CblockCell::FLOOR | CblockCell::CEILING);
+            }
+    for (int y = 0; y < size.storeys; ++y)
+        for (int x = 2; x < side; x += 4)
+            for (int z = 2; z < side; z += 4)
+                scene->newModelInstance({origin + float(x) * kCellSize, float(y) * kCellSize + 300,
+                                         origin + float(z) * kCellSize},
+                                        CsceneObject::LIGHT);
+    if (hugeGround) {
+        // One ground quad ten rooms wide, beside the room: every cell grows to its size.
+        CsceneInstance* ground = scene->newModelInstance(
+            {origin - 6 * float(side) * kCellSize, -300, 0}, CsceneObject::MODEL);
+        Cmesh& mesh = instanceModel(ground)->mesh;
+        const float half = 5 * float(side) * kCellSize;
+        mesh.allocate(4, 1);
+        const float corners[4][2] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
+        for (int k = 0; k < 4; ++k) {
+            mesh.vertices[size_t(k)].x = corners[k][0];
+            mesh.vertices[size_t(k)].z = corners[k][1];
+        }
+        mesh.vertexCount = 4;
+        mesh.faces[0] = Cface::makeQuad(0, makeColour(200, 200, 200), 0, 1, 2, 3);
+        mesh.faceCount = 1;
+    }
+    return scene;
+}
+
+// Rooms of about 1,000, 4,000, 16,000 and 45,000 faces.
+constexpr RoomSize kSizes[] = {{18, 1}, {36, 1}, {52, 2}, {60, 4}};
+
+// Time and size of the previous size of a family, for the growth exponent.
+struct Previous {
+    double faces = 0, seconds = 0;
+};
+
+void growth(benchmark::State& state, Previous& previous, double faces, double seconds) {
+    if (previous.faces > 0 && faces > previous.faces)
+        state.counters["growth_exponent"] =
+            std::log(seconds / previous.seconds) / std::log(faces / previous.faces);
+    previous = {faces, seconds};
+}
+
+double secondsOf(const std::chrono::steady_clock::time_point& start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_RayCast(benchmark::State& state) {
+    platform::ScopedHeadlessUi ui;
+    auto scene = buildRoom(kSizes[state.range(0)]);
+    static Previous previous;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        scene->computeLighting(0);
+        seconds = secondsOf(start);
+    }
+    const double faces = scene->lightingMesh.faceCount;
+    state.counters["faces"] = faces;
+    state.counters["us_per_face"] = seconds * 1e6 / faces;
+    growth(state, previous, faces, seconds);
+}
+
+void BM_Radiosity(benchmark::State& state) {
+    platform::ScopedHeadlessUi ui;
+    auto scene = buildRoom(kSizes[state.range(0)]);
+    scene->computeLighting(0);  // the merged mesh
+    Cmesh& mesh = scene->lightingMesh;
+    std::vector<ClightRecord> lamps;
+    for (const CsceneInstance* i = scene->instances; i; i = i->next)
+        if (instanceLight(i)) lamps.push_back({i->position, {128, 128, 128}});
+    static Previous previous;
+    double seconds = 0;
+    int64_t passes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        CradiositySolver solver;
+        solver.setup(mesh.faces.data(), mesh.faceCount, mesh.vertices.data(), mesh.vertexCount,
+                     lamps.data(), int32_t(lamps.size()), {0.1f, 0.1f, 0.1f}, 0.0078125f);
+        passes = solver.radiosityLoop(int64_t(solver.patchCount) * 10, {}).passes;
+        solver.writeVertexColours(mesh.faces.data(), mesh.vertices.data(), mesh.vertexCount);
+        seconds = secondsOf(start);
+    }
+    state.counters["faces"] = mesh.faceCount;
+    state.counters["passes"] = double(passes);
+    growth(state, previous, mesh.faceCount, seconds);
+}
+
+void BM_Merge(benchmark::State& state) {
+    auto scene = buildRoom(kSizes[state.range(0)]);
+    int32_t vertices = 0;
+    for (auto _ : state) {
+        Cmesh mesh;
+        CweldIndex weld;
+        for (const CsceneInstance* i = scene->instances; i; i = i->next)
+            if (const CsceneModel* model = instanceModel(i))
+                appendWelded(mesh, weld, model->mesh, i->position, i->rotation, 60000);
+        vertices = weld.count();
+        benchmark::DoNotOptimize(mesh.vertices.data());
+    }
+    state.counters["vertices"] = vertices;
+    state.counters["per_vertex"] = benchmark::Counter(
+        vertices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The largest room on one core, then on all: the speed-up, and as a share of the cores.
+void BM_ThreadSpeedUp(benchmark::State& state) {
+    platform::ScopedHeadlessUi ui;
+    const int threads = int(state.range(0));
+    auto scene = buildRoom(kSizes[3]);
+    static double oneCore = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        scene->computeLighting(0, threads);
+        seconds = secondsOf(start);
+    }
+    const int used = threads > 0 ? threads : CworkerPool::defaultThreadCount();
+    state.counters["threads"] = used;
+    if (threads == 1) oneCore = seconds;
+    if (threads != 1 && oneCore > 0) {
+        state.counters["speed_up"] = oneCore / seconds;
+        state.counters["share_of_cores"] = oneCore / seconds / used;
+    }
+}
+
+// The largest room with a ground quad ten rooms wide beside it (1) and without (0).
+void BM_HugeGroundQuad(benchmark::State& state) {
+    platform::ScopedHeadlessUi ui;
+    auto scene = buildRoom(kSizes[3], state.range(0) != 0);
+    for (auto _ : state) scene->computeLighting(0);
+    state.counters["faces"] = scene->lightingMesh.faceCount;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RayCast)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Progressive refinement shoots about two patches' worth of passes per patch, each pass over
+// every patch: the two smaller rooms show its growth; the larger ones take many minutes.
+BENCHMARK(BM_Radiosity)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Merge)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadSpeedUp)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeGroundQuad)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

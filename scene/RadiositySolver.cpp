@@ -1,0 +1,276 @@
+#include "scene/RadiositySolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A sample's form factor: not finite (a sample at distance 0) or above 1 counts as 1.
+float capped(float f) {
+    return (!std::isfinite(f) || f > 1) ? 1.0f : f;
+}
+
+Cvector3 unit(const Cvector3& v) {
+    Cvector3 u = v;
+    u.normalize();
+    return u;
+}
+
+bool finite(const Cvector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+float pointFormFactor(const Cvector3& p, const Cvector3& q, const Cvector3& normalAtP,
+                      const Cvector3& normalAtQ) {
+    const Cvector3 r = q - p;
+    const Cvector3 direction = unit(r);
+    const float f = std::fabs(vecDot(normalAtP, direction)) *
+                    std::fabs(vecDot(normalAtQ, direction)) / (vecDot(r, r) * kTwoPi);
+    return capped(f);
+}
+
+CradiositySolver::CradiositySolver(int threads) : pool_(threads) {}
+
+void CradiositySolver::allocPatches(int32_t n) {
+    std::vector<CradiosityPatch>().swap(patches);
+    patches.resize(size_t(std::max(n, 0)));
+    patchCount = int32_t(patches.size());
+}
+
+void CradiositySolver::setup(const Cface* faces, int32_t faceCount, const Cvertex* vertices,
+                             int32_t vertexCount, const ClightRecord* lights, int32_t lightCount,
+                             const Cvector3& ambient, float lightScale) {
+    allocPatches(faceCount);
+    scale = lightScale;
+    pool_.run(patchCount, [&](int32_t begin, int32_t end) {
+        for (int32_t j = begin; j < end; ++j) {
+            const Cface& face = faces[j];
+            CradiosityPatch& patch = patches[size_t(j)];
+            // Three corners, or four when the face has a fourth; a face of fewer corners, or
+            // one that names a vertex that is not there, stays inert.
+            const int n = face.cornerCount >= 4 && face.index[3] != kNoCorner ? 4 : 3;
+            bool valid = face.cornerCount >= 3;
+            for (int k = 0; valid && k < n; ++k) {
+                valid = face.index[k] < vertexCount;
+                if (valid) {
+                    const Cvertex& v = vertices[face.index[k]];
+                    patch.corners[k].set(v.x, v.y, v.z);
+                }
+            }
+            patch.cornerCount = valid ? n : 0;
+            patch.initFromFace(face, scale);
+        }
+    });
+
+    // The grid also spans every lamp, so that every segment tested starts and ends inside it.
+    Cvector3 low(HUGE_VALF, HUGE_VALF, HUGE_VALF), high(-HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
+    for (int32_t i = 0; i < lightCount; ++i) {
+        const Cvector3& p = lights[i].position;
+        if (!finite(p)) continue;
+        low.set(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high.set(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    grid.build(patches.data(), patchCount, low, high);
+
+    totalLight = Cvector3();
+    for (CradiosityPatch& patch : patches) {
+        if (patch.inert()) continue;
+        const Cvector3 light = channelProduct(ambient, patch.reflectance);
+        patch.radiosity = patch.radiosity + light;
+        if (!patch.seeThrough) patch.unshot = patch.unshot + light;
+        totalLight = totalLight + patch.unshot * patch.area;
+    }
+    directLight(lights, lightCount);
+    unshotLight = totalLight;
+}
+
+void CradiositySolver::directLight(const ClightRecord* lights, int32_t lightCount) {
+    const float scale2 = scale * scale;
+    std::vector<ClightRecord> lamps;
+    for (int32_t i = 0; i < lightCount; ++i) {
+        const ClightRecord& light = lights[i];
+        if (!finite(light.position) || !finite(light.colour)) continue;  // lights nothing
+        const Cvector3& c = light.colour;
+        lamps.push_back({light.position, {c.x / scale2, c.y / scale2, c.z / scale2}});
+    }
+    // What each patch receives, its lamps taken in order; summed below in patch order.
+    std::vector<Cvector3> delivered(patches.size());
+    pool_.run(patchCount, [&](int32_t begin, int32_t end) {
+        for (int32_t j = begin; j < end; ++j) {
+            CradiosityPatch& patch = patches[size_t(j)];
+            if (patch.inert()) continue;
+            Cvector3 sum;
+            for (const ClightRecord& lamp : lamps) {
+                const Cvector3 d = patch.centre - lamp.position;
+                if (vecDot(d, patch.normal) > 0) continue;  // facing away
+                const float own = luminance(patch.unshot);
+                if (own > 0 && luminance(lamp.colour) / (vecDot(d, d) * own * kFourPi) < threshold)
+                    continue;  // too little to matter beside what the patch already has
+                const float q = lightFormFactor(lamp.position, j);
+                const Cvector3 s = channelProduct(patch.reflectance, lamp.colour) * q;
+                if (!patch.seeThrough) patch.unshot = patch.unshot + s;
+                patch.radiosity = patch.radiosity + s;
+                sum = sum + s * patch.area;
+            }
+            delivered[size_t(j)] = sum;
+        }
+    });
+    for (const Cvector3& light : delivered) totalLight = totalLight + light;
+}
+
+float CradiositySolver::lightFormFactor(const Cvector3& lightPosition, int32_t receiver) const {
+    const CradiosityPatch& patch = patches[size_t(receiver)];
+    auto sample = [&](const Cvector3& s) {
+        if (grid.isBlocked(lightPosition, s, receiver, -1)) return 0.0f;
+        const Cvector3 r = s - lightPosition;
+        return capped(std::fabs(vecDot(patch.normal, unit(r))) / (vecDot(r, r) * kFourPi));
+    };
+    float a = 0;
+    for (int k = 0; k < patch.cornerCount; ++k) a += sample(patch.cornerSample(k));
+    a /= float(patch.cornerCount);
+    const float c = sample(patch.centre);
+    return (2 * c + 3 * a) / 5;
+}
+
+float CradiositySolver::patchFormFactor(const Cvector3& point, const Cvector3& normal,
+                                        int32_t shooter, int32_t receiver) const {
+    const CradiosityPatch& from = patches[size_t(shooter)];
+    float a = 0;
+    for (int k = 0; k < from.cornerCount; ++k) {
+        const Cvector3 s = from.cornerSample(k);
+        if (grid.isBlocked(point, s, shooter, receiver)) continue;
+        const Cvector3 r = s - point;
+        const Cvector3 direction = unit(r);
+        a += capped(std::fabs(vecDot(normal, direction)) *
+                    std::fabs(vecDot(from.normal, direction)) / (vecDot(r, r) * kTwoPi));
+    }
+    a /= float(from.cornerCount);
+    const float c = grid.isBlocked(point, from.centre, shooter, receiver)
+                        ? 0.0f
+                        : pointFormFactor(point, from.centre, normal, from.normal);
+    const float f = (2 * c + 3 * a) / 5 * from.area;
+    return f > 1 ? 1.0f : f;
+}
+
+void CradiositySolver::shootToPatch(int32_t shooter, int32_t receiver) {
+    const CradiosityPatch& from = patches[size_t(shooter)];
+    CradiosityPatch& to = patches[size_t(receiver)];
+    if (from.inert() || to.inert()) return;
+    const Cvector3 d = to.centre - from.centre;
+    if (vecDot(d, from.normal) < 0) return;  // behind the shooter
+    const float own = luminance(to.unshot);
+    if (own > 0 && luminance(from.unshot) * to.area / (own * vecDot(d, d) * kTwoPi) < threshold)
+        return;  // too little to matter
+    const float f = patchFormFactor(to.centre, to.normal, shooter, receiver);
+    const Cvector3 s = channelProduct(from.unshot, to.reflectance) * f;
+    if (!to.seeThrough) to.unshot = to.unshot + s;
+    to.radiosity = to.radiosity + s;
+}
+
+CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
+    int64_t maxPasses, const std::function<bool(int percent)>& afterPass) {
+    LoopEnd end;
+    const float total = luminance(totalLight);
+    if (!(total > 0) || !std::isfinite(total)) {
+        // No light at all: nothing to pass on.
+        end.percent = 100;
+        if (afterPass) afterPass(end.percent);
+        return end;
+    }
+    for (;;) {
+        // The unshot light and the shooter, in patch order (the first brightest on a tie).
+        unshotLight = Cvector3();
+        int32_t shooter = -1;
+        float brightest = 0;
+        for (int32_t j = 0; j < patchCount; ++j) {
+            const CradiosityPatch& patch = patches[size_t(j)];
+            const Cvector3 light = patch.unshot * patch.area;
+            unshotLight = unshotLight + light;
+            const float l = luminance(light);
+            if (shooter < 0 || l > brightest) {
+                shooter = j;
+                brightest = l;
+            }
+        }
+        if (shooter >= 0) {
+            // Every receiver reads the shooter, fixed for the pass, and writes only itself.
+            pool_.run(patchCount, [&](int32_t begin, int32_t stop) {
+                for (int32_t j = begin; j < stop; ++j)
+                    if (j != shooter) shootToPatch(shooter, j);
+            });
+            patches[size_t(shooter)].unshot = Cvector3();
+        }
+        ++end.passes;
+        const float ratio = 100 * luminance(unshotLight) / total;
+        const float position = 100 - ratio;
+        end.percent = !(position > 0) ? 0 : position >= 100 ? 100 : int(position);
+        const bool more = ratio > 1;
+        const bool stop = afterPass && afterPass(end.percent);
+        if (!more) return end;
+        if (stop || end.passes >= maxPasses) {
+            end.converged = false;
+            end.cancelled = stop;
+            return end;
+        }
+    }
+}
+
+uint8_t CradiositySolver::colourByte(float channel) {
+    const float v = 190 * channel;
+    if (!(v > 0)) return 0;
+    return v >= 190 ? 190 : uint8_t(v);
+}
+
+void CradiositySolver::writeVertexColours(const Cface* faces, Cvertex* vertices,
+                                          int32_t vertexCount) {
+    if (vertexCount <= 0) return;
+    // The patches around each vertex, in patch order, each once.
+    std::vector<int32_t> start(size_t(vertexCount) + 1, 0);
+    auto forEachCorner = [&](auto&& visit) {
+        for (int32_t j = 0; j < patchCount; ++j) {
+            const CradiosityPatch& patch = patches[size_t(j)];
+            for (int k = 0; k < patch.cornerCount; ++k) {
+                const uint16_t v = faces[j].index[k];
+                bool repeated = false;
+                for (int i = 0; i < k; ++i) repeated |= faces[j].index[i] == v;
+                if (!repeated && v < vertexCount) visit(v, j);
+            }
+        }
+    };
+    forEachCorner([&](uint16_t v, int32_t) { ++start[size_t(v) + 1]; });
+    for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+    std::vector<int32_t> around(size_t(start.back()));
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    forEachCorner([&](uint16_t v, int32_t j) { around[size_t(fill[v]++)] = j; });
+
+    pool_.run(vertexCount, [&](int32_t begin, int32_t end) {
+        for (int32_t v = begin; v < end; ++v) {
+            Cvector3 light;
+            float area = 0;
+            for (int32_t i = start[size_t(v)]; i < start[size_t(v) + 1]; ++i) {
+                const CradiosityPatch& patch = patches[size_t(around[size_t(i)])];
+                light = light + patch.radiosity * patch.area;
+                area += patch.area;
+            }
+            Ccolour& colour = vertices[v].colour;
+            if (!(area > 0)) {
+                // No face lights this vertex.
+                colour.r = colour.g = colour.b = 190;
+                continue;
+            }
+            float c[3] = {light.x / area * 7, light.y / area * 7, light.z / area * 7};
+            // A channel above full light spills half its excess into the other two.
+            float excess[3];
+            for (float& channel : c) {
+                const size_t i = size_t(&channel - c);
+                excess[i] = channel > 1 ? (channel - 1) / 2 : 0;
+                if (channel > 1) channel = 1;
+            }
+            colour.r = colourByte(std::min(1.0f, c[0] + excess[1] + excess[2]));
+            colour.g = colourByte(std::min(1.0f, c[1] + excess[0] + excess[2]));
+            colour.b = colourByte(std::min(1.0f, c[2] + excess[0] + excess[1]));
+        }
+    });
+}

@@ -1,0 +1,102 @@
+#include "scene/WeldIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Matrix34.h"
+
+namespace {
+
+constexpr double kCellWidth = 2.0;
+// Cells beyond this are one cell: floats so far out are more than a unit apart anyway.
+constexpr double kFarthestCell = 1e15;
+
+bool within(const Cvector3& w, const Cvector3& p) {
+    return std::fabs(w.x - p.x) < 1.0f && std::fabs(w.y - p.y) < 1.0f &&
+           std::fabs(w.z - p.z) < 1.0f;
+}
+
+}  // namespace
+
+size_t CweldIndex::KeyHash::operator()(const Key& k) const {
+    uint64_t h = uint64_t(k.x) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(k.y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+    h ^= uint64_t(k.z) * 0x165667B19E3779F9ull + (h >> 32);
+    return size_t(h ^ (h >> 31));
+}
+
+int64_t CweldIndex::cellOf(double coordinate) {
+    const double cell = std::floor(coordinate / kCellWidth);
+    return int64_t(std::clamp(cell, -kFarthestCell, kFarthestCell));
+}
+
+int32_t CweldIndex::weld(const Cvector3& p) {
+    const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    if (finite) {
+        // Every point within reach lies between p - 1 and p + 1 on each axis.
+        const int64_t x0 = cellOf(double(p.x) - 1), x1 = cellOf(double(p.x) + 1);
+        const int64_t y0 = cellOf(double(p.y) - 1), y1 = cellOf(double(p.y) + 1);
+        const int64_t z0 = cellOf(double(p.z) - 1), z1 = cellOf(double(p.z) + 1);
+        int32_t first = -1;
+        for (int64_t z = z0; z <= z1; ++z)
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t x = x0; x <= x1; ++x) {
+                    auto cell = cells_.find({x, y, z});
+                    if (cell == cells_.end()) continue;
+                    // A cell lists its points in the order they came: its first match is its
+                    // lowest.
+                    for (int32_t i = cell->second; i >= 0; i = nextInCell_[size_t(i)])
+                        if (within(points_[size_t(i)], p)) {
+                            if (first < 0 || i < first) first = i;
+                            break;
+                        }
+                }
+        if (first >= 0) return first;
+    }
+    const int32_t added = count();
+    points_.push_back(p);
+    nextInCell_.push_back(-1);
+    // A point that is not finite is within reach of nothing: it joins no cell.
+    if (finite) {
+        const Key key{cellOf(p.x), cellOf(p.y), cellOf(p.z)};
+        auto [cell, isNew] = cells_.try_emplace(key, added);
+        if (!isNew) {
+            int32_t last = cell->second;
+            while (nextInCell_[size_t(last)] >= 0) last = nextInCell_[size_t(last)];
+            nextInCell_[size_t(last)] = added;
+        }
+    }
+    return added;
+}
+
+void appendWelded(Cmesh& mesh, CweldIndex& index, const Cmesh& other, const Cvector3& position,
+                  const Cvector3& angles, int32_t vertexLimit) {
+    Cmatrix34 placement;
+    placement.fromEulerAndPosition(angles, position);
+    for (int32_t i = 0; i < other.faceCount; ++i) {
+        const Cface& source = other.faces[size_t(i)];
+        const int n = std::clamp<int>(source.cornerCount, 0, 4);
+        Cface copy = source;
+        bool kept = true;
+        for (int k = 0; k < n; ++k) {
+            const Cvertex& corner = other.vertices[source.index[k]];
+            const Cvector3 p = placement.transform(Cvector3(corner.x, corner.y, corner.z));
+            const int32_t found = index.weld(p);
+            if (found == mesh.vertexCount && found < vertexLimit) {
+                if (mesh.vertexCapacity() <= found)
+                    mesh.resize(found + found / 2 + 64, mesh.faceCapacity());
+                Cvertex& v = mesh.vertices[size_t(found)];
+                v.x = p.x;
+                v.y = p.y;
+                v.z = p.z;
+                ++mesh.vertexCount;
+            }
+            kept &= found < vertexLimit;
+            copy.index[k] = static_cast<uint16_t>(found);
+        }
+        if (!kept) continue;
+        if (mesh.faceCapacity() <= mesh.faceCount)
+            mesh.resize(mesh.vertexCapacity(), mesh.faceCount + mesh.faceCount / 2 + 64);
+        mesh.faces[size_t(mesh.faceCount++)] = copy;
+    }
+}

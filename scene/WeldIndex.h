@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/Mesh.h"
+
+// The merge weld as a spatial index: for a point, the first vertex added (the lowest index)
+// whose x, y and z each differ from it by less than 1.0, as a search from index 0 would find.
+// Points are kept in cells two units wide, so a point's candidates lie in at most eight cells
+// and the merge grows linearly with the vertices.
+class CweldIndex {
+public:
+    // The index of the first vertex within reach of p; a new one at the end when there is none.
+    int32_t weld(const Cvector3& p);
+    int32_t count() const { return int32_t(points_.size()); }
+    const Cvector3& point(int32_t i) const { return points_[size_t(i)]; }
+
+private:
+    struct Key {
+        int64_t x, y, z;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    static int64_t cellOf(double coordinate);
+
+    std::vector<Cvector3> points_;
+    std::vector<int32_t> nextInCell_;                  // the cell's next point, -1 at the end
+    std::unordered_map<Key, int32_t, KeyHash> cells_;  // first point of each cell
+};
+
+// Appends the other mesh placed by a position and Euler angles, welding every corner through the
+// index, as Cmesh::appendTransformed with the weld on does when the mesh started empty and has
+// been merged only through this index. Vertices past vertexLimit are welded and counted in the
+// index but not stored, and the faces that use them are dropped: the caller refuses the merge
+// when index.count() ends above the limit.
+void appendWelded(Cmesh& mesh, CweldIndex& index, const Cmesh& other, const Cvector3& position,
+                  const Cvector3& angles, int32_t vertexLimit);
