@@ -9,32 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Paths.h"
+#include "bench/BenchFolder.h"
 #include "scene/Scene.h"
 #include "scene/SceneModel.h"
 
 namespace {
-
-// A folder of its own for the room's files, removed at the end.
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarvel-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-        platform::setApplicationFolder(path_);
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-private:
-    std::string path_;
-};
 
 // 100 models of 1,000 quads (on a sheet of 33 x 33 vertices), placed 10 times each.
 void buildRoom(Cscene& scene) {

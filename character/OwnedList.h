@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 // A list of heap records that it owns, in list order. Records never move, so pages and the posed
-// character may keep pointers to them while they are listed.
+// character may keep pointers to them while they are listed. Records join at either end in
+// constant time: the list files create theirs one by one at the head.
 template <class T>
 class CownedList {
-    using Slots = std::vector<std::unique_ptr<T>>;
+    using Slots = std::deque<std::unique_ptr<T>>;
 
 public:
     template <class Base, class Value>
@@ -56,7 +57,7 @@ public:
     T& at(int32_t i) const { return *slots_[static_cast<size_t>(i)]; }
 
     T& pushFront(std::unique_ptr<T> record) {
-        slots_.insert(slots_.begin(), std::move(record));
+        slots_.push_front(std::move(record));
         return *slots_.front();
     }
     T& pushBack(std::unique_ptr<T> record) {
