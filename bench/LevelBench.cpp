@@ -58,7 +58,7 @@ static void BM_GenerateLevel(benchmark::State& state) {
         benchmark::DoNotOptimize(scene->instances);
     }
     size_t longest = 0, entries = 0, used = 0;
-    for (int b = 0; b < CnameHash::kBucketCount; ++b) {
+    for (size_t b = 0; b < scene->nameHash().chainCount(); ++b) {
         const size_t n = scene->nameHash().chainLength(b);
         longest = std::max(longest, n);
         entries += n;

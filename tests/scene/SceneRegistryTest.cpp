@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "foundation/InputState.h"
 #include "platform/HeadlessUi.h"
 #include "scene/Scene.h"
@@ -11,19 +15,36 @@ using namespace scene_bytes;
 
 namespace {
 
-TEST(NameHash, BucketIsTheSignedByteSumReducedTo2048) {
-    const struct {
-        std::string name;
-        int bucket;
-    } cases[] = {
-        {"", 0},
-        {"abc", 294},
-        {"\xE9\xE9", 2002},  // -23 twice
-        {"\x80", 1920},
-        {std::string(47, 'z'), 47 * 122 - 2 * 2048},
-        {std::string(16, '\x80'), 0},  // exactly -2048
-    };
-    for (const auto& c : cases) EXPECT_EQ(CnameHash::bucketOf(c.name), c.bucket) << c.name;
+// Names of equal byte sums, as block names are: enough of them that the table grows under them.
+TEST(NameHash, NamesOfEqualByteSumsKeepTheirResultsAsTheTableGrows) {
+    Cscene scene;
+    std::vector<std::string> names;
+    std::string letters = "aabbccddeeff";
+    do names.push_back(letters);
+    while (names.size() < 6000 && std::next_permutation(letters.begin(), letters.end()));
+    names.push_back("\xE9\xE9");  // a negative byte sum
+    std::vector<CsceneObject*> objects;
+    for (const std::string& name : names) {
+        objects.push_back(scene.newObject(CsceneObject::LIGHT));
+        ASSERT_TRUE(scene.nameObject(objects.back(), name)) << name;
+    }
+    for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(scene.findObject(names[i]), objects[i]);
+    EXPECT_EQ(scene.findObject("aabbccddeef"), nullptr);
+    EXPECT_EQ(scene.findObject("aabbccddeeff "), nullptr);
+
+    // A second object of a name in use is refused, by name and by entry: the first stays found.
+    CsceneObject* twin = scene.newObject(CsceneObject::LIGHT);
+    EXPECT_FALSE(scene.nameObject(twin, names[17]));
+    twin->setName(names[17]);
+    EXPECT_FALSE(scene.enterObject(twin));
+    EXPECT_EQ(scene.findObject(names[17]), objects[17]);
+
+    // Deleted, the name is free; entered again, it finds the new holder.
+    scene.deleteObject(objects[17]);
+    EXPECT_EQ(scene.findObject(names[17]), nullptr);
+    EXPECT_TRUE(scene.enterObject(twin));
+    EXPECT_EQ(scene.findObject(names[17]), twin);
+    EXPECT_EQ(scene.findObject(names[18]), objects[18]);
 }
 
 TEST(NameHash, NewestEntryOfAChainIsFoundFirstAndNamesAreExactBytes) {
@@ -31,13 +52,21 @@ TEST(NameHash, NewestEntryOfAChainIsFoundFirstAndNamesAreExactBytes) {
     first.setName("box");
     second.setName("box");
     upper.setName("Box");
-    other.setName("xob");  // same bucket
+    other.setName("xob");  // same letters
     CnameHash hash;
     for (CsceneModel* m : {&first, &second, &upper, &other}) hash.enter(m);
     EXPECT_EQ(hash.find("box"), &second);
     EXPECT_EQ(findObjectInTable(hash, "Box"), &upper);
     EXPECT_EQ(hash.find("xob"), &other);
     EXPECT_EQ(hash.find("bo"), nullptr);
+    // The table's growth keeps the newest entry first.
+    std::vector<CsceneModel> more(5000);
+    for (size_t i = 0; i < more.size(); ++i) {
+        more[i].setName("m" + std::to_string(i));
+        hash.enter(&more[i]);
+    }
+    EXPECT_EQ(hash.find("box"), &second);
+    EXPECT_EQ(hash.find("m4999"), &more[4999]);
     hash.remove(&second);
     EXPECT_EQ(hash.find("box"), &first);
     // An entry whose object was renamed since is still removed.
