@@ -85,9 +85,11 @@ int Cface::containsScreenPoint(const ScreenVertex* screen, int x, int y, float d
     for (int k = 0; k < n; ++k) {
         const ScreenVertex& p = screen[index[k]];
         const ScreenVertex& q = screen[index[(k + 1) % n]];
-        // 64-bit products: far-off screen positions must not overflow.
-        int64_t cross = (int64_t(q.screenX) - p.screenX) * (int64_t(y) - p.screenY) -
-                        (int64_t(q.screenY) - p.screenY) * (int64_t(x) - p.screenX);
+        // Differences of 32-bit positions take 33 bits and their products 66: far-off corners
+        // sit at the ends of the screen range, so the test is done in 128 bits, exactly.
+        using Wide = __int128;
+        const Wide cross = Wide(int64_t(q.screenX) - p.screenX) * (int64_t(y) - p.screenY) -
+                           Wide(int64_t(q.screenY) - p.screenY) * (int64_t(x) - p.screenX);
         if (cross < 0) return 0;
     }
     for (int k = 0; k < n; ++k)

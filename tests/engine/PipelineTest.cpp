@@ -202,3 +202,38 @@ TEST_F(QueueTest, PickFaceQueuesTheMeshAndFindsTheFaceUnderTheMouse) {
     EXPECT_EQ(queue.entryCount(), 0);
     g_mouseX = g_mouseY = 0;
 }
+
+// A vertex far out (as an object file may hold) puts its corners at the ends of the screen
+// range, where edge products no longer fit in 64 bits: the test must still answer exactly.
+TEST_F(QueueTest, PickingFacesReachingTheEndsOfTheScreenRangeDoesNotOverflow) {
+    pipeline.setFocal(640.0f, 640.0f);
+    pipeline.setScreenSize(640, 480);
+    Cmesh mesh;
+    mesh.allocate(3, 2);
+    const float corners[3][2] = {{-1e38f, 1e38f}, {1e38f, 1e38f}, {0, -100}};
+    for (int k = 0; k < 3; ++k) {
+        mesh.vertices[k].x = corners[k][0];
+        mesh.vertices[k].y = corners[k][1];
+    }
+    mesh.vertexCount = 3;
+    mesh.faces[0] = Cface::makeTriangle(0, makeColour(1, 0, 0), 0, 1, 2);
+    mesh.faces[1] = Cface::makeTriangle(0, makeColour(2, 0, 0), 2, 1, 0);  // its back
+    mesh.faceCount = 2;
+    Ccamera camera;
+    camera.pan = Cvector3(0, 0, -3540);
+    camera.updateView(Cvector3(0, 0, 0), Cvector3());
+    int owner = 0;
+
+    const struct {
+        int x, y;
+        int face;
+    } cases[] = {{320, 240, 0}, {320, 0, 0}, {0, 250, -1}, {320, 479, -1}};
+    for (const auto& c : cases) {
+        pipeline.beginFrame(1);
+        g_mouseX = c.x;
+        g_mouseY = c.y;
+        EXPECT_EQ(pipeline.pickFace(mesh, 1, Cvector3(), Cvector3(), &owner, camera), c.face)
+            << c.x << ", " << c.y;
+    }
+    g_mouseX = g_mouseY = 0;
+}
