@@ -58,7 +58,14 @@ size_t CasciiReader::readToken(std::string& token) {
         c = next();
         if (c == EOF) fail(CQelError::kEndOfFile);
     } while (!isBlank(c) && c != ':');
+    tokenEnd_ = c;
     return token.size();
+}
+
+void CasciiReader::skipLine() {
+    requireFile();
+    for (int c = tokenEnd_; c != '\n' && c != EOF;) c = next();
+    tokenEnd_ = '\n';
 }
 
 std::string CasciiReader::numberText(bool withFraction) {

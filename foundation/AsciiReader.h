@@ -43,6 +43,8 @@ public:
     // is not a number of that type.
     float readFloat();
     int32_t readInt();
+    // Passes over what is left of the line on which the last token ended.
+    void skipLine();
     // Reads tokens until one equals the name exactly.
     void findField(std::string_view name);
     float readFloatField(std::string_view name);
@@ -59,4 +61,5 @@ private:
     void requireFile() const;
 
     std::FILE* stream_ = nullptr;
+    int tokenEnd_ = 0;  // the blank or colon that ended the last token
 };

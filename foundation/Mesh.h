@@ -12,6 +12,10 @@ namespace platform {
 class File;
 }
 
+// The most vertex lines an .asc file may announce: corner indices are 16-bit and 0xFFFF means
+// no corner.
+inline constexpr int32_t kMaxAscVertices = 0xFFFF;
+
 // A vertex array and a face array with their counts; each array's length is its capacity.
 // Invariant: the first cornerCount indices of every face in use are below vertexCount.
 struct Cmesh {
@@ -54,8 +58,14 @@ struct Cmesh {
     // Reads a 3D Studio ASCII file; 1 on success. 0 and an empty mesh on failure: silently when
     // the file cannot be opened, else with the reading message.
     int importAsc(std::string_view path);
-    // Writes baseName + ".asc"; 1 on success, 0 (with a message box) on failure.
+    // Writes baseName + ".asc"; 1 on success, 0 (with a message box) on failure. A mesh that
+    // the importer could not read back whole is refused before anything is written
+    // (canExportAsc).
     int exportAsc(std::string_view baseName, std::string_view objectName) const;
+    // True when the .asc text of the mesh reads back as the same mesh: its name is one line, it
+    // takes at most kMaxAscVertices vertex lines and every position written is finite. Otherwise
+    // a message naming the object says why, and false.
+    bool canExportAsc(std::string_view objectName) const;
     // The .asc text of this mesh, written to an open file (FileException on failure).
     void writeAsc(platform::File& file, std::string_view objectName) const;
     // Reads baseName + ".3df", applies baseName + ".map" when there is one and changes the axes.

@@ -1,5 +1,6 @@
 // The 3D Studio ASCII mesh .asc: import and export.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -9,11 +10,10 @@
 #include "foundation/Mesh.h"
 #include "foundation/NumberText.h"
 #include "foundation/Random.h"
+#include "platform/Ui.h"
 
 namespace {
 
-// Corner indices are 16-bit and 0xFFFF means no corner.
-constexpr int32_t kMaxVertices = 0xFFFF;
 // The fewest bytes a vertex ("X:0Y:0Z:0") or a face ("A:0B:0C:0") can take: counts that the
 // rest of the file cannot hold are refused before anything is allocated.
 constexpr int64_t kMinEntryBytes = 9;
@@ -28,10 +28,23 @@ uint16_t readIndex(CasciiReader& reader, const char* field, int32_t vertexCount)
     return static_cast<uint16_t>(index);
 }
 
+// The vertex count. The name line is passed over whole first: a name may hold any words, "Vertices"
+// among them.
+int32_t readVertexCount(CasciiReader& reader) {
+    std::string token;
+    for (;;) {
+        reader.readToken(token);
+        if (token == "Named")
+            reader.skipLine();
+        else if (token == "Vertices")
+            return reader.readInt();
+    }
+}
+
 Cmesh readAsc(CasciiReader& reader) {
-    const int32_t v = reader.readIntField("Vertices");
+    const int32_t v = readVertexCount(reader);
     const int32_t f = reader.readIntField("Faces");
-    require(v >= 0 && f >= 0 && v <= kMaxVertices);
+    require(v >= 0 && f >= 0 && v <= kMaxAscVertices);
     if ((int64_t(v) + f) * kMinEntryBytes > reader.bytesLeft())
         throw CQelError{CQelError::kEndOfFile};
 
@@ -127,6 +140,34 @@ bool isQuad(const Cface& face) {
     return face.cornerCount == 4;
 }
 
+// Every face takes three vertex lines, a quad four. A face of one or two corners repeats its last
+// corner, so that the file holds every vertex its header announces: visits each vertex line's
+// number, vertex and corner.
+template <class Visit>
+void forEachVertexLine(const Cmesh& mesh, Visit visit) {
+    int64_t base = 0;
+    for (int32_t i = 0; i < mesh.faceCount; ++i) {
+        const Cface& face = mesh.faces[i];
+        const int written = isQuad(face) ? 4 : 3;
+        const int last = std::clamp<int>(face.cornerCount, 1, 4) - 1;
+        for (int k = 0; k < written; ++k) {
+            const int corner = std::min(k, last);
+            visit(base + k, mesh.vertices[face.index[corner]], face.uv[corner]);
+        }
+        base += written;
+    }
+}
+
+int64_t vertexLineCount(const Cmesh& mesh) {
+    int64_t lines = 0;
+    for (int32_t i = 0; i < mesh.faceCount; ++i) lines += isQuad(mesh.faces[i]) ? 4 : 3;
+    return lines;
+}
+
+std::string exportRefusal(std::string_view objectName, std::string_view why) {
+    return "Impossible d'exporter " + std::string(objectName) + " en .asc : " + std::string(why);
+}
+
 }  // namespace
 
 int Cmesh::importAsc(std::string_view path) {
@@ -169,23 +210,13 @@ void Cmesh::writeAsc(platform::File& file, std::string_view objectName) const {
     line += "Mapped\nVertex list:";
     out.endLine();
 
-    // Every face takes three vertex numbers, a quad four. A face of one or two corners repeats
-    // its last corner, so that the file holds every vertex its header announces.
-    int64_t base = 0;
-    for (int32_t i = 0; i < faceCount; ++i) {
-        const Cface& face = faces[i];
-        const int written = isQuad(face) ? 4 : 3;
-        const int last = std::clamp<int>(face.cornerCount, 1, 4) - 1;
-        for (int k = 0; k < written; ++k) {
-            const int corner = std::min(k, last);
-            writeVertexLine(out, base + k, vertices[face.index[corner]], face.uv[corner]);
-        }
-        base += written;
-    }
+    forEachVertexLine(*this, [&out](int64_t number, const Cvertex& vertex, const float uv[2]) {
+        writeVertexLine(out, number, vertex, uv);
+    });
 
     line += "Face list:";
     out.endLine();
-    base = 0;
+    int64_t base = 0;
     int64_t number = 0;
     for (int32_t i = 0; i < faceCount; ++i) {
         const Cface& face = faces[i];
@@ -201,7 +232,29 @@ void Cmesh::writeAsc(platform::File& file, std::string_view objectName) const {
     out.flush();
 }
 
+bool Cmesh::canExportAsc(std::string_view objectName) const {
+    std::string refusal;
+    const int64_t lines = vertexLineCount(*this);
+    bool finite = true;
+    forEachVertexLine(*this, [&finite](int64_t, const Cvertex& v, const float*) {
+        finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    });
+    if (objectName.find_first_of("\r\n") != std::string_view::npos) {
+        refusal = exportRefusal(objectName, "son nom contient un saut de ligne.");
+    } else if (lines > kMaxAscVertices) {
+        refusal = exportRefusal(objectName, std::to_string(lines) +
+                                                " sommets, le format en relit au plus " +
+                                                std::to_string(kMaxAscVertices) + ".");
+    } else if (!finite) {
+        refusal = exportRefusal(objectName, "un sommet n'a pas de position finie.");
+    }
+    if (refusal.empty()) return true;
+    platform::showMessage(refusal);
+    return false;
+}
+
 int Cmesh::exportAsc(std::string_view baseName, std::string_view objectName) const {
+    if (!canExportAsc(objectName)) return 0;
     const std::string name = std::string(baseName) + ".asc";
     return writeWholeFile(name, [&](platform::File& file) { writeAsc(file, objectName); }) ? 1 : 0;
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <clocale>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "foundation/Mesh.h"
 #include "foundation/Random.h"
@@ -259,4 +263,107 @@ TEST(AscFormat, FileEndingRightAfterTheLastValueIsWhole) {
     Cmesh mesh;
     EXPECT_EQ(mesh.importAsc("end.asc"), 1);
     EXPECT_EQ(mesh.faceCount, 1);
+}
+
+namespace {
+
+// A mesh of count faces, each of corners corners over vertices of the positions given (taken in
+// turn): every face after the first repeats the first one's corners.
+Cmesh meshOfFaces(int count, int corners, std::initializer_list<Cvector3> positions) {
+    Cmesh mesh;
+    mesh.allocate(int32_t(positions.size()), count);
+    for (const Cvector3& p : positions) {
+        Cvertex& v = mesh.vertices[mesh.vertexCount++];
+        v.x = p.x, v.y = p.y, v.z = p.z;
+    }
+    const uint16_t last = uint16_t(mesh.vertexCount - 1);
+    const auto corner = [&](int k) { return uint16_t(std::min<int>(k, last)); };
+    for (int i = 0; i < count; ++i)
+        mesh.faces[mesh.faceCount++] =
+            corners == 4 ? Cface::makeQuad(0, {}, corner(0), corner(1), corner(2), corner(3))
+                         : Cface::makeTriangle(0, {}, corner(0), corner(1), corner(2));
+    return mesh;
+}
+
+// What the importer must give for a mesh: one vertex per vertex line, at the position of the
+// corner written there, centred as the importer centres; each face's corners in the file's order
+// turned round, a quad as the triangles (2, 3, 0) and (0, 1, 2) of its corners.
+void expectReadBackAsTheSameMesh(const Cmesh& original, const Cmesh& back, const char* name) {
+    Cmesh expected;
+    expected.allocate(4 * original.faceCount, 0);
+    std::vector<std::array<int, 3>> triangles;
+    for (int32_t i = 0; i < original.faceCount; ++i) {
+        const Cface& face = original.faces[i];
+        const int base = expected.vertexCount;
+        const int lines = face.cornerCount == 4 ? 4 : 3;
+        for (int k = 0; k < lines; ++k)
+            expected.vertices[expected.vertexCount++] =
+                original.vertices[face.index[std::min(k, face.cornerCount - 1)]];
+        if (lines == 4) triangles.push_back({base + 2, base + 3, base});
+        triangles.push_back({base, base + 1, base + 2});
+    }
+    expected.centerOnBox();
+    ASSERT_EQ(back.vertexCount, expected.vertexCount) << name;
+    ASSERT_EQ(back.faceCount, int32_t(triangles.size())) << name;
+    for (int32_t i = 0; i < back.vertexCount; ++i) {
+        EXPECT_EQ(back.vertices[i].x, expected.vertices[i].x) << name << " vertex " << i;
+        EXPECT_EQ(back.vertices[i].y, expected.vertices[i].y) << name << " vertex " << i;
+        EXPECT_EQ(back.vertices[i].z, expected.vertices[i].z) << name << " vertex " << i;
+    }
+    for (int32_t i = 0; i < back.faceCount; ++i) {
+        ASSERT_EQ(back.faces[i].cornerCount, 3) << name;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(back.faces[i].index[k], triangles[i][k]) << name;
+    }
+}
+
+}  // namespace
+
+// What the exporter writes, the importer reads back as the same mesh; a mesh it could not read
+// back whole is refused, with a message naming the object, and no file is written.
+TEST(AscFormat, ExportsReadBackAsTheSameMeshOrAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Cvector3 a(1, 2, 3), b(-1.5f, 0, 0.25f), c(123456.789f, 20.5f, -30), d(0, 0, 0);
+    Cmesh unusedNan = meshOfFaces(1, 3, {a, b, c, Cvector3(nan, 0, 0)});
+    struct Case {
+        const char* name;
+        Cmesh mesh;
+        std::string objectName;
+        std::string refusal;  // empty: read back
+    } cases[] = {
+        {"triangle and quad", triangleAndQuad(), "crate", ""},
+        {"counts in the name", triangleAndQuad(), "x Vertices: 0 Faces: 0", ""},
+        {"a whole header in the name", meshOfFaces(1, 3, {a, b, c}),
+         "Named object: \"y\" Tri-mesh, Vertices: 0 Faces: 0 list", ""},
+        {"quotes and colons in the name", meshOfFaces(1, 4, {a, b, c, d}), "\"a\": Faces: 9", ""},
+        {"empty name", meshOfFaces(1, 3, {a, b, c}), "", ""},
+        {"65,535 vertex lines", meshOfFaces(21845, 3, {a, b, c}), "big", ""},
+        {"a non-finite vertex that no face uses", std::move(unusedNan), "spare", ""},
+        {"65,536 vertex lines", meshOfFaces(16384, 4, {a, b, c, d}), "huge",
+         "Impossible d'exporter huge en .asc : 65536 sommets, le format en relit au plus "
+         "65535."},
+        {"a NaN position", meshOfFaces(1, 3, {a, Cvector3(0, nan, 0), c}), "nan",
+         "Impossible d'exporter nan en .asc : un sommet n'a pas de position finie."},
+        {"an infinite position", meshOfFaces(1, 4, {a, b, c, Cvector3(0, 0, -inf)}), "inf",
+         "Impossible d'exporter inf en .asc : un sommet n'a pas de position finie."},
+        {"a line end in the name", meshOfFaces(1, 3, {a, b, c}), "two\nlines",
+         "Impossible d'exporter two\nlines en .asc : son nom contient un saut de ligne."},
+    };
+    for (const Case& t : cases) {
+        TempFolder folder;
+        platform::ScopedHeadlessUi ui;
+        const int exported = t.mesh.exportAsc("out", t.objectName);
+        if (!t.refusal.empty()) {
+            EXPECT_EQ(exported, 0) << t.name;
+            ASSERT_EQ(ui.boxes.size(), 1u) << t.name;
+            EXPECT_EQ(ui.boxes[0].text, t.refusal) << t.name;
+            EXPECT_FALSE(fileExists("out.asc")) << t.name;
+            continue;
+        }
+        ASSERT_EQ(exported, 1) << t.name;
+        Cmesh back;
+        ASSERT_EQ(back.importAsc("out.asc"), 1) << t.name;
+        expectReadBackAsTheSameMesh(t.mesh, back, t.name);
+        EXPECT_TRUE(ui.boxes.empty()) << t.name;
+    }
 }

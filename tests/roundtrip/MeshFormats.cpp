@@ -33,6 +33,7 @@ bool roundtripAsc(const std::string& in, const std::string& out) {
     std::string name(platform::fileNamePart(in));
     name = name.substr(0, name.rfind('.'));
     if (endsWith(out, ".asc")) return mesh.exportAsc(out.substr(0, out.size() - 4), name) == 1;
+    if (!mesh.canExportAsc(name)) return false;
     return writeWholeFile(out, [&](platform::File& file) { mesh.writeAsc(file, name); });
 }
 
