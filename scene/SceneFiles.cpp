@@ -28,6 +28,19 @@ std::string fileOfSet(std::string_view prefix, const char* suffix) {
     return std::string(prefix) + suffix;
 }
 
+void reportLeftOutInstances(const std::string& fileName, int32_t count) {
+    const std::string text = count == 1
+                                 ? "1 instance de " + fileName +
+                                       " place un objet absent : elle a \xE9t\xE9 laiss\xE9"
+                                       "e de c\xF4t\xE9 et ne sera pas enregistr\xE9"
+                                       "e."
+                                 : std::to_string(count) + " instances de " + fileName +
+                                       " placent des objets absents : elles ont \xE9t\xE9 laiss\xE9"
+                                       "es de c\xF4t\xE9 et ne seront pas enregistr\xE9"
+                                       "es.";
+    platform::showMessage(text);
+}
+
 }  // namespace
 
 namespace {
@@ -111,10 +124,17 @@ bool Cscene::loadInstanceFile(const std::string& fileName) {
                         return true;
                     }) == TransferResult::done;
     if (!ok) return false;
-    // An instance whose object is not in the scene is dropped without a word.
-    for (auto& instance : read)
-        if (instance->object) linkInstance(instance.release());
+    // An instance whose object is not in the scene is left out; the user is told, as the next
+    // save will not write it.
+    int32_t leftOut = 0;
+    for (auto& instance : read) {
+        if (instance->object)
+            linkInstance(instance.release());
+        else
+            ++leftOut;
+    }
     current = instances;
+    if (leftOut > 0) reportLeftOutInstances(fileName, leftOut);
     return true;
 }
 

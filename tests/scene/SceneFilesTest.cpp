@@ -13,7 +13,8 @@ using namespace scene_bytes;
 
 namespace {
 
-// Two models, a light, and three instances of which the last names no object.
+// Two models, a light, and three instances of which the last names no object (or only the first
+// two).
 Bytes crateChunk() {
     return modelChunk("crate", {{0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}},
                       {{{0, 1, 2, 0xFFFF}, 3, 1}, {{0, 1, 2, 3}, 4, 5}});
@@ -25,9 +26,10 @@ const Bytes kCrateInstance = instanceChunk("crate", 512, -1024, 0, 1.5f);
 const Bytes kLampInstance = instanceChunk("lamp", -512, 0);
 const Bytes kGhostInstance = instanceChunk("ghost", 0, 0);
 
-void writeRoom(const std::string& prefix) {
+void writeRoom(const std::string& prefix, bool withGhost = true) {
     writeFile(prefix + "e3d", objectFile({kCrate, kBarrel, kLamp}));
-    writeFile(prefix + "erm", roomFile({kCrateInstance, kLampInstance, kGhostInstance}));
+    writeFile(prefix + "erm", withGhost ? roomFile({kCrateInstance, kLampInstance, kGhostInstance})
+                                        : roomFile({kCrateInstance, kLampInstance}));
 }
 
 std::vector<std::string> objectNames(const Cscene& scene) {
@@ -65,7 +67,11 @@ struct SceneFiles : ::testing::Test {
 TEST_F(SceneFiles, RoomLoadsReversedDropsTheMissingObjectAndSavesBack) {
     writeRoom("room.");
     ASSERT_TRUE(scene.loadRoom("room."));
-    EXPECT_TRUE(ui.boxes.empty());
+    // The left-out instance is told of, since the next save will not keep it.
+    expectOneBox(
+        "1 instance de room.erm place un objet absent : elle a \xE9t\xE9 laiss\xE9"
+        "e de c\xF4t\xE9 et ne sera pas enregistr\xE9"
+        "e.");
     EXPECT_EQ(g_roomName, "room.");
     EXPECT_EQ(objectNames(scene), (std::vector<std::string>{"lamp", "barrel", "crate"}));
     EXPECT_EQ(instanceNames(scene), (std::vector<std::string>{"lamp", "crate"}));
@@ -123,6 +129,17 @@ TEST_F(SceneFiles, RoomSetCallsTheCharacterListsInOrder) {
     EXPECT_EQ(hooks.calls, save);
     EXPECT_TRUE(fileExists("out.e3d"));
     EXPECT_TRUE(fileExists("out.erm"));
+}
+
+TEST_F(SceneFiles, InstancesOfMissingObjectsAreCountedInOneMessage) {
+    writeFile("room.e3d", objectFile({kLamp}));
+    writeFile("room.erm", roomFile({kGhostInstance, kLampInstance, kCrateInstance}));
+    ASSERT_TRUE(scene.loadRoom("room."));
+    EXPECT_EQ(instanceNames(scene), (std::vector<std::string>{"lamp"}));
+    expectOneBox(
+        "2 instances de room.erm placent des objets absents : elles ont \xE9t\xE9 laiss\xE9"
+        "es de c\xF4t\xE9 et ne seront pas enregistr\xE9"
+        "es.");
 }
 
 TEST_F(SceneFiles, DuplicateNamesBindToTheFirstObjectRead) {
@@ -253,7 +270,7 @@ TEST(SceneFilesTool, RoundTripToolReadsAndWritesObjectFilesAndRooms) {
 }
 
 TEST_F(SceneFiles, FailedRoomLoadLeavesAnEmptySceneWithoutAName) {
-    writeRoom("room.");
+    writeRoom("room.", false);
     ASSERT_TRUE(scene.loadRoom("room."));
     writeFile("bad.e3d", objectFile({kCrate, kLamp}));
     writeFile("bad.erm", cut(roomFile({kCrateInstance}), 2));
@@ -275,7 +292,7 @@ TEST_F(SceneFiles, FailedRoomLoadLeavesAnEmptySceneWithoutAName) {
 }
 
 TEST_F(SceneFiles, FailedSaveStopsAndKeepsTheRoomName) {
-    writeRoom("room.");
+    writeRoom("room.", false);
     ASSERT_TRUE(scene.loadRoom("room."));
     std::filesystem::create_directory("out.erm");
     hooks.calls.clear();
@@ -291,7 +308,7 @@ TEST_F(SceneFiles, FailedSaveStopsAndKeepsTheRoomName) {
 }
 
 TEST_F(SceneFiles, OverlongPrefixIsRefusedBeforeTheSceneIsTouched) {
-    writeRoom("room.");
+    writeRoom("room.", false);
     ASSERT_TRUE(scene.loadRoom("room."));
     const std::string prefix = std::string(252, 'p') + ".";
     EXPECT_FALSE(scene.loadRoom(prefix));
