@@ -53,9 +53,9 @@ void addSurface(Cmesh& mesh, Cvector3 origin, Cvector3 du, Cvector3 dv, int nu, 
         for (int i = 0; i < nu; ++i) {
             const auto corner = uint16_t(first + j * (nu + 1) + i);
             Cface& face = mesh.faces[mesh.faceCount++];
-            face = Cface::makeTexQuad(kFaceTextured | kFaceGouraud, corner, uint16_t(corner + 1),
-                                      uint16_t(corner + nu + 2), uint16_t(corner + nu + 1), uv,
-                                      uint16_t(bankBase + (i + j) % 4));
+            face = Cface().makeTexQuad(kFaceTextured | kFaceGouraud, corner, uint16_t(corner + 1),
+                                       uint16_t(corner + nu + 2), uint16_t(corner + nu + 1), uv,
+                                       uint16_t(bankBase + (i + j) % 4));
         }
 }
 

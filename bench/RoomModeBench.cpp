@@ -46,8 +46,8 @@ CsceneModel* makeTextureSource() {
     const float uv[4][2] = {{0, 0}, {255, 0}, {255, 255}, {0, 255}};
     for (const Side& side : sides)
         mesh.faces[mesh.faceCount++] =
-            Cface::makeTexQuad(kFaceTextured | kFaceGouraud, side.index[0], side.index[1],
-                               side.index[2], side.index[3], uv, side.bank);
+            Cface().makeTexQuad(kFaceTextured | kFaceGouraud, side.index[0], side.index[1],
+                                side.index[2], side.index[3], uv, side.bank);
     return model;
 }
 

@@ -16,9 +16,9 @@ class File;
 }
 
 inline constexpr int kMemberSlotCount = 8;
-// Member vertex numbers must read as non-negative 16-bit values in boundary faces, where 0xFFFE
-// marks a corner outside the member.
-inline constexpr int32_t kMaxMemberVertices = 0x7FFF;
+// Member vertex numbers are 16-bit corner indices in the member's faces, where 0xFFFE marks a
+// corner outside the member and 0xFFFF no corner: numbers 0..0xFFFD, so 65,534 vertices.
+inline constexpr int32_t kMaxMemberVertices = 0xFFFE;
 inline constexpr uint16_t kOutsideCorner = 0xFFFE;
 
 // A boundary face's place in the source mesh.

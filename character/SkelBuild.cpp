@@ -330,9 +330,9 @@ void CskelInstance::prepareMesh(CskelPart& part) {
                                              face.index[0], face.index[1], face.index[2], noUv,
                                              kReflectionBank);
         } else {
-            overlay = Cface::makeTexQuad(attributes, face.index[0], face.index[1], face.index[2],
-                                         face.index[3], noUv, kReflectionBank);
             overlay.colour.a = kReflectionAlpha;
+            overlay.makeTexQuad(attributes, face.index[0], face.index[1], face.index[2],
+                                face.index[3], noUv, kReflectionBank);
         }
         part.reflectionFaces.push_back(overlay);
     }

@@ -26,8 +26,9 @@ Cface withIndices(uint32_t attributes, Ccolour colour, uint16_t i0, uint16_t i1,
     return face;
 }
 
-Ccolour grey() {
-    return Ccolour();
+// Black in B, G and R with the alpha a face already has.
+Ccolour greyKeepingAlpha(const Ccolour& colour) {
+    return Ccolour{0, 0, 0, colour.a};
 }
 
 }  // namespace
@@ -63,20 +64,20 @@ Cface Cface::makeTexTriangle(uint32_t attributes, Ccolour colour, uint16_t i0, u
     return face;
 }
 
-Cface Cface::makeTexTriangleGrey(uint32_t attributes, uint16_t i0, uint16_t i1, uint16_t i2,
-                                 const float uv[3][2], uint16_t texture) {
-    return makeTexTriangle(attributes, grey(), i0, i1, i2, uv, texture);
+Cface& Cface::makeTexTriangleGrey(uint32_t attributes, uint16_t i0, uint16_t i1, uint16_t i2,
+                                  const float uv[3][2], uint16_t texture) {
+    return *this = makeTexTriangle(attributes, greyKeepingAlpha(colour), i0, i1, i2, uv, texture);
 }
 
-Cface Cface::makeTexQuad(uint32_t attributes, uint16_t i0, uint16_t i1, uint16_t i2, uint16_t i3,
-                         const float uv[4][2], uint16_t texture) {
-    Cface face = withIndices(attributes, grey(), i0, i1, i2, i3);
+Cface& Cface::makeTexQuad(uint32_t attributes, uint16_t i0, uint16_t i1, uint16_t i2, uint16_t i3,
+                          const float uv[4][2], uint16_t texture) {
+    *this = withIndices(attributes, greyKeepingAlpha(colour), i0, i1, i2, i3);
     for (int k = 0; k < 4; ++k) {
-        face.uv[k][0] = uv[k][0];
-        face.uv[k][1] = uv[k][1];
+        this->uv[k][0] = uv[k][0];
+        this->uv[k][1] = uv[k][1];
     }
-    face.texture = texture;
-    return face;
+    this->texture = texture;
+    return *this;
 }
 
 void Cface::updateCornerCount() {

@@ -58,11 +58,12 @@ struct Cface {
     // uv: the u, v pairs of corners 0..2; corner 3 repeats corner 0's.
     static Cface makeTexTriangle(uint32_t attributes, Ccolour colour, uint16_t i0, uint16_t i1,
                                  uint16_t i2, const float uv[3][2], uint16_t texture);
-    // As makeTexTriangle with the colour bytes B, G, R at zero.
-    static Cface makeTexTriangleGrey(uint32_t attributes, uint16_t i0, uint16_t i1, uint16_t i2,
-                                     const float uv[3][2], uint16_t texture);
-    static Cface makeTexQuad(uint32_t attributes, uint16_t i0, uint16_t i1, uint16_t i2,
-                             uint16_t i3, const float uv[4][2], uint16_t texture);
+    // These two make this face over again as makeTexTriangle and a textured quad do, with the
+    // colour bytes B, G and R at zero and the alpha byte left as the face had it.
+    Cface& makeTexTriangleGrey(uint32_t attributes, uint16_t i0, uint16_t i1, uint16_t i2,
+                               const float uv[3][2], uint16_t texture);
+    Cface& makeTexQuad(uint32_t attributes, uint16_t i0, uint16_t i1, uint16_t i2, uint16_t i3,
+                       const float uv[4][2], uint16_t texture);
 
     Ccolour& colourInto(Ccolour& out) const { return out = colour; }
     // 1 when index 1 is absent, else 2 when index 2 is, else 3 when index 3 is, else 4.

@@ -27,16 +27,16 @@ void applyRecord(Cface& face, const uint8_t* record) {
         uv[k][1] = static_cast<float>(getI32(record + 50 + 4 * k));
     }
     const uint16_t texture = getU16(record + 72);
-    const uint16_t* index = face.index;
+    // The face is made over again over its own corners.
+    const uint16_t index[4] = {face.index[0], face.index[1], face.index[2], face.index[3]};
     switch (getU16(record)) {
         case kTexturedTriangle:
-            face = Cface::makeTexTriangleGrey(kFaceTextured, index[0], index[1], index[2], uv,
-                                              texture);
+            face.makeTexTriangleGrey(kFaceTextured, index[0], index[1], index[2], uv, texture);
             face.reverse();
             break;
         case kTexturedQuad:
-            face = Cface::makeTexQuad(kFaceTextured | kFaceGouraud, index[0], index[1], index[2],
-                                      index[3], uv, texture);
+            face.makeTexQuad(kFaceTextured | kFaceGouraud, index[0], index[1], index[2], index[3],
+                             uv, texture);
             face.reverse();
             break;
         case 0:

@@ -162,7 +162,7 @@ std::vector<HostileCase> hostileCases() {
         {"negative vertex count", "mbr", memberWithCounts(-1, 0), kBadValue},
         {"negative face count", "mbr", memberWithCounts(0, -1), kBadValue},
         {"vertex count beyond the data", "mbr", memberWithCounts(100, 0), kShort},
-        {"vertex count past the member limit", "mbr", memberWithCounts(0x8000, 0), kBadValue},
+        {"vertex count past the member limit", "mbr", memberWithCounts(0xFFFF, 0), kBadValue},
         {"face count beyond the data", "mbr", memberWithCounts(0, 0x7FFFFFFF), kShort},
 
         {"a bank that holds an animation", "anb", listHead(1).zeros(600).bytes, kBadValue},

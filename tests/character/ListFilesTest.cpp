@@ -88,6 +88,36 @@ TEST_F(ListFiles, MemberFileKeepsEveryFieldAndAnOlderRecordComesBackAsTheCurrent
     EXPECT_EQ(readFile("back.mbr"), current.bytes);
 }
 
+// A member of n vertices: an inner triangle over its last three and a boundary face from its
+// last vertex to one outside.
+Bytes largeMemberFile(int32_t n) {
+    ByteWriter w;
+    w.u16(1).i32(1);
+    memberHead(w, 2, "torso", "body", n, 1);
+    for (int32_t i = 0; i < n; ++i) vector3(w, float(i), -float(i), 0.5f);
+    const auto last = uint16_t(n - 1);
+    face(w, {uint16_t(last - 2), uint16_t(last - 1), last, kNoCorner});
+    for (int32_t i = 0; i < n; ++i) w.i32(i);
+    w.i32(1);
+    face(w, {last, kOutsideCorner, 0, kNoCorner});
+    w.u16(0).u16(uint16_t(n)).u16(0xFFFF).u16(0).u16(0);
+    vector3(w, 1, 1, 1);
+    return vector3(w, 2, 2, 2).bytes;
+}
+
+TEST_F(ListFiles, MembersOfUpTo65534VerticesAreReadAndWrittenBackExactly) {
+    for (int32_t n : {40000, kMaxMemberVertices}) {
+        const Bytes bytes = largeMemberFile(n);
+        writeFile("large.mbr", bytes);
+        ASSERT_TRUE(loadMembers("large.mbr", Lookup())) << n;
+        ASSERT_EQ(g_members.at(0).vertexCount(), n);
+        EXPECT_EQ(g_members.at(0).innerFaces[0].index[2], n - 1);
+        ASSERT_TRUE(saveMembers("back.mbr"));
+        EXPECT_EQ(readFile("back.mbr"), bytes) << n;
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(ListFiles, MembersFindTheirSourceModelByName) {
     CsceneModel body;
     CsceneLight lamp;

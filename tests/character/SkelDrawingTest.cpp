@@ -89,8 +89,8 @@ TEST_F(SkelDrawing, ReflectionsLookUpTheirTextureByTheNormalSeenFromTheCamera) {
     part.faces = {Cface::makePoint(0, kWhite, 7)};
     part.vertexNormals = {{0, 0, 1}};
     const float noUv[4][2] = {};
-    part.reflectionFaces = {Cface::makeTexQuad(0x811, 7, 7, 7, 7, noUv, 53),
-                            Cface::makeTexQuad(0x891, 7, 7, 7, 7, noUv, 53)};
+    part.reflectionFaces = {Cface().makeTexQuad(0x811, 7, 7, 7, 7, noUv, 53),
+                            Cface().makeTexQuad(0x891, 7, 7, 7, 7, noUv, 53)};
     part.reflectionFaceCount = 2;
     Ccamera camera;
     part.queueReflectionFaces(camera, nullptr, 0);

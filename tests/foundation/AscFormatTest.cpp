@@ -31,7 +31,7 @@ Cmesh triangleAndQuad() {
     const float quadUv[4][2] = {{0, 255}, {25.5f, 0}, {255, 255}, {-255, 510}};
     mesh.faces[mesh.faceCount++] =
         Cface::makeTexTriangle(kFaceTextured, makeColour(1, 2, 3), 0, 1, 2, triangleUv, 12);
-    mesh.faces[mesh.faceCount++] = Cface::makeTexQuad(kFaceTextured, 0, 1, 2, 3, quadUv, 7);
+    mesh.faces[mesh.faceCount++] = Cface().makeTexQuad(kFaceTextured, 0, 1, 2, 3, quadUv, 7);
     return mesh;
 }
 

@@ -51,11 +51,25 @@ TEST(Face, TexturedConstructors) {
     EXPECT_EQ(tri.cornerCount, 3);
     EXPECT_EQ(tri.flags, 0);
 
+    // The grey makers clear B, G and R and keep the alpha the face had.
     const float uv4[4][2] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
-    Cface quad = Cface::makeTexQuad(kFaceTextured, 0, 1, 2, 3, uv4, 9);
-    EXPECT_EQ(quad.colour.word(), 0u);
+    Cface quad;
+    quad.colour = Ccolour{10, 20, 30, 77};
+    quad.flags = kFaceFlagCollide;
+    quad.makeTexQuad(kFaceTextured, 0, 1, 2, 3, uv4, 9);
+    EXPECT_EQ(quad.colour, (Ccolour{0, 0, 0, 77}));
     EXPECT_EQ(quad.uv[3][1], 8);
+    EXPECT_EQ(quad.texture, 9);
     EXPECT_EQ(quad.cornerCount, 4);
+    EXPECT_EQ(quad.flags, 0);
+
+    Cface grey = tri;
+    grey.colour.a = 200;
+    grey.makeTexTriangleGrey(kFaceTextured, 4, 5, 6, uv3, 3);
+    EXPECT_EQ(grey.colour, (Ccolour{0, 0, 0, 200}));
+    EXPECT_EQ(grey.index[2], 6);
+    EXPECT_EQ(grey.uv[3][0], 1);
+    EXPECT_EQ(grey.cornerCount, 3);
 
     Cface plain = Cface::makeQuad(0, {}, 0, 1, 2, 3);
     EXPECT_EQ(plain.uv[1][0], 1);

@@ -43,7 +43,7 @@ void makeBox(Cmesh& mesh, float half, uint16_t bankUp, uint16_t bankSides, uint1
     };
     for (const auto& f : faces)
         mesh.faces[mesh.faceCount++] =
-            Cface::makeTexQuad(kFaceTextured, f.i0, f.i1, f.i2, f.i3, uv, f.bank);
+            Cface().makeTexQuad(kFaceTextured, f.i0, f.i1, f.i2, f.i3, uv, f.bank);
 }
 
 }  // namespace
