@@ -17,9 +17,8 @@ bool saveMembers(const std::string& path) {
                      [](platform::File& file, Cmember& member) { member.write(file); });
 }
 
-ListFileRead readMemberFile(const std::string& path, const CobjectLookup& objects) {
-    freeAllMembers();
-    g_memberCounter = 0;
+ListFileRead readMemberList(const std::string& path, const CobjectLookup& objects,
+                            CmemberList& list) {
     CmemberList read;
     const ListFileRead result = readListFile(path, [&](platform::File& file) {
         const int32_t count = file.readI32();
@@ -29,8 +28,13 @@ ListFileRead readMemberFile(const std::string& path, const CobjectLookup& object
             read.pushBack(std::make_unique<Cmember>()).read(file, objects);
         }
     });
-    if (result != ListFileRead::read) return result;
-    g_members = std::move(read);
+    list = result == ListFileRead::read ? std::move(read) : CmemberList();
+    return result;
+}
+
+ListFileRead readMemberFile(const std::string& path, const CobjectLookup& objects) {
+    freeAllMembers();
+    const ListFileRead result = readMemberList(path, objects, g_members);
     g_memberCounter = g_members.count();
     return result;
 }

@@ -47,8 +47,8 @@ bool saveModels(const std::string& path) {
     return writeList(path, g_models, writeModel);
 }
 
-ListFileRead readModelFile(const std::string& path) {
+ListFileRead readModelFile(const std::string& path, CmodelList& list) {
     return readPlaceholderList(
-        path, g_models, kModelRecordMinimum, [](CmodelList& list) { createModel("bidon", list); },
+        path, list, kModelRecordMinimum, [](CmodelList& list) { createModel("bidon", list); },
         readModel);
 }

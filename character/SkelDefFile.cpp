@@ -30,8 +30,8 @@ bool saveSkelDefs(const std::string& path) {
     return writeList(path, g_skelDefs, writeSkelDef);
 }
 
-ListFileRead readSkelDefFile(const std::string& path) {
+ListFileRead readSkelDefFile(const std::string& path, CskelDefList& list) {
     return readPlaceholderList(
-        path, g_skelDefs, kSkelDefRecordSize,
+        path, list, kSkelDefRecordSize,
         [](CskelDefList& list) { createSkelDef("bidon", "", list); }, readSkelDef);
 }

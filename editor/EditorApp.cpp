@@ -8,6 +8,7 @@
 
 #include <clocale>
 
+#include "character/RoomLists.h"
 #include "editor/ChildWindows.h"
 #include "editor/EditMode.h"
 #include "editor/EditorHooksImpl.h"
@@ -137,6 +138,8 @@ bool CeditorApp::createWindows() {
     area->setActiveSubWindow(g_modelerWnd);
 
     installEditorHooks();
+    // The room file set carries the character lists after the object and room files.
+    addCharacterLists(g_scene.roomFiles);
     g_mainFrame->createPalettes();
     g_propSheet = new CmodelerPropSheet;
     g_propSheet->create(g_mainFrame);

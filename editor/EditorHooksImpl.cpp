@@ -13,8 +13,6 @@ namespace {
 
 class CeditorWindowsHooks : public CcharacterHooks {
 public:
-    CeditorWindowsHooks() : CcharacterHooks(g_scene) {}
-
     void refreshPages(PageGroup group) override {
         if (!g_propSheet) return;
         switch (group) {

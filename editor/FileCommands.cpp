@@ -38,9 +38,10 @@ std::string folderOf(const std::string& path) {
     return cut == std::string::npos ? std::string(".") : path.substr(0, cut == 0 ? 1 : cut);
 }
 
-// "name.erm" -> "name.": the prefix of a room file set.
-std::string withoutExtension(const std::string& name) {
-    return name.size() >= 3 ? name.substr(0, name.size() - 3) : name;
+// ".../name.erm" -> ".../name.": the prefix of a room file set. A room loaded or saved by path
+// keeps that path as its name, so that "Sauver" writes back where it was read.
+std::string roomPrefix(const std::string& path) {
+    return path.size() >= 3 ? path.substr(0, path.size() - 3) : path;
 }
 
 }  // namespace
@@ -52,12 +53,10 @@ std::optional<std::string> chooseFile(FileDialogKind kind, bool save, const std:
         save ? platform::ui().saveFileName(dialog.filter, start, dialog.extension)
              : platform::ui().openFileName(dialog.filter, start);
     if (!chosen) return std::nullopt;
-    // The folder is remembered for the next dialog; the worker gets the name alone, which it opens
-    // relative to the application folder.
+    // The folder is remembered for the next dialog.
     g_lastDir = folderOf(*chosen);
-    std::string name(platform::fileNamePart(*chosen));
-    if (name.empty()) return std::nullopt;
-    return name;
+    if (platform::fileNamePart(*chosen).empty()) return std::nullopt;
+    return chosen;
 }
 
 bool roomHasName() {
@@ -65,8 +64,7 @@ bool roomHasName() {
 }
 
 void loadRoomWithDialog() {
-    if (auto name = chooseFile(FileDialogKind::room, false))
-        g_scene.loadRoom(withoutExtension(*name));
+    if (auto path = chooseFile(FileDialogKind::room, false)) g_scene.loadRoom(roomPrefix(*path));
 }
 
 void saveRoom() {
@@ -77,8 +75,7 @@ void saveRoom() {
 }
 
 void saveRoomWithDialog() {
-    if (auto name = chooseFile(FileDialogKind::room, true))
-        g_scene.saveRoom(withoutExtension(*name));
+    if (auto path = chooseFile(FileDialogKind::room, true)) g_scene.saveRoom(roomPrefix(*path));
 }
 
 void reloadBanks() {

@@ -11,23 +11,6 @@ class CsceneModel;
 
 enum class PageGroup { general, members, skeletons, models, animations };
 enum class ViewWindow { modeler, texture, preview, skel };
-// The character lists that a room file set holds beside its object and room files, in the order
-// they are written and read; each is named by the room prefix followed by its suffix.
-enum class CharacterList { models, members, skeletonDefinitions, animations };
-inline const char* characterListSuffix(CharacterList list) {
-    switch (list) {
-        case CharacterList::models:
-            return "mdl";
-        case CharacterList::members:
-            return "mbr";
-        case CharacterList::skeletonDefinitions:
-            return "ska";
-        case CharacterList::animations:
-            return "anb";
-    }
-    return "";
-}
-
 // What the new-object dialog answered: a typed name, or else a name chosen in its list.
 struct ObjectNameChoice {
     std::string typed;
@@ -56,14 +39,6 @@ public:
     // The mouse capture is released (a dialog is about to open).
     virtual void releaseMouseCapture() {}
 
-    // Empties every character list (members, skeleton definitions, models, the animation bank)
-    // and the posed character, as the scene's reset does first.
-    virtual void resetCharacters() {}
-    // Writes or reads one character list file of a room file set. False only when the file was
-    // refused or could not be written (its message already shown); reading a missing list file
-    // is not a failure.
-    virtual bool saveCharacterList(CharacterList, const std::string& /*fileName*/) { return true; }
-    virtual bool loadCharacterList(CharacterList, const std::string& /*fileName*/) { return true; }
     // The posed character is built again from the current lists.
     virtual void rebuildPosedCharacter() {}
     // Every member is built again from its source model.

@@ -82,7 +82,7 @@ void Cscene::clear() {
 
 void Cscene::resetAll() {
     CeditorHooks& hooks = editorHooks();
-    hooks.resetCharacters();
+    roomFiles.reset();
     clear();
     hash_.clear();
     setRoomName(kUnnamedRoom);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "scene/BlockCell.h"
 #include "scene/LevelMap.h"
 #include "scene/NameHash.h"
+#include "scene/RoomFileSet.h"
 #include "scene/SceneInstance.h"
 #include "scene/SceneObject.h"
 
@@ -108,11 +110,15 @@ public:
     bool loadObjectFile(const std::string& fileName);
     bool saveInstanceFile(const std::string& fileName);
     bool loadInstanceFile(const std::string& fileName);
-    // The whole room file set: objects, instances, then the character lists. A save stops at the
-    // first file that fails; a load that fails leaves the scene empty. Either way the room name
-    // is set only on success.
+    // The whole room file set: objects, instances, then the parts registered with roomFiles (the
+    // character lists). A save stops at the first file that fails. A load reads every file
+    // before the open room is replaced, and fails, changing nothing, when the object or the room
+    // file cannot be read; a list file that is refused is left out (its message shown). Either
+    // way the room name is set only on success.
     bool saveRoom(std::string_view prefix);
     bool loadRoom(std::string_view prefix);
+    // The list files of the layers above, each registered in its order.
+    CroomFileSet roomFiles;
 
     // --- Lighting
 
@@ -184,8 +190,15 @@ public:
     // positions do not make a cell of the grid are left out.
     void rebuildGrid();
 
-private:
+    // A new model (1) or light (2), in no list; none for another type.
     static CsceneObject* makeObject(int32_t type);
+
+private:
+    // Objects and instances read aside join the scene: both lists end in the reverse of the
+    // file's order, instances whose object is missing are dropped, the list head is current.
+    void adoptObjects(std::vector<std::unique_ptr<CsceneObject>>& read);
+    void adoptInstances(const std::string& fileName,
+                        std::vector<std::unique_ptr<CsceneInstance>>& read);
     void linkObject(CsceneObject* object);
     void linkInstance(CsceneInstance* instance);
     // The instance's object and base model count it (change 1) or no longer do (-1).
@@ -201,7 +214,6 @@ private:
     void freeAllInstances();
     // A cell that shows this instance lets it go.
     void releaseGridCell(const CsceneInstance* instance);
-    bool loadRoomFiles(std::string_view prefix);
 
     CnameHash hash_;
 };

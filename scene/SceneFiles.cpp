@@ -86,24 +86,83 @@ bool Cscene::saveObjectFile(const std::string& fileName) {
     });
 }
 
-bool Cscene::loadObjectFile(const std::string& fileName) {
-    std::vector<std::unique_ptr<CsceneObject>> read;
-    const bool ok = readWholeFile(fileName, OnOpenFailure::report, [&read](File& file) {
-                        read = readList<CsceneObject>(file, kMinObjectRecord, [&file] {
-                            // Records carry no length: past an unknown type nothing can be read.
-                            std::unique_ptr<CsceneObject> object(makeObject(file.readI32()));
-                            platform::requireValid(object != nullptr);
-                            object->read(file);
-                            return object;
-                        });
-                        return true;
-                    }) == TransferResult::done;
-    if (!ok) return false;
+namespace {
+
+using ObjectsRead = std::vector<std::unique_ptr<CsceneObject>>;
+using InstancesRead = std::vector<std::unique_ptr<CsceneInstance>>;
+
+// The object file read aside, in file order; false (with the message shown) when it failed.
+bool readObjectRecords(const std::string& fileName, ObjectsRead& read) {
+    return readWholeFile(fileName, OnOpenFailure::report, [&read](File& file) {
+               read = readList<CsceneObject>(file, kMinObjectRecord, [&file] {
+                   // Records carry no length: past an unknown type nothing can be read.
+                   std::unique_ptr<CsceneObject> object(Cscene::makeObject(file.readI32()));
+                   platform::requireValid(object != nullptr);
+                   object->read(file);
+                   return object;
+               });
+               return true;
+           }) == TransferResult::done;
+}
+
+// The room file read aside, in file order, each instance's object found among the objects.
+bool readInstanceRecords(const std::string& fileName, const CobjectLookup& objects,
+                         InstancesRead& read) {
+    return readWholeFile(fileName, OnOpenFailure::report, [&](File& file) {
+               read = readList<CsceneInstance>(file, kInstanceRecord, [&] {
+                   auto instance = std::make_unique<CsceneInstance>();
+                   instance->read(file, objects);
+                   return instance;
+               });
+               return true;
+           }) == TransferResult::done;
+}
+
+// The objects of a room being read, found by name as the scene will find them once they join
+// it: the first read of a name wins.
+class CobjectsAside : public CobjectLookup {
+public:
+    explicit CobjectsAside(const ObjectsRead& objects) {
+        for (const auto& object : objects)
+            if (!hash_.find(object->nameView())) hash_.enter(object.get());
+    }
+    CsceneObject* findObject(std::string_view name) const override { return hash_.find(name); }
+
+private:
+    CnameHash hash_;
+};
+
+}  // namespace
+
+void Cscene::adoptObjects(std::vector<std::unique_ptr<CsceneObject>>& read) {
     for (auto& object : read) {
         CsceneObject* joined = object.release();
         linkObject(joined);
         enterObject(joined);
     }
+    read.clear();
+}
+
+void Cscene::adoptInstances(const std::string& fileName,
+                            std::vector<std::unique_ptr<CsceneInstance>>& read) {
+    // An instance whose object is not in the scene is left out; the user is told, as the next
+    // save will not write it.
+    int32_t leftOut = 0;
+    for (auto& instance : read) {
+        if (instance->object)
+            linkInstance(instance.release());
+        else
+            ++leftOut;
+    }
+    read.clear();
+    current = instances;
+    if (leftOut > 0) reportLeftOutInstances(fileName, leftOut);
+}
+
+bool Cscene::loadObjectFile(const std::string& fileName) {
+    ObjectsRead read;
+    if (!readObjectRecords(fileName, read)) return false;
+    adoptObjects(read);
     return true;
 }
 
@@ -114,27 +173,9 @@ bool Cscene::saveInstanceFile(const std::string& fileName) {
 }
 
 bool Cscene::loadInstanceFile(const std::string& fileName) {
-    std::vector<std::unique_ptr<CsceneInstance>> read;
-    const bool ok = readWholeFile(fileName, OnOpenFailure::report, [&](File& file) {
-                        read = readList<CsceneInstance>(file, kInstanceRecord, [&] {
-                            auto instance = std::make_unique<CsceneInstance>();
-                            instance->read(file, *this);
-                            return instance;
-                        });
-                        return true;
-                    }) == TransferResult::done;
-    if (!ok) return false;
-    // An instance whose object is not in the scene is left out; the user is told, as the next
-    // save will not write it.
-    int32_t leftOut = 0;
-    for (auto& instance : read) {
-        if (instance->object)
-            linkInstance(instance.release());
-        else
-            ++leftOut;
-    }
-    current = instances;
-    if (leftOut > 0) reportLeftOutInstances(fileName, leftOut);
+    InstancesRead read;
+    if (!readInstanceRecords(fileName, *this, read)) return false;
+    adoptInstances(fileName, read);
     return true;
 }
 
@@ -154,45 +195,33 @@ bool Cscene::loadInstances(std::string_view prefix) {
     return prefixFits(prefix) && loadInstanceFile(fileOfSet(prefix, "erm"));
 }
 
-namespace {
-
-constexpr CharacterList kCharacterLists[] = {CharacterList::models, CharacterList::members,
-                                             CharacterList::skeletonDefinitions,
-                                             CharacterList::animations};
-
-}  // namespace
-
 bool Cscene::saveRoom(std::string_view prefix) {
     // Stop at the first file that fails, so the set on disk is never newer in part.
-    if (!saveObjects(prefix) || !saveInstances(prefix)) return false;
+    if (!saveObjects(prefix) || !saveInstances(prefix) || !roomFiles.save(prefix)) return false;
     CeditorHooks& hooks = editorHooks();
-    for (CharacterList list : kCharacterLists)
-        if (!hooks.saveCharacterList(list, fileOfSet(prefix, characterListSuffix(list))))
-            return false;
     hooks.rebuildPosedCharacter();
     hooks.markForRedraw(ViewWindow::skel);
     setRoomName(prefix);
     return true;
 }
 
-bool Cscene::loadRoomFiles(std::string_view prefix) {
-    if (!loadObjects(prefix) || !loadInstances(prefix)) return false;
-    rebuildGrid();
-    CeditorHooks& hooks = editorHooks();
-    for (CharacterList list : kCharacterLists)
-        if (!hooks.loadCharacterList(list, fileOfSet(prefix, characterListSuffix(list))))
-            return false;
-    return true;
-}
-
 bool Cscene::loadRoom(std::string_view prefix) {
     if (!prefixFits(prefix)) return false;
+    // Everything is read aside first: a room that cannot be read leaves the open one, its name
+    // and its unsaved changes as they were. Only the object and room files are needed; a list
+    // file that is refused is shown and left out.
+    ObjectsRead objectsRead;
+    if (!readObjectRecords(fileOfSet(prefix, "e3d"), objectsRead)) return false;
+    const CobjectsAside aside(objectsRead);
+    InstancesRead instancesRead;
+    if (!readInstanceRecords(fileOfSet(prefix, "erm"), aside, instancesRead)) return false;
+    roomFiles.read(prefix, aside);
+
     resetAll();
-    if (!loadRoomFiles(prefix)) {
-        // Nothing half-read stays, and the room keeps no name that a save could overwrite.
-        resetAll();
-        return false;
-    }
+    adoptObjects(objectsRead);
+    adoptInstances(fileOfSet(prefix, "erm"), instancesRead);
+    rebuildGrid();
+    roomFiles.adopt();
     CeditorHooks& hooks = editorHooks();
     for (PageGroup group :
          {PageGroup::models, PageGroup::members, PageGroup::skeletons, PageGroup::animations})

@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "character/CharacterHooks.h"
+#include "character/RoomLists.h"
 #include "scene/Scene.h"
 #include "tests/character/CharacterFixtures.h"
 #include "tests/scene/SceneBytes.h"
@@ -47,13 +49,23 @@ const char* const kLists[] = {"mdl", "mbr", "ska", "anb"};
 
 class RoomLists : public CharacterTest {
 protected:
-    RoomLists() { setEditorHooks(&hooks); }
+    RoomLists() {
+        addCharacterLists(scene.roomFiles);
+        setEditorHooks(&hooks);
+    }
     ~RoomLists() override {
         setEditorHooks(nullptr);
         clearLists();
     }
+    // Every file of a room set, by suffix.
+    static std::map<std::string, Bytes> roomBytes(const std::string& prefix) {
+        std::map<std::string, Bytes> files;
+        for (const char* suffix : {"e3d", "erm", "mdl", "mbr", "ska", "anb"})
+            files[suffix] = readFile(prefix + suffix);
+        return files;
+    }
     Cscene scene;
-    CcharacterHooks hooks{scene};
+    CcharacterHooks hooks;
 };
 
 TEST_F(RoomLists, ARoomCarriesItsCharacterListsAndMembersFindTheirModel) {
@@ -103,6 +115,80 @@ TEST_F(RoomLists, MeshEditingAndObjectDeletionReachTheMembersThroughTheHooks) {
 
     scene.deleteObject(body);
     EXPECT_EQ(hand.sourceModel, nullptr);
+}
+
+TEST_F(RoomLists, ARoomThatCannotBeReadLeavesTheOpenRoomWithItsUnsavedChanges) {
+    writeRoom("in.");
+    ASSERT_TRUE(scene.loadRoom("in."));
+    // Unsaved changes: a new instance and a new model. What the open room holds is what it
+    // saves, before the failed loads and after them.
+    scene.newModelInstance({512, 256, 0}, CsceneObject::MODEL, "stool");
+    createModel("new model");
+    ASSERT_TRUE(scene.saveRoom("before."));
+    g_roomName = "in.";
+
+    writeRoom("bad.");
+    const Bytes erm = readFile("bad.erm");
+    writeFile("bad.erm", Bytes(erm.begin(), erm.end() - 10));
+    writeRoom("refused.");
+    writeFile("refused.e3d", ByteWriter().i32(1).i32(7).zeros(100).bytes);  // an unknown type
+    struct Failure {
+        const char* prefix;
+        const char* message;
+    } failures[] = {
+        {"bad.", "Error while reading bad.erm, error = 14\n"},
+        {"refused.", "Error while reading refused.e3d, error = 6\n"},
+        {"missing.", "Can't open file missing.e3d, error = 2\n"},
+    };
+    for (const Failure& failure : failures) {
+        ui.boxes.clear();
+        EXPECT_FALSE(scene.loadRoom(failure.prefix));
+        ASSERT_EQ(ui.boxes.size(), 1u) << failure.prefix;
+        EXPECT_EQ(ui.boxes[0].text, failure.message);
+        EXPECT_EQ(g_roomName, "in.") << failure.prefix;
+        ASSERT_TRUE(scene.saveRoom("after."));
+        EXPECT_EQ(roomBytes("after."), roomBytes("before.")) << failure.prefix;
+        g_roomName = "in.";
+    }
+}
+
+TEST_F(RoomLists, ARefusedListLeavesTheRoomAndItsFileAlone) {
+    // A model list cut short, and a bank that holds an animation, which the editor cannot read.
+    struct Refused {
+        const char* suffix;
+        Bytes bytes;
+    } refused[] = {
+        {"mdl",
+         [] {
+             Bytes whole = modelFile();
+             return Bytes(whole.begin(), whole.begin() + 100);
+         }()},
+        {"anb", ByteWriter().u16(1).i32(1).u16(3).text("walk", 64).zeros(300).bytes},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.suffix);
+        writeRoom("in.");
+        writeFile(std::string("in.") + r.suffix, r.bytes);
+        ui.boxes.clear();
+        ASSERT_TRUE(scene.loadRoom("in."));
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text.rfind(std::string("Error while reading in.") + r.suffix, 0), 0u);
+        // The objects, the instances and the readable lists are there.
+        EXPECT_NE(scene.findObject("body"), nullptr);
+        EXPECT_NE(scene.instances, nullptr);
+        EXPECT_EQ(g_skelDefs.count(), 2);
+        EXPECT_EQ(g_members.count(), 1);
+        EXPECT_EQ(g_roomName, "in.");
+
+        const std::map<std::string, Bytes> loaded = roomBytes("in.");
+        ASSERT_TRUE(scene.saveRoom("in."));
+        ASSERT_TRUE(scene.saveRoom("in."));
+        EXPECT_EQ(roomBytes("in."), loaded);
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        EXPECT_EQ(ui.boxes[1].text, std::string("in.") + r.suffix +
+                                        " was not saved: it could not be read when the room was "
+                                        "loaded, and is kept as it was.\n");
+    }
 }
 
 TEST_F(RoomLists, RoundtripToolCopiesTheListsAndRefusesARoomWithAHostileOne) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "character/CharacterHooks.h"
+#include "character/RoomLists.h"
 #include "scene/Scene.h"
 #include "tests/roundtrip/Formats.h"
 
@@ -12,10 +13,13 @@ bool roundtripE3d(const std::string& in, const std::string& out) {
 bool roundtripRoom(const std::string& in, const std::string& out) {
     Cscene scene;
     // The room carries its character lists, as in the editor.
-    CcharacterHooks hooks(scene);
+    addCharacterLists(scene.roomFiles);
+    CcharacterHooks hooks;
     setEditorHooks(&hooks);
-    const bool ok = scene.loadRoom(in) && scene.saveRoom(out);
-    resetCharacterLists();
+    // A list file the editor would leave out counts as refused here.
+    const bool ok =
+        scene.loadRoom(in) && !scene.roomFiles.keepsRefusedFiles() && scene.saveRoom(out);
+    scene.roomFiles.reset();
     setEditorHooks(nullptr);
     return ok;
 }

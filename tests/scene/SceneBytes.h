@@ -88,15 +88,49 @@ inline CsceneModel* namedModel(Cscene& scene, const std::string& name) {
     return model;
 }
 
-// Every call the scene makes into the editor, as text in call order.
+// A list file of a room file set that records what the set asks of it. It fails to save, and
+// refuses its file, while its suffix is the failing one.
+class RecordingPart : public CroomFilePart {
+public:
+    RecordingPart(const char* suffix, std::vector<std::string>& calls, const std::string& failing)
+        : suffix_(suffix), calls_(calls), failing_(failing) {}
+
+    const char* suffix() const override { return suffix_; }
+    void reset() override { calls_.push_back(std::string("reset ") + suffix_); }
+    bool save(const std::string& file) override {
+        calls_.push_back("save " + file);
+        return failing_ != suffix_;
+    }
+    Read read(const std::string& file, const CobjectLookup&) override {
+        calls_.push_back("read " + file);
+        return failing_ == suffix_ ? Read::refused : Read::read;
+    }
+    void adopt() override { calls_.push_back(std::string("adopt ") + suffix_); }
+
+private:
+    const char* suffix_;
+    std::vector<std::string>& calls_;
+    const std::string& failing_;
+};
+
+// Every call the scene makes into the editor and into the list files of its room file set, as
+// text in call order.
 class RecordingHooks : public CeditorHooks {
 public:
     RecordingHooks() { setEditorHooks(this); }
     ~RecordingHooks() override { setEditorHooks(nullptr); }
 
     std::vector<std::string> calls;
-    // The list whose save or load fails, when set.
+    // The list whose save fails, or whose file is refused, when set.
     std::string failingList;
+    // Four list files, as the character lists are: registered with a scene's room file set.
+    RecordingPart lists[4] = {{"mdl", calls, failingList},
+                              {"mbr", calls, failingList},
+                              {"ska", calls, failingList},
+                              {"anb", calls, failingList}};
+    void addListsTo(Cscene& scene) {
+        for (RecordingPart& list : lists) scene.roomFiles.add(list);
+    }
     // The new-object dialog's answer; cancelled when not set.
     bool dialogOk = false;
     ObjectNameChoice choice;
@@ -118,15 +152,6 @@ public:
         return dialogOk;
     }
     void releaseMouseCapture() override { calls.push_back("release capture"); }
-    void resetCharacters() override { calls.push_back("reset characters"); }
-    bool saveCharacterList(CharacterList list, const std::string& file) override {
-        calls.push_back("save " + file);
-        return failingList != characterListSuffix(list);
-    }
-    bool loadCharacterList(CharacterList list, const std::string& file) override {
-        calls.push_back("load " + file);
-        return failingList != characterListSuffix(list);
-    }
     void rebuildPosedCharacter() override { calls.push_back("pose"); }
     void rebuildMembers() override { calls.push_back("members"); }
     void leaveAnimation() override { calls.push_back("leave animation"); }

@@ -46,6 +46,8 @@ std::vector<std::string> instanceNames(const Cscene& scene) {
 }
 
 struct SceneFiles : ::testing::Test {
+    SceneFiles() { hooks.addListsTo(scene); }
+
     TempFolder folder;
     platform::ScopedHeadlessUi ui;
     RecordingHooks hooks;
@@ -113,12 +115,14 @@ TEST_F(SceneFiles, RoomLoadsReversedDropsTheMissingObjectAndSavesBack) {
 TEST_F(SceneFiles, RoomSetCallsTheCharacterListsInOrder) {
     writeRoom("room.");
     ASSERT_TRUE(scene.loadRoom("room."));
+    // Every file is read before the open room makes way for what was read.
     const std::vector<std::string> load = {
-        "reset characters", "title Modeler",    "room mode",       "pages models", "pages members",
-        "pages skeletons",  "pages animations", "leave animation", "redraw 3",     "load room.mdl",
-        "load room.mbr",    "load room.ska",    "load room.anb",   "pages models", "pages members",
-        "pages skeletons",  "pages animations", "leave animation", "no skeleton",  "pose",
-        "redraw 3",         "title room."};
+        "read room.mdl", "read room.mbr", "read room.ska",   "read room.anb",    "reset mdl",
+        "reset mbr",     "reset ska",     "reset anb",       "title Modeler",    "room mode",
+        "pages models",  "pages members", "pages skeletons", "pages animations", "leave animation",
+        "redraw 3",      "adopt mdl",     "adopt mbr",       "adopt ska",        "adopt anb",
+        "pages models",  "pages members", "pages skeletons", "pages animations", "leave animation",
+        "no skeleton",   "pose",          "redraw 3",        "title room."};
     EXPECT_EQ(hooks.calls, load);
 
     hooks.calls.clear();
@@ -269,26 +273,61 @@ TEST(SceneFilesTool, RoundTripToolReadsAndWritesObjectFilesAndRooms) {
     EXPECT_EQ(readFile("out.erm"), roomFile({kLampInstance, kCrateInstance}));
 }
 
-TEST_F(SceneFiles, FailedRoomLoadLeavesAnEmptySceneWithoutAName) {
+TEST_F(SceneFiles, FailedRoomLoadLeavesTheOpenRoomAsItWas) {
     writeRoom("room.", false);
     ASSERT_TRUE(scene.loadRoom("room."));
+    scene.newModelInstance({1024, 256, 0}, CsceneObject::LIGHT, "+new");
     writeFile("bad.e3d", objectFile({kCrate, kLamp}));
     writeFile("bad.erm", cut(roomFile({kCrateInstance}), 2));
-    EXPECT_FALSE(scene.loadRoom("bad."));
-    expectOneBox("Error while reading bad.erm, error = 14\n");
-    expectEmpty();
-    EXPECT_EQ(g_roomName, "Modeler");
+    struct Failure {
+        const char* prefix;
+        const char* message;
+    } failures[] = {
+        {"bad.", "Error while reading bad.erm, error = 14\n"},
+        {"missing.", "Can't open file missing.e3d, error = 2\n"},
+    };
+    for (const Failure& failure : failures) {
+        hooks.calls.clear();
+        EXPECT_FALSE(scene.loadRoom(failure.prefix));
+        expectOneBox(failure.message);
+        // Nothing was reset, no list was read, the room keeps its name.
+        EXPECT_TRUE(hooks.calls.empty()) << failure.prefix;
+        EXPECT_EQ(objectNames(scene),
+                  (std::vector<std::string>{"+new", "lamp", "barrel", "crate"}));
+        EXPECT_EQ(instanceNames(scene), (std::vector<std::string>{"+new", "lamp", "crate"}));
+        EXPECT_EQ(scene.findObject("+new"), scene.objects);
+        EXPECT_EQ(g_roomName, "room.");
+    }
+}
 
-    EXPECT_FALSE(scene.loadRoom("missing."));
-    expectOneBox("Can't open file missing.e3d, error = 2\n");
-    expectEmpty();
-
+TEST_F(SceneFiles, ARefusedListFileLeavesTheRoomAndIsKeptByItsSaves) {
+    writeRoom("room.", false);
     hooks.failingList = "ska";
+    ASSERT_TRUE(scene.loadRoom("room."));
+    EXPECT_EQ(objectNames(scene), (std::vector<std::string>{"lamp", "barrel", "crate"}));
+    EXPECT_EQ(g_roomName, "room.");
+    EXPECT_TRUE(scene.roomFiles.keepsRefusedFiles());
+
+    // Saving the room leaves its refused file alone and says so the first time.
+    hooks.failingList.clear();
+    for (int save = 0; save < 2; ++save) {
+        hooks.calls.clear();
+        ASSERT_TRUE(scene.saveRoom("room."));
+        EXPECT_FALSE(hooks.called("save room.ska"));
+        EXPECT_TRUE(hooks.called("save room.anb"));
+    }
+    expectOneBox(
+        "room.ska was not saved: it could not be read when the room was loaded, and is kept "
+        "as it was.\n");
+    // Another room's file is written; a new room forgets the refusal.
+    ASSERT_TRUE(scene.saveRoom("other."));
+    EXPECT_TRUE(hooks.called("save other.ska"));
+    scene.resetAll();
+    EXPECT_FALSE(scene.roomFiles.keepsRefusedFiles());
     hooks.calls.clear();
-    EXPECT_FALSE(scene.loadRoom("room."));
-    expectEmpty();
-    EXPECT_EQ(g_roomName, "Modeler");
-    EXPECT_FALSE(hooks.called("load room.anb"));
+    ASSERT_TRUE(scene.saveRoom("room."));
+    EXPECT_TRUE(hooks.called("save room.ska"));
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(SceneFiles, FailedSaveStopsAndKeepsTheRoomName) {

@@ -89,6 +89,8 @@ TEST(NameHash, SignedNamesAreFoundThroughTheScene) {
 }
 
 struct SceneRegistry : ::testing::Test {
+    SceneRegistry() { hooks.addListsTo(scene); }
+
     platform::ScopedHeadlessUi ui;
     RecordingHooks hooks;
     Cscene scene;
@@ -185,9 +187,9 @@ TEST_F(SceneRegistry, ResetAllEmptiesEverythingAndTellsTheEditor) {
     EXPECT_EQ(scene.grid[5].flags, 0);
     EXPECT_EQ(g_roomName, "Modeler");
     const std::vector<std::string> expected = {
-        "reset characters", "deleted a",     "title Modeler",   "room mode",
-        "pages models",     "pages members", "pages skeletons", "pages animations",
-        "leave animation",  "redraw 3"};
+        "reset mdl",        "reset mbr",       "reset ska",    "reset anb",     "deleted a",
+        "title Modeler",    "room mode",       "pages models", "pages members", "pages skeletons",
+        "pages animations", "leave animation", "redraw 3"};
     EXPECT_EQ(hooks.calls, expected);
 }
 
@@ -208,7 +210,7 @@ TEST_F(SceneRegistry, ClearGeneratedKeepsOrdinaryObjectsButNoInstance) {
     EXPECT_EQ(scene.findObject("house"), kept);
     EXPECT_EQ(scene.findObject("+123"), nullptr);
     EXPECT_EQ(g_roomName, "Modeler");
-    EXPECT_FALSE(hooks.called("reset characters"));
+    EXPECT_FALSE(hooks.called("reset mdl"));
     place(kept);  // still placeable
     EXPECT_EQ(scene.countInstancesOf(kept), 1);
 }

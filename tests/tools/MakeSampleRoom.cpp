@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "character/CharacterHooks.h"
+#include "character/RoomLists.h"
 #include "foundation/Face.h"
 #include "platform/HeadlessUi.h"
 #include "scene/BlockCell.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     platform::HeadlessUi ui;
     ui.echoToStderr = true;
     platform::setUi(&ui);
-    CcharacterHooks hooks(g_scene);
+    addCharacterLists(g_scene.roomFiles);
+    CcharacterHooks hooks;
     setEditorHooks(&hooks);
 
     // The model whose textures the blocks take: brick walls, tiled floors, plaster ceilings.

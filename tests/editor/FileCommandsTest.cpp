@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "character/RoomLists.h"
+#include "editor/FileCommands.h"
+#include "platform/HeadlessUi.h"
+#include "scene/Scene.h"
+#include "tests/scene/SceneBytes.h"
+
+using namespace testing_support;
+using namespace scene_bytes;
+
+namespace {
+
+const char* const kRoomSet[] = {"e3d", "erm", "mdl", "mbr", "ska", "anb"};
+
+// A room of one object, placed once, with empty character lists.
+void writeRoom(const std::string& prefix, const std::string& object) {
+    writeFile(prefix + "e3d", objectFile({{CsceneObject::MODEL, triangleModel(object)}}));
+    writeFile(prefix + "erm", roomFile({instanceChunk(object, 0, 0)}));
+    for (const char* list : {"mdl", "mbr", "ska", "anb"})
+        writeFile(prefix + list, ByteWriter().u16(1).i32(0).bytes);
+}
+
+// Every file of the application folder with its bytes.
+std::map<std::string, Bytes> filesIn(const std::string& folder) {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = readFile(entry.path().string());
+    return files;
+}
+
+struct FileDialogs : ::testing::Test {
+    FileDialogs() {
+        addCharacterLists(g_scene.roomFiles);
+        g_lastDir = folder.path();
+        std::filesystem::create_directory(folder.file("elsewhere"));
+        std::filesystem::create_directory(folder.file("other"));
+        writeRoom(folder.file("room."), "home");
+        writeRoom(folder.file("elsewhere/room."), "away");
+    }
+    ~FileDialogs() override {
+        g_scene.resetAll();
+        g_roomName.clear();
+        g_lastDir.clear();
+    }
+
+    TempFolder folder;
+    platform::ScopedHeadlessUi ui;
+};
+
+// The workers get the whole chosen path: a room is read from, and written to, the folder chosen
+// in the dialog, and the application folder's own room of the same name is never touched.
+TEST_F(FileDialogs, TheWorkersGetTheWholeChosenPath) {
+    const std::map<std::string, Bytes> applicationFolder = filesIn(folder.path());
+    const std::string elsewhere = folder.file("elsewhere");
+    const std::string other = folder.file("other");
+    enum Command { load, saveAs, save };
+    struct Step {
+        Command command;
+        std::optional<std::string> chosen;  // the dialog's answer; none: cancelled
+        const char* roomName;               // relative to the temporary folder
+        const char* lastDir;
+    } steps[] = {
+        {load, elsewhere + "/room.erm", "elsewhere/room.", "elsewhere"},
+        {saveAs, other + "/copy.erm", "other/copy.", "other"},
+        {load, std::nullopt, "other/copy.", "other"},
+        {saveAs, std::nullopt, "other/copy.", "other"},
+        {save, std::nullopt, "other/copy.", "other"},
+        {saveAs, elsewhere + "/room.erm", "elsewhere/room.", "elsewhere"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.roomName);
+        ui.fileNames.clear();
+        if (step.command != save) ui.fileNames.push_back(step.chosen);
+        switch (step.command) {
+            case load:
+                loadRoomWithDialog();
+                break;
+            case saveAs:
+                saveRoomWithDialog();
+                break;
+            case save:
+                saveRoom();
+                break;
+        }
+        EXPECT_TRUE(ui.fileNames.empty());  // a save with a name asks for none
+        EXPECT_EQ(g_roomName, folder.file(step.roomName));
+        EXPECT_EQ(g_lastDir, folder.file(step.lastDir));
+        // The room read from elsewhere is the one open, wherever it is saved.
+        EXPECT_NE(g_scene.findObject("away"), nullptr);
+        EXPECT_EQ(g_scene.findObject("home"), nullptr);
+    }
+    for (const char* suffix : kRoomSet) {
+        EXPECT_TRUE(fileExists(other + "/copy." + suffix)) << suffix;
+        EXPECT_EQ(readFile(other + "/copy." + suffix), readFile(elsewhere + "/room." + suffix))
+            << suffix;
+    }
+    EXPECT_EQ(filesIn(folder.path()), applicationFolder);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+}  // namespace
