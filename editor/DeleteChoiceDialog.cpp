@@ -22,7 +22,6 @@ void setDeleteChoiceRunner(DeleteChoiceRunner runner) {
 }
 
 DeleteChoice runDeleteChoiceDialog() {
-    platform::ModalScope modal;
     QDialog dialog(g_mainFrame);
     dialog.setWindowTitle("Supprimer...");
     auto* instance = new QPushButton("Instance");
@@ -38,7 +37,7 @@ DeleteChoice runDeleteChoiceDialog() {
     layout->addWidget(instance);
     layout->addWidget(object);
     layout->addWidget(cancel);
-    switch (dialog.exec()) {
+    switch (platform::execModal(dialog)) {
         case int(DeleteChoice::instance):
             return DeleteChoice::instance;
         case int(DeleteChoice::object):

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QScreen>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <chrono>
 #include <clocale>
 
 #include "character/RoomLists.h"
@@ -48,6 +51,39 @@ bool endsWithIgnoringCase(const std::string& text, const char* suffix) {
     return true;
 }
 
+// A dialog, a message box or a menu is open: no frame runs.
+bool dialogOpen() {
+    return platform::ModalScope::busy() || QApplication::activeModalWidget() ||
+           QApplication::activePopupWidget();
+}
+
+// Menus close; dialogs and boxes end as cancelled (their callers carry on from there).
+void closeDialogs() {
+    for (int open = 0; open < 16; ++open) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) break;
+        popup->close();
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowModality() == Qt::NonModal) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
+}
+
+int64_t steadyMicroseconds() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The refresh rate of the Modeler window's screen; 0 when it is not known.
+double refreshRate() {
+    QScreen* screen = g_modelerWnd ? g_modelerWnd->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->refreshRate() : 0.0;
+}
+
 }  // namespace
 
 void readOptions(const std::string& commandLine) {
@@ -61,9 +97,17 @@ CeditorApp::CeditorApp()
       ui_(new platform::QtUi),
       keyFilter_(new platform::KeyStateFilter(this)) {
     g_app = this;
+    frameTimer_->setSingleShot(true);
+    frameTimer_->setTimerType(Qt::PreciseTimer);
+    connect(frameTimer_, &QTimer::timeout, this, &CeditorApp::idle);
+    platform::ModalScope::setLastEnded([] {
+        if (g_app) g_app->resumeFrames();
+    });
 }
 
 CeditorApp::~CeditorApp() {
+    platform::ModalScope::setLastEnded(nullptr);
+    platform::ModalScope::refuseDialogs(false);
     platform::setUi(nullptr);
     platform::setTextContextFactory(nullptr);
     delete ui_;
@@ -94,12 +138,20 @@ bool CeditorApp::initInstance(const std::string& commandLine) {
     // The activation may already have happened while the windows were shown.
     if (QGuiApplication::applicationState() == Qt::ApplicationActive)
         engineWndProc(g_mainFrame, {HookMessage::activateApp, 0, 0, 1});
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
-        engineWndProc(g_mainFrame,
-                      {HookMessage::activateApp, 0, 0, state == Qt::ApplicationActive ? 1 : 0});
-    });
-    connect(frameTimer_, &QTimer::timeout, this, &CeditorApp::idle);
-    frameTimer_->start(0);
+    connect(
+        qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            engineWndProc(g_mainFrame,
+                          {HookMessage::activateApp, 0, 0, state == Qt::ApplicationActive ? 1 : 0});
+            resumeFrames();
+        });
+    if (quitRequestDescriptor() >= 0) {
+        quitNotifier_ = new QSocketNotifier(quitRequestDescriptor(), QSocketNotifier::Read, this);
+        connect(quitNotifier_, &QSocketNotifier::activated, this, [this] {
+            drainQuitRequests();
+            quitAtOnce();
+        });
+    }
+    resumeFrames();
     return true;
 }
 
@@ -152,6 +204,8 @@ bool CeditorApp::createWindows() {
 
 int CeditorApp::exitInstance(int code) {
     frameTimer_->stop();
+    delete quitNotifier_;
+    quitNotifier_ = nullptr;
     // The engine stops while the windows still exist: the scene's reset retitles and refreshes
     // them.
     stopEngine();
@@ -170,18 +224,36 @@ int CeditorApp::exitInstance(int code) {
 }
 
 void CeditorApp::idle() {
-    // No frame while a dialog, a message box or a menu is open, or while editor code runs.
-    if (platform::ModalScope::busy() || QApplication::activeModalWidget() ||
-        QApplication::activePopupWidget())
-        return;
-    if (signalQuitRequested()) {
-        g_mainFrame->close();
+    // No frame while a dialog, a message box or a menu is open, or while editor code runs: the
+    // loop then waits for events (resumeFrames) and uses nothing.
+    if (quitting_ || dialogOpen()) return;
+    const int64_t begun = steadyMicroseconds();
+    if (!onIdle()) return;  // inactive: resumed when the application becomes active
+    frameClock_.frameBegun(begun, refreshRate());
+    frameTimer_->start(frameClock_.waitMs(steadyMicroseconds()));
+}
+
+void CeditorApp::resumeFrames() {
+    if (!quitting_ && !frameTimer_->isActive()) frameTimer_->start(0);
+}
+
+void CeditorApp::quitAtOnce() {
+    if (quitting_) return;
+    quitting_ = true;
+    frameTimer_->stop();
+    platform::ModalScope::refuseDialogs(true);
+    closeDialogs();
+    QTimer::singleShot(0, this, &CeditorApp::finishQuit);
+}
+
+void CeditorApp::finishQuit() {
+    // A dialog's caller may still be on its way out of it: look again shortly.
+    if (dialogOpen()) {
+        closeDialogs();
+        QTimer::singleShot(10, this, &CeditorApp::finishQuit);
         return;
     }
-    if (!onIdle())
-        frameTimer_->setInterval(20);  // inactive: look again now and then
-    else
-        frameTimer_->setInterval(0);
+    if (g_mainFrame) g_mainFrame->close();
 }
 
 void CeditorApp::openDocumentFile(const std::string& path) {
@@ -196,6 +268,8 @@ void CeditorApp::onToolsBankList() {
 }
 
 bool CeditorApp::eventFilter(QObject* watched, QEvent* event) {
+    // Frames stopped while a menu was open start again with the events that follow it.
+    if (!frameTimer_->isActive() && g_appActive && !quitting_ && !dialogOpen()) resumeFrames();
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:

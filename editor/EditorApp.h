@@ -3,6 +3,9 @@
 #include <QObject>
 #include <string>
 
+#include "editor/FrameLoop.h"
+
+class QSocketNotifier;
 class QTimer;
 
 namespace platform {
@@ -25,13 +28,25 @@ public:
     void openDocumentFile(const std::string& path);
     void onToolsBankList();
 
+    // Frames run again at once (a dialog closed, the application became active).
+    void resumeFrames();
+    // A quit request (Ctrl-C, a termination request): the open menus, boxes and dialogs close as
+    // cancelled, none opens any more, and the main window closes as Exit closes it.
+    void quitAtOnce();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One frame, then the timer is set for the next one. While a dialog, box or menu is open,
+    // or the application is inactive, the timer stays stopped until something resumes it.
     void idle();
+    void finishQuit();
 
     QTimer* frameTimer_;
+    CframeClock frameClock_;
+    QSocketNotifier* quitNotifier_ = nullptr;
+    bool quitting_ = false;
     platform::QtUi* ui_;
     platform::KeyStateFilter* keyFilter_;
 };

@@ -1,5 +1,7 @@
 #include "editor/FrameLoop.h"
 
+#include <cmath>
+
 #include "editor/ChildWindows.h"
 #include "editor/EditMode.h"
 #include "editor/Engine.h"
@@ -27,6 +29,25 @@ bool shouldDraw(const CviewWindow* window, bool whenActive) {
 float frameElapsed(uint32_t now, uint32_t last) {
     const float elapsed = float(now - last);
     return elapsed > kLongestFrameMs ? kLongestFrameMs : elapsed;
+}
+
+double CframeClock::periodUs(double refreshHz) {
+    constexpr double kUnknownRate = 60.0;
+    const bool known = refreshHz >= 1.0 && refreshHz <= 1000.0;  // false for NaN too
+    return 1e6 / (known ? refreshHz : kUnknownRate);
+}
+
+void CframeClock::frameBegun(int64_t nowUs, double refreshHz) {
+    const double period = periodUs(refreshHz);
+    const double now = double(nowUs);
+    if (!started_ || now - dueUs_ >= period) dueUs_ = now;
+    dueUs_ += period;
+    started_ = true;
+}
+
+int CframeClock::waitMs(int64_t nowUs) const {
+    const double wait = std::ceil((dueUs_ - double(nowUs)) / 1000.0);
+    return wait > 0 ? int(wait) : 0;
 }
 
 bool onIdle() {

@@ -9,7 +9,6 @@
 #include "platform/qt/ModalScope.h"
 
 void showInfoDialog(const std::string& text) {
-    platform::ModalScope modal;
     QDialog dialog(g_mainFrame);
     dialog.setWindowTitle("Infos");
     auto* field = new QPlainTextEdit(QString::fromLatin1(text.data(), qsizetype(text.size())));
@@ -20,5 +19,5 @@ void showInfoDialog(const std::string& text) {
     layout->addWidget(field);
     layout->addWidget(buttons);
     dialog.resize(420, 360);
-    dialog.exec();
+    platform::execModal(dialog);
 }

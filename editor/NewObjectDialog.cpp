@@ -22,7 +22,6 @@ std::string toBytes(const QString& text) {
 }  // namespace
 
 bool runNewObjectDialog(const std::vector<std::string>& existingNames, ObjectNameChoice& choice) {
-    platform::ModalScope modal;
     QDialog dialog(g_mainFrame);
     dialog.setWindowTitle("Nouvel objet ou instance...");
     auto* text =
@@ -43,7 +42,7 @@ bool runNewObjectDialog(const std::vector<std::string>& existingNames, ObjectNam
     layout->addWidget(name);
     layout->addWidget(list);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (platform::execModal(dialog) != QDialog::Accepted) return false;
     choice.typed = toBytes(name->text());
     choice.selected = list->currentItem() ? toBytes(list->currentItem()->text()) : std::string();
     return true;

@@ -13,6 +13,9 @@
 namespace {
 
 volatile std::sig_atomic_t g_quitRequested = 0;
+// Written by the quit handler, watched by the application: a quit request wakes the editor even
+// while it waits on a dialog's events.
+int g_quitPipe[2] = {-1, -1};
 // Resolved once at start-up: the handler may not allocate or look folders up.
 std::string g_logPath;
 
@@ -36,6 +39,11 @@ void onFault(int signal) {
 void onQuit(int signal) {
     appendToLog(signalText(signal));
     g_quitRequested = 1;
+    if (g_quitPipe[1] >= 0) {
+        const char wake = 1;
+        ssize_t ignored = ::write(g_quitPipe[1], &wake, 1);  // a full pipe is awake already
+        (void)ignored;
+    }
 }
 
 }  // namespace
@@ -61,10 +69,22 @@ const char* signalText(int signal) {
 
 void installSignalHandlers() {
     g_logPath = platform::resolvePath(kErrorLogName);
+    if (g_quitPipe[0] < 0 && ::pipe2(g_quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_quitPipe[0] = g_quitPipe[1] = -1;
     for (int signal : {SIGABRT, SIGFPE, SIGILL, SIGSEGV}) std::signal(signal, onFault);
     for (int signal : {SIGINT, SIGTERM}) std::signal(signal, onQuit);
 }
 
 bool signalQuitRequested() {
     return g_quitRequested != 0;
+}
+
+int quitRequestDescriptor() {
+    return g_quitPipe[0];
+}
+
+void drainQuitRequests() {
+    char bytes[64];
+    while (g_quitPipe[0] >= 0 && ::read(g_quitPipe[0], bytes, sizeof bytes) > 0) {
+    }
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 // Fault signals are written to the error log and then take their default action; Ctrl-C and
-// termination requests close the editor cleanly from the frame loop.
+// termination requests are written to the log too and ask the editor to quit.
 void installSignalHandlers();
 bool signalQuitRequested();
+// A descriptor that becomes readable when a quit is requested (-1 before the handlers are
+// installed), so that the application hears of it at once, dialog open or not; and the reading
+// of what it holds.
+int quitRequestDescriptor();
+void drainQuitRequests();
 // The fixed text of a signal ("Segmentation violation error", ...), empty for others.
 const char* signalText(int signal);

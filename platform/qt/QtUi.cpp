@@ -165,10 +165,9 @@ QtUi::~QtUi() = default;
 
 Answer QtUi::messageBox(const std::string& text, const std::string& title, Buttons buttons,
                         Icon icon) {
-    ModalScope modal;
     QMessageBox box(boxIcon(icon), fromBytes(title), fromBytes(text), standardButtons(buttons),
                     parent_);
-    return answerOf(box.exec(), buttons);
+    return answerOf(execModal(box), buttons);
 }
 
 void QtUi::progressBegin(int range) {
@@ -236,32 +235,41 @@ bool QtUi::progressCancelled() {
 }
 
 std::optional<std::string> QtUi::askName(const std::string& title, const std::string& initial) {
-    ModalScope modal;
-    bool accepted = false;
-    QString name = QInputDialog::getText(parent_, fromBytes(title), QString(), QLineEdit::Normal,
-                                         fromBytes(initial), &accepted);
-    if (!accepted) return std::nullopt;
-    return toBytes(name);
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(fromBytes(title));
+    dialog.setTextValue(fromBytes(initial));
+    if (execModal(dialog) != QDialog::Accepted) return std::nullopt;
+    return toBytes(dialog.textValue());
 }
+
+namespace {
+
+// Qt's own file dialog, which the editor can close when it quits (a native one it could not).
+std::optional<std::string> runFileDialog(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+}  // namespace
 
 std::optional<std::string> QtUi::openFileName(const std::string& filter,
                                               const std::string& folder) {
-    ModalScope modal;
-    QString chosen = QFileDialog::getOpenFileName(
-        parent_, QString(), QString::fromStdString(folder), QString::fromStdString(filter));
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen.toStdString();
+    QFileDialog dialog(parent_, QString(), QString::fromStdString(folder),
+                       QString::fromStdString(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog);
 }
 
 std::optional<std::string> QtUi::saveFileName(const std::string& filter, const std::string& folder,
                                               const std::string& defaultExtension) {
-    ModalScope modal;
     QFileDialog dialog(parent_, QString(), QString::fromStdString(folder),
                        QString::fromStdString(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    return runFileDialog(dialog);
 }
 
 }  // namespace platform

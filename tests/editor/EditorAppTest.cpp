@@ -6,9 +6,12 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
+#include <csignal>
 #include <filesystem>
 
 #include "editor/ChildWindows.h"
@@ -188,6 +191,25 @@ TEST_F(EditorApp, StoppingTheEngineTwiceIsSafe) {
     // Frames without an engine draw nothing and do not fail.
     g_appActive = 1;
     EXPECT_TRUE(onIdle());
+}
+
+// A termination request while a box is open: the box ends as cancelled, no other opens, and the
+// main window closes, as Exit closes it; the request is logged.
+TEST_F(EditorApp, AQuitRequestClosesTheOpenBoxAndTheEditorAtOnce) {
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    EXPECT_EQ(platform::ui().messageBox("Effacer la sc\xe8ne?", platform::kDefaultTitle,
+                                        platform::Buttons::yesNo, platform::Icon::question),
+              platform::Answer::no);
+    EXPECT_EQ(platform::ui().messageBox("?", platform::kDefaultTitle, platform::Buttons::okCancel,
+                                        platform::Icon::none),
+              platform::Answer::cancel);
+    for (int wait = 0; wait < 500 && g_mainFrame->isVisible(); ++wait) {
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    EXPECT_FALSE(g_mainFrame->isVisible());
+    EXPECT_NE(readText(folder.file("maurival.err")).find("Termination request\n"),
+              std::string::npos);
 }
 
 TEST_F(EditorApp, OnlyAnotherViewEndsTheActiveView) {

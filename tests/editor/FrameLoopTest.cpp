@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "editor/FrameLoop.h"
 #include "editor/InputHook.h"
 #include "platform/Clock.h"
@@ -40,4 +42,33 @@ TEST(FrameLoop, FramesRunOnlyWhileTheApplicationIsActive) {
     g_appActive = 0;
     g_curMode = nullptr;
     platform::setClock(nullptr);
+}
+
+TEST(FrameLoop, TheNextFrameIsDueOnePeriodAfterTheLast) {
+    EXPECT_DOUBLE_EQ(CframeClock::periodUs(50), 20000);
+    for (double unknown : {0.0, -1.0, 0.5, 5000.0, std::nan("")})
+        EXPECT_DOUBLE_EQ(CframeClock::periodUs(unknown), 1e6 / 60) << unknown;
+
+    // Each step: a frame begins at `begun` on a screen of `hz`, and at `now` the clock says how
+    // long to wait for the next one.
+    struct Step {
+        int64_t begun;
+        double hz;
+        int64_t now;
+        int waitMs;
+        const char* why;
+    } steps[] = {
+        {1'000'000, 50, 1'003'000, 17, "the first frame: due 20 ms after it began"},
+        {1'020'000, 50, 1'020'500, 20, "on time: the rate holds whatever a frame takes"},
+        {1'045'000, 50, 1'046'000, 14, "5 ms late: the next is still due on the beat (1060)"},
+        {1'059'000, 50, 1'059'000, 21, "1 ms early: due one period after the last beat (1080)"},
+        {1'130'000, 50, 1'131'000, 19, "a whole period late: the count starts again (1150)"},
+        {1'150'000, 0, 1'150'000, 17, "an unknown rate counts as 60 Hz (1166.67)"},
+        {1'166'667, 0, 1'200'000, 0, "a long frame: the next is due at once"},
+    };
+    CframeClock clock;
+    for (const Step& step : steps) {
+        clock.frameBegun(step.begun, step.hz);
+        EXPECT_EQ(clock.waitMs(step.now), step.waitMs) << step.why;
+    }
 }
