@@ -114,13 +114,14 @@ void CMainFrame::createMenus() {
     addCommand(file, ID_FILE_SAVE_OBJECT, "Sa&uver objet...");
     addCommand(file, ID_FILE_DUMP_OBJECTS, "&Dumper les objets...");
     file->addSeparator();
-    addCommand(file, ID_FILE_IMPORT_E3D, "&Importer e3d...")->setEnabled(false);
+    addCommand(file, ID_FILE_IMPORT_E3D, "&Importer e3d...");  // never built: always greyed
     addCommand(file, ID_FILE_RELOAD_BANKS, "Charger &banques");
     file->addSeparator();
     addCommand(file, ID_FILE_SAVE_CUSTOM, "Sauver Cus&tom...");
     file->addSeparator();
     addCommand(file, ID_FILE_EXIT, "E&xit");
-    connect(file, &QMenu::aboutToShow, this, [save] { save->setEnabled(roomHasName()); });
+    connect(file, &QMenu::aboutToShow, this,
+            [this, save] { save->setEnabled(commandBuilt(ID_FILE_SAVE) && roomHasName()); });
 
     QMenu* module = menuBar()->addMenu("&Module");
     QAction* properties = addCommand(module, ID_MODULE_PROPERTIES, "&Propriétés");
@@ -199,6 +200,7 @@ void CMainFrame::createPalettes() {
         connect(item, &QAction::triggered, this, [this, id = button.id] { runCommand(id); });
     }
     addToolBar(Qt::LeftToolBarArea, modulePalette_);
+    greyUnbuiltCommands();
 }
 
 void CMainFrame::checkRoomButton(int id) {
@@ -212,68 +214,67 @@ void CMainFrame::onWindowToggle(QWidget* window) {
     window->setVisible(!window->isVisible());
 }
 
+std::function<void()> CMainFrame::handlerOf(int id) {
+    switch (id) {
+        case ID_FILE_EXIT:
+            return [this] { close(); };
+        case ID_FILE_LOAD:
+            return [this] { onFileLoad(); };
+        case ID_FILE_SAVE:
+            return [this] { onFileSave(); };
+        case ID_FILE_SAVE_AS:
+            return [this] { onFileSaveAs(); };
+        case ID_FILE_RELOAD_BANKS:
+            return reloadBanks;
+        case ID_MODULE_PROPERTIES:
+            return [] {
+                if (g_propSheet) g_propSheet->toggle();
+            };
+        case ID_MODULE_GENERATE:
+            return [this] { onModuleGenerate(); };
+        case ID_MODULE_RAYCAST:
+            return [this] { onModuleLighting(0); };
+        case ID_MODULE_RADIOSITY:
+            return [this] { onModuleLighting(1); };
+        case ID_WINDOW_MODELER:
+            return [this] { onWindowToggle(g_modelerWnd); };
+        case ID_WINDOW_TEXTURE:
+            return [this] { onWindowToggle(g_textureWnd); };
+        case ID_WINDOW_PREVIEW:
+            return [this] { onWindowToggle(g_previewWnd); };
+        case ID_WINDOW_SKEL:
+            return [this] { onWindowToggle(g_skelWnd); };
+        case ID_WINDOW_CASCADE:
+            return [this] { mdiArea_->cascadeSubWindows(); };
+        case ID_WINDOW_TILE_HORZ:
+        case ID_WINDOW_TILE_VERT:
+            return [this] { mdiArea_->tileSubWindows(); };
+        case ID_TOOLS_ROOM_PALETTE:
+            return [this] { onWindowToggle(roomPalette_); };
+        case ID_TOOLS_MODULE_PALETTE:
+            return [this] { onWindowToggle(modulePalette_); };
+        case ID_TOOLS_BANK_LIST:
+            return [] { g_app->onToolsBankList(); };
+        default:
+            if (isRoomPaletteTool(id)) return [id] { runRoomPaletteCommand(id); };
+            return {};
+    }
+}
+
+bool CMainFrame::commandBuilt(int id) {
+    return bool(handlerOf(id));
+}
+
 void CMainFrame::runCommand(int id) {
     // Every command first passes the input hook, where the voice commands may take it.
     if (engineWndProc(this, {HookMessage::command, 0, 0, id}) == 0) return;
-    switch (id) {
-        case ID_FILE_EXIT:
-            close();
-            break;
-        case ID_FILE_LOAD:
-            onFileLoad();
-            break;
-        case ID_FILE_SAVE:
-            onFileSave();
-            break;
-        case ID_FILE_SAVE_AS:
-            onFileSaveAs();
-            break;
-        case ID_FILE_RELOAD_BANKS:
-            reloadBanks();
-            break;
-        case ID_MODULE_PROPERTIES:
-            if (g_propSheet) g_propSheet->toggle();
-            break;
-        case ID_MODULE_GENERATE:
-            onModuleGenerate();
-            break;
-        case ID_MODULE_RAYCAST:
-            onModuleLighting(0);
-            break;
-        case ID_MODULE_RADIOSITY:
-            onModuleLighting(1);
-            break;
-        case ID_WINDOW_MODELER:
-            onWindowToggle(g_modelerWnd);
-            break;
-        case ID_WINDOW_TEXTURE:
-            onWindowToggle(g_textureWnd);
-            break;
-        case ID_WINDOW_PREVIEW:
-            onWindowToggle(g_previewWnd);
-            break;
-        case ID_WINDOW_SKEL:
-            onWindowToggle(g_skelWnd);
-            break;
-        case ID_WINDOW_CASCADE:
-            mdiArea_->cascadeSubWindows();
-            break;
-        case ID_WINDOW_TILE_HORZ:
-        case ID_WINDOW_TILE_VERT:
-            mdiArea_->tileSubWindows();
-            break;
-        case ID_TOOLS_ROOM_PALETTE:
-            onWindowToggle(roomPalette_);
-            break;
-        case ID_TOOLS_MODULE_PALETTE:
-            onWindowToggle(modulePalette_);
-            break;
-        case ID_TOOLS_BANK_LIST:
-            g_app->onToolsBankList();
-            break;
-        default:
-            runRoomPaletteCommand(id);
-            break;
+    if (const std::function<void()> handler = handlerOf(id)) handler();
+}
+
+void CMainFrame::greyUnbuiltCommands() {
+    for (QAction* item : findChildren<QAction*>()) {
+        const int id = item->data().toInt();
+        if (id != 0 && !commandBuilt(id)) item->setEnabled(false);
     }
 }
 

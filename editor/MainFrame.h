@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QMainWindow>
 
+#include <functional>
+
 class CviewWindow;
 class QActionGroup;
 class QLabel;
@@ -25,6 +27,9 @@ public:
     void createPalettes();
     // Runs a command as the menu or a palette button would.
     void runCommand(int id);
+    // Whether the command's work is built: the menu items and palette buttons of the others are
+    // greyed, so that nothing pretends to work.
+    bool commandBuilt(int id);
     // Shows a button of the room palette's check group pressed, without running its command.
     void checkRoomButton(int id);
 
@@ -48,6 +53,9 @@ protected:
 private:
     void createMenus();
     QAction* addCommand(QMenu* menu, int id, const char* text);
+    // What the command does; nothing for a command whose work is not built yet.
+    std::function<void()> handlerOf(int id);
+    void greyUnbuiltCommands();
 
     QMdiArea* mdiArea_;
     QLabel* progressPane_;

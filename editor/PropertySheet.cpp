@@ -1,5 +1,6 @@
 #include "editor/PropertySheet.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -34,8 +35,13 @@ void CmodelerPropSheet::create(QWidget* parent) {
                           Qt::WindowCloseButtonHint);
     setModal(false);
     tabs_ = new QTabWidget(this);
-    for (const char* caption : kPageCaptions)
-        tabs_->addTab(new QWidget, QString::fromLatin1(caption));
+    // No page's work is built yet: every page is greyed, the first one shown too.
+    for (const char* caption : kPageCaptions) {
+        auto* page = new QWidget;
+        page->setEnabled(false);
+        tabs_->setTabEnabled(tabs_->addTab(page, QString::fromLatin1(caption)), false);
+    }
+    tabs_->tabBar()->setEnabled(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     hide();

@@ -33,8 +33,13 @@ constexpr PaletteTool kPaletteTools[] = {
 
 }  // namespace
 
+bool isRoomPaletteTool(int id) {
+    for (const PaletteTool& tool : kPaletteTools)
+        if (tool.id == id) return true;
+    return false;
+}
+
 void runRoomPaletteCommand(int id) {
-    // "Instance" and "Select texture" do nothing at all.
     if (g_curMode != &g_roomMode) return;
     for (const PaletteTool& tool : kPaletteTools) {
         if (tool.id != id) continue;

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -15,10 +16,12 @@
 #include <filesystem>
 
 #include "editor/ChildWindows.h"
+#include "editor/CommandIds.h"
 #include "editor/EditorApp.h"
 #include "editor/Engine.h"
 #include "editor/FrameLoop.h"
 #include "editor/MainFrame.h"
+#include "editor/ModelerMode.h"
 #include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
 #include "editor/ViewWidget.h"
@@ -27,6 +30,7 @@
 #include "engine/Renderer.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Mesh.h"
+#include "platform/TextContext.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
@@ -210,6 +214,37 @@ TEST_F(EditorApp, AQuitRequestClosesTheOpenBoxAndTheEditorAtOnce) {
     EXPECT_FALSE(g_mainFrame->isVisible());
     EXPECT_NE(readText(folder.file("maurival.err")).find("Termination request\n"),
               std::string::npos);
+}
+
+// Nothing pretends to work: a menu item or palette button is greyed exactly when its command's
+// work is not built, and so are the property pages.
+TEST_F(EditorApp, CommandsWhoseWorkIsNotBuiltAreGreyed) {
+    int items = 0;
+    for (QAction* item : g_mainFrame->findChildren<QAction*>()) {
+        const int id = item->data().toInt();
+        if (id == 0) continue;
+        ++items;
+        EXPECT_EQ(item->isEnabled(), g_mainFrame->commandBuilt(id)) << id;
+    }
+    EXPECT_GT(items, 40);
+    for (int built : {ID_FILE_LOAD, ID_FILE_SAVE_AS, ID_FILE_EXIT, ID_MODULE_PROPERTIES,
+                      ID_WINDOW_TEXTURE, ID_TOOLS_BANK_LIST, ID_ROOM_SET_WALL})
+        EXPECT_TRUE(g_mainFrame->commandBuilt(built)) << built;
+    // Never built, and buttons that do nothing.
+    for (int greyed : {ID_FILE_IMPORT_E3D, ID_ROOM_INSTANCE, ID_ROOM_SELECT_TEXTURE})
+        EXPECT_FALSE(g_mainFrame->commandBuilt(greyed)) << greyed;
+    for (int page = 0; page < g_propSheet->pages()->count(); ++page)
+        EXPECT_FALSE(g_propSheet->pages()->isTabEnabled(page)) << page;
+}
+
+TEST_F(EditorApp, TheUnbuiltModelEditingSaysSoAndARightDoubleClickLeavesIt) {
+    g_curMode = &g_modelerMode;
+    platform::RecordingTextContext dc;
+    g_modelerMode.drawOverlay(dc);
+    ASSERT_EQ(dc.texts.size(), 1u);
+    EXPECT_NE(dc.texts[0].text.find("not built yet"), std::string::npos);
+    g_modelerMode.onRButtonDblClk(10, 10);
+    EXPECT_EQ(g_curMode, &g_roomMode);
 }
 
 TEST_F(EditorApp, OnlyAnotherViewEndsTheActiveView) {
