@@ -1,6 +1,6 @@
 #include "character/RoomLists.h"
 
-#include "character/AnimationBankFile.h"
+#include "character/AnimBank.h"
 #include "character/MemberFile.h"
 #include "character/MemberList.h"
 #include "character/ModelFile.h"
@@ -65,17 +65,18 @@ public:
     }
 };
 
-// No animation is kept yet: a bank that holds one is refused, and the file is then kept as it
-// is by the room's saves.
 class CanimationBankPart : public CroomFilePart {
 public:
     const char* suffix() const override { return "anb"; }
-    void reset() override {}
-    bool save(const std::string& fileName) override { return saveAnims(fileName); }
+    void reset() override { clearAnims(); }
+    bool save(const std::string& fileName) override { return saveAnimBank(fileName); }
     Read read(const std::string& fileName, const CobjectLookup&) override {
-        return partRead(readAnimationBankFile(fileName));
+        return partRead(readAnimBank(fileName, aside_));
     }
-    void adopt() override {}
+    void adopt() override { adoptAnimBank(aside_); }
+
+private:
+    CanimBank aside_;
 };
 
 CcharacterListPart<CmodelList> g_modelPart("mdl", g_models, saveModels,

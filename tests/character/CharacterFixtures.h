@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "character/Anim.h"
 #include "character/MemberList.h"
 #include "character/Model.h"
 #include "character/SkelDef.h"
@@ -28,6 +29,7 @@ protected:
         clearSkelDefs();
         freeAllMembers();
         g_memberCounter = 0;
+        clearAnims();
     }
 
     testing_support::TempFolder folder;

@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "character/Anim.h"
 #include "character/CharacterHooks.h"
 #include "character/RoomLists.h"
 #include "scene/Scene.h"
@@ -31,6 +32,15 @@ Bytes bodyMemberFile() {
     return vector3(w, -1, -2, -3).bytes;
 }
 
+// A bank of one animation without tracks or keys, as the writer writes it back.
+Bytes animationBankFile() {
+    ByteWriter w;
+    w.u16(1).i32(1);
+    w.u16(3).text("walk", 64).text("walker", 64).text("legs", 64);
+    w.i32(3000).i32(0).i32(0).i32(50).i32(0).i32(0);
+    return w.i32(-1).i32(-1).i32(-1).i32(-1).bytes;
+}
+
 void writeRoom(const std::string& prefix) {
     using namespace scene_bytes;
     writeFile(
@@ -42,7 +52,7 @@ void writeRoom(const std::string& prefix) {
     writeFile(prefix + "mdl", modelFile());
     writeFile(prefix + "mbr", bodyMemberFile());
     writeFile(prefix + "ska", skelDefFile());
-    writeFile(prefix + "anb", ByteWriter().u16(1).i32(0).bytes);
+    writeFile(prefix + "anb", animationBankFile());
 }
 
 const char* const kLists[] = {"mdl", "mbr", "ska", "anb"};
@@ -76,6 +86,8 @@ TEST_F(RoomLists, ARoomCarriesItsCharacterListsAndMembersFindTheirModel) {
     ASSERT_EQ(g_members.count(), 1);
     EXPECT_EQ(g_memberCounter, 1);
     EXPECT_EQ(g_members.at(0).sourceModel, scene.findObject("body"));
+    EXPECT_EQ(g_animCount, 1);
+    EXPECT_EQ(g_anims[0].name.view(), "walk");
 
     // Saving rebuilds the member from the model's mesh: the same bytes.
     ASSERT_TRUE(scene.saveRoom("out."));
@@ -85,7 +97,7 @@ TEST_F(RoomLists, ARoomCarriesItsCharacterListsAndMembersFindTheirModel) {
     EXPECT_TRUE(ui.boxes.empty());
 
     scene.resetAll();
-    EXPECT_EQ(g_models.count() + g_skelDefs.count() + g_members.count(), 0);
+    EXPECT_EQ(g_models.count() + g_skelDefs.count() + g_members.count() + g_animCount, 0);
 }
 
 TEST_F(RoomLists, ARoomWithoutListsLoadsAndSavesEmptyOnes) {
@@ -153,7 +165,7 @@ TEST_F(RoomLists, ARoomThatCannotBeReadLeavesTheOpenRoomWithItsUnsavedChanges) {
 }
 
 TEST_F(RoomLists, ARefusedListLeavesTheRoomAndItsFileAlone) {
-    // A model list cut short, and a bank that holds an animation, which the editor cannot read.
+    // A model list cut short, and a bank whose animation has no key slots.
     struct Refused {
         const char* suffix;
         Bytes bytes;
