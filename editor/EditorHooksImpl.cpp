@@ -34,8 +34,11 @@ public:
         }
     }
     void showTextureBank(int bank) override {
-        if (g_textureWnd) g_textureWnd->setTexture(bank);
+        if (!g_textureWnd) return;
+        if (!g_textureWnd->isVisible()) g_textureWnd->show();
+        g_textureWnd->setTexture(bank);
     }
+    int textureWindowBank() override { return g_textureWnd ? g_textureWnd->currentTexture() : 0; }
     void markForRedraw(ViewWindow view) override {
         CviewWindow* window = nullptr;
         switch (view) {

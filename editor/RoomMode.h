@@ -153,7 +153,3 @@ private:
 };
 
 extern CroomMode g_roomMode;
-
-// Closes a drawing layer: the queued faces are drawn and a new frame begins, so that what is
-// drawn next lies over everything drawn before.
-void newDrawingLayer();

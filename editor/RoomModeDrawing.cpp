@@ -9,6 +9,7 @@
 #include "engine/Pipeline3d.h"
 #include "foundation/InputState.h"
 #include "platform/TextContext.h"
+#include "scene/DrawingColours.h"
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
@@ -17,18 +18,9 @@ namespace {
 
 constexpr float kHalf = CroomMode::kPlaneHalfSize;
 
-// Editor drawing colours, 5-6-5.
-constexpr uint16_t kGridMajor = 0xE71C;
-constexpr uint16_t kGridMiddle = 0xC618;
-constexpr uint16_t kGridMinor = 0xA514;
-constexpr uint16_t kDotMajor = 0xF79E;
-constexpr uint16_t kDotMiddle = 0xD69A;
-constexpr uint16_t kDotMinor = 0xB596;
-constexpr uint16_t kYellow = 0xFFC0;
-constexpr uint16_t kRed = 0xF800;
-constexpr uint16_t kGreen = 0x07C0;
-constexpr uint16_t kBlue = 0x001F;
-constexpr uint16_t kBlack = 0x0000;
+using namespace drawing_colours;
+
+// The room view's own drawing colours, 5-6-5.
 constexpr uint16_t kCurrentBox = 0xCE40;
 constexpr uint16_t kMarker = 0xFFDF;
 
@@ -37,11 +29,6 @@ constexpr Ccolour kWhiteWire{255, 255, 255, 64};
 
 // Instances whose height over the work plane is within this are drawn white in wireframe.
 constexpr int kNearPlaneHeight = 32;
-
-// By a line's or dot's index from the centre: every eighth, every fourth, the others.
-uint16_t byIndex(int n, uint16_t major, uint16_t middle, uint16_t minor) {
-    return n % 8 == 0 ? major : n % 4 == 0 ? middle : minor;
-}
 
 // The owner of the nearest queued face under the mouse: the instance drawn there.
 CsceneInstance* instanceUnderMouse() {
@@ -55,13 +42,6 @@ const char* lastVoicePhrase() {
 }
 
 }  // namespace
-
-void newDrawingLayer() {
-    if (!g_pipeline) return;
-    g_pipeline->faceQueue().flush();
-    g_pipeline->endFrame();
-    g_pipeline->beginFrame(1);
-}
 
 // --- Lines through the current camera
 
@@ -88,7 +68,7 @@ void CroomMode::render(float) {
         // Nothing is drawn, so nothing can be under the mouse.
         hovered = nullptr;
         drawGrid(gridMode);
-        newDrawingLayer();
+        closeDrawingGroup();
         drawAxisCross();
         drawCursor();
         return;
@@ -109,7 +89,7 @@ void CroomMode::render(float) {
         pipe.setWireColour(kBlackWire);
         drawInstanceSet(InstanceSet::offPlane);
         hovered = instanceUnderMouse();
-        newDrawingLayer();
+        closeDrawingGroup();
         pipe.setWireColour(kWhiteWire);
         drawInstanceSet(InstanceSet::onPlane);
         if (CsceneInstance* under = instanceUnderMouse()) hovered = under;
@@ -179,11 +159,11 @@ void CroomMode::drawBoxes() {
                 model->drawBox(kBlack, instance->position, instance->rotation);
         }
     }
-    newDrawingLayer();
+    closeDrawingGroup();
     CsceneModel* model = instanceModel(current);
     if (boxMode <= 1 && model) {
         model->drawBox(kCurrentBox, current->position, current->rotation);
-        newDrawingLayer();
+        closeDrawingGroup();
     }
 }
 
@@ -236,7 +216,7 @@ void CroomMode::drawGrid(int32_t mode) {
         default:
             break;
     }
-    newDrawingLayer();
+    closeDrawingGroup();
 }
 
 void CroomMode::drawCursor() {
@@ -283,21 +263,21 @@ void CroomMode::drawCursor() {
         g_pipeline->drawPoint3d(dragStart - camera.position, colour, camera.rotation);
         g_pipeline->drawPoint3d(cursor - camera.position, colour, camera.rotation);
     }
-    newDrawingLayer();
+    closeDrawingGroup();
 }
 
 void CroomMode::drawAxisCross() {
     drawWorldLine(viewCentre + Cvector3(-64, 0, 0), viewCentre + Cvector3(64, 0, 0), kRed);
     drawWorldLine(viewCentre + Cvector3(0, -64, 0), viewCentre + Cvector3(0, 64, 0), kGreen);
     drawWorldLine(viewCentre + Cvector3(0, 0, -64), viewCentre + Cvector3(0, 0, 64), kBlue);
-    newDrawingLayer();
+    closeDrawingGroup();
 }
 
 void CroomMode::drawInstanceMarkers() {
     const Ccamera& camera = *g_curCamera;
     for (const CsceneInstance* instance = g_scene.instances; instance; instance = instance->next)
         g_pipeline->drawPoint3d(instance->position - camera.position, kMarker, camera.rotation);
-    newDrawingLayer();
+    closeDrawingGroup();
 }
 
 // --- Overlay

@@ -23,8 +23,10 @@ public:
 
     // Refresh a group of property pages.
     virtual void refreshPages(PageGroup) {}
-    // The Texture window shows this texture bank.
+    // The Texture window shows this texture bank (and is shown when hidden).
     virtual void showTextureBank(int /*bank*/) {}
+    // The bank the Texture window shows; 0 without the window.
+    virtual int textureWindowBank() { return 0; }
     // What a view shows has changed.
     virtual void markForRedraw(ViewWindow) {}
     virtual void setModelerTitle(const std::string&) {}

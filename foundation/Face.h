@@ -66,6 +66,8 @@ struct Cface {
                        const float uv[4][2], uint16_t texture);
 
     Ccolour& colourInto(Ccolour& out) const { return out = colour; }
+    // The corner count held to 0..4, for walking the indices.
+    int corners() const { return cornerCount < 0 ? 0 : cornerCount > 4 ? 4 : cornerCount; }
     // 1 when index 1 is absent, else 2 when index 2 is, else 3 when index 3 is, else 4.
     void updateCornerCount();
     void reverse();

@@ -11,10 +11,6 @@ namespace {
 
 constexpr uint32_t kBoxMappedAttributes = kFaceTextured | kFaceGouraud | kFaceZCorrection;
 
-int cornersOf(const Cface& face) {
-    return face.cornerCount < 0 ? 0 : std::min<int>(face.cornerCount, 4);
-}
-
 // The plane coordinates (s, t) of a position for a class.
 void planeCoordinates(int boxClass, const Cvertex& p, float& s, float& t) {
     switch (boxClass) {
@@ -80,7 +76,7 @@ CboxTemplate::CboxTemplate(const Cmesh& mesh) {
         Class& c = classes[boxClass];
         c.present = true;
         c.texture = face.texture;
-        for (int k = 0; k < cornersOf(face); ++k) {
+        for (int k = 0; k < face.corners(); ++k) {
             c.umin = std::min(c.umin, face.uv[k][0]);
             c.umax = std::max(c.umax, face.uv[k][0]);
             c.vmin = std::min(c.vmin, face.uv[k][1]);
@@ -89,21 +85,34 @@ CboxTemplate::CboxTemplate(const Cmesh& mesh) {
     }
 }
 
+namespace {
+
+// Maps one face by its class; false when the template lacks the class.
+bool mapFace(Cmesh& mesh, int32_t f, const CboxTemplate& box) {
+    Cface& face = mesh.faces[f];
+    int boxClass = boxMappingClass(faceNormal(face, mesh.vertices.data()));
+    if (boxClass < 0 || !box.classes[boxClass].present) return false;
+    const CboxTemplate::Class& c = box.classes[boxClass];
+    face.attributes = kBoxMappedAttributes;
+    for (int k = 0; k < face.corners(); ++k) {
+        float s, t;
+        planeCoordinates(boxClass, mesh.vertices[face.index[k]], s, t);
+        face.uv[k][0] = mapCoordinate(s, c.umin, c.umax);
+        face.uv[k][1] = mapCoordinate(t, c.vmin, c.vmax);
+    }
+    face.texture = c.texture;
+    return true;
+}
+
+}  // namespace
+
 void CsceneModel::autoBoxMapping(const CsceneModel& templateModel) {
     const CboxTemplate box(templateModel.mesh);
-    for (int32_t f = 0; f < mesh.faceCount; ++f) {
-        Cface& face = mesh.faces[f];
-        int boxClass = boxMappingClass(faceNormal(face, mesh.vertices.data()));
-        if (boxClass < 0 || !box.classes[boxClass].present) continue;
-        const CboxTemplate::Class& c = box.classes[boxClass];
-        face.attributes = kBoxMappedAttributes;
-        for (int k = 0; k < cornersOf(face); ++k) {
-            float s, t;
-            planeCoordinates(boxClass, mesh.vertices[face.index[k]], s, t);
-            face.uv[k][0] = mapCoordinate(s, c.umin, c.umax);
-            face.uv[k][1] = mapCoordinate(t, c.vmin, c.vmax);
-        }
-        face.texture = c.texture;
-        face.colour = Ccolour().set(128, 128, 128, 64);
-    }
+    for (int32_t f = 0; f < mesh.faceCount; ++f)
+        if (mapFace(mesh, f, box)) mesh.faces[f].colour = Ccolour().set(128, 128, 128, 64);
+}
+
+void CsceneModel::planarMapping(const CsceneModel& templateModel, int f) {
+    if (!isFace(f)) return;
+    mapFace(mesh, f, CboxTemplate(templateModel.mesh));
 }

@@ -95,6 +95,13 @@ void Cscene::resetAll() {
 }
 
 void Cscene::clearGenerated() {
+    // The model being edited may go: model editing ends with its picks and undo copy.
+    if (CsceneModel* model = instanceModel(current)) {
+        model->clearPicks();
+        model->dropUndo();
+    }
+    g_undoValid = 0;
+    editorHooks().returnToRoomMode();
     freeAllInstances();
     for (CsceneObject* object = objects; object;) {
         CsceneObject* next = object->next;
@@ -223,6 +230,8 @@ void Cscene::applyInstanceTransform() {
     if (!model) return;
     model->position = current->position;
     model->rotation = current->rotation;
+    model->clearPicks();
+    model->dropUndo();
 }
 
 void Cscene::renameCurrentObject() {

@@ -44,7 +44,8 @@ public:
     // Empties everything, the character lists included; the room has no name ("Modeler").
     void resetAll();
     // The new-scene command: every instance goes, and the generated objects ("!" blocks and "+"
-    // objects); the other objects stay, found by name as before.
+    // objects); the other objects stay, found by name as before. Model editing ends: the room
+    // mode becomes current, the picks and the undo copy are dropped.
     void clearGenerated();
 
     // --- Objects and instances
@@ -83,7 +84,8 @@ public:
     bool nameObject(CsceneObject* object, std::string_view name);
     const CnameHash& nameHash() const { return hash_; }
 
-    // The current instance's placement is given to the model it places (model editing starts).
+    // The current instance's placement is given to the model it places (model editing starts);
+    // the picks and the undo copy, which belonged to whatever was edited before, are dropped.
     void applyInstanceTransform();
     // The room mode's rename-or-copy of the current model, through the new-object dialog.
     void renameCurrentObject();

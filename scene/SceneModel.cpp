@@ -10,10 +10,6 @@
 #include "platform/File.h"
 #include "scene/Chunk.h"
 
-int g_anchorHot = 0;
-CsceneModel g_undoModel;
-CsceneModel g_undoSwapModel;
-
 namespace {
 
 Cmatrix34 rotationOf(const Cvector3& angles) {
@@ -82,16 +78,24 @@ void CsceneModel::updateCorners() {
                                  {x.x, x.y, n.z}, {n.x, x.y, n.z}};
     std::copy(std::begin(corners), std::end(corners), boxCorners);
 
-    const float e = float(gridExtent);
-    for (Cvector3* p : {&pivot, &anchor}) {
-        float* c = &p->x;
-        const float* high = &boxMaximum.x;
-        const float* low = &boxMinimum.x;
-        for (int axis = 0; axis < 3; ++axis)
-            if (c[axis] > e * high[axis]) c[axis] = e * high[axis];
-        for (int axis = 0; axis < 3; ++axis)
-            if (c[axis] < e * low[axis]) c[axis] = e * low[axis];
-    }
+    pivot = clampToBox(pivot);
+    anchor = clampToBox(anchor);
+}
+
+Cvector3 CsceneModel::vertexPosition(int v) const {
+    const Cvertex& p = mesh.vertices[v];
+    return {p.x, p.y, p.z};
+}
+
+void CsceneModel::setVertexPosition(int v, const Cvector3& p) {
+    Cvertex& vertex = mesh.vertices[v];
+    vertex.x = p.x;
+    vertex.y = p.y;
+    vertex.z = p.z;
+}
+
+float CsceneModel::workHeight(const Cvector3& p) const {
+    return vecDot(workNormal(), p - pivot);
 }
 
 void CsceneModel::replaceTexture(int oldBank, int newBank) {
@@ -150,49 +154,4 @@ int CsceneModel::read(platform::File& file) {
     mesh = std::move(body);
     updateCorners();
     return 0;
-}
-
-// --- Drawing through the pipeline
-
-int CsceneModel::pickFace(int pick, const Cvector3& at, const Cvector3& angles, const void* owner) {
-    if (!g_pipeline) return -1;
-    const int face = g_pipeline->pickFace(mesh, pick, at, angles, owner, *g_curCamera);
-    if (pick) selectedFace = face;
-    return face;
-}
-
-void CsceneModel::drawBox(uint16_t colour, const Cvector3& at, const Cvector3& angles) {
-    position = at;
-    rotation = angles;
-    if (!g_pipeline) return;
-    static constexpr int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                                          {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-    const Ccamera& camera = *g_curCamera;
-    const float e = float(gridExtent);
-    Cvector3 corners[8];
-    for (int i = 0; i < 8; ++i) corners[i] = modelToWorld(boxCorners[i] * e) - camera.position;
-    for (const auto& edge : kEdges)
-        g_pipeline->drawLine3d(corners[edge[0]], corners[edge[1]], colour, camera.rotation);
-}
-
-void CsceneModel::setViewAxis(int axis) {
-    viewAxis = axis;
-    const bool hasHot =
-        hotVertex >= 0 && hotVertex < std::min(mesh.vertexCount, mesh.vertexCapacity());
-    const Cvector3 hot = hasHot ? Cvector3(mesh.vertices[hotVertex].x, mesh.vertices[hotVertex].y,
-                                           mesh.vertices[hotVertex].z)
-                                : cursor;
-    if (faceAligned) {
-        pivot = hot;
-        return;
-    }
-    static const Cvector3 kFrames[3] = {{0, 0, 0}, {-kHalfPi, 0, 0}, {0, 0, kHalfPi}};
-    if (axis < 0 || axis > 2) return;
-    workFrame.fromEuler(kFrames[axis]);
-    const Cvector3 reference = g_anchorHot == 1 ? anchor : hot;
-    pivot = Cvector3();
-    // Only the coordinate across the plane follows the reference point.
-    if (axis == 0) pivot.y = reference.y;
-    if (axis == 1) pivot.z = reference.z;
-    if (axis == 2) pivot.x = reference.x;
 }

@@ -32,6 +32,7 @@ void forgetPicks(CsceneModel& model) {
     model.hotVertex = model.selectedFace = model.draggedVertex = -1;
     model.collectedCount = 0;
     model.textureWindowFace = model.previousTextureWindowFace = -1;
+    model.clearPicks();
 }
 
 }  // namespace
