@@ -7,6 +7,7 @@
 #include "editor/Engine.h"
 #include "editor/ModelerMode.h"
 #include "editor/RoomMode.h"
+#include "scene/SceneModel.h"
 
 CChildFrame* g_modelerWnd = nullptr;
 CtexChild* g_textureWnd = nullptr;
@@ -56,6 +57,12 @@ void CtexChild::setTexture(int bank) {
     setWindowTitle(QString("Texture #%1").arg(bank));
     resetBankCache();
     setRedraw();
+    // In model editing the face shown in the window takes the bank.
+    if (g_curMode != &g_modelerMode) return;
+    if (CsceneModel* model = g_modelerMode.editedModel()) {
+        model->setFaceTexture(bank);
+        if (g_modelerWnd) g_modelerWnd->setRedraw();
+    }
 }
 
 CpreviewChild::CpreviewChild() : CviewWindow("Preview", 640, 480) {

@@ -75,6 +75,7 @@ public:
     void objectDeleted(const CsceneObject& object) override {
         CcharacterHooks::objectDeleted(object);
         g_roomMode.objectDeleted(object);
+        g_modelerMode.objectDeleted(object);
     }
 };
 

@@ -35,35 +35,18 @@
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
+#include "tests/editor/ViewFixture.h"
 #include "tests/support/TestFiles.h"
 
 using platform::keyForLetter;
 using testing_support::TempFolder;
+using namespace view_fixture;
 
 namespace {
 
 // The view the tests look through: straight down from 7080 above the view centre, 640 x 480
 // with a focal length of 640, so that on the plane y = 0 one cell of 512 spans 46.28 pixels.
 constexpr float kEyeHeight = 7080.0f;
-
-// The editor's lamp, which the engine start loads from the application folder.
-void copyLamp(const TempFolder& folder) {
-    std::filesystem::create_directories(folder.file("data/editor"));
-    std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
-                               folder.file("data/editor/lampe.o3d"));
-}
-
-// What the overlay wrote in the last frame.
-std::vector<platform::RecordedText> g_overlay;
-
-class OverlayRecorder : public platform::RecordingTextContext {
-public:
-    ~OverlayRecorder() override { g_overlay = texts; }
-};
-
-std::unique_ptr<platform::TextContext> makeRecorder(uint16_t*, int, int, int) {
-    return std::make_unique<OverlayRecorder>();
-}
 
 // The answers of the editor's dialogs, scripted.
 struct ScriptedHooks : CeditorHooks {
@@ -123,28 +106,6 @@ protected:
         g_editorCamera.type = Ccamera::USER;
     }
 
-    // One frame of the Modeler view, as the frame loop draws it.
-    void frame() {
-        Cpipeline3d& pipe = *g_pipeline;
-        pipe.setViewport(0, 0, 640, 480);
-        pipe.setFocal(640, 640);
-        pipe.fillRect(0, 0, 640, 480, Ccolour{128, 128, 128, 64});
-        pipe.beginFrame(1);
-        g_curMode->render(16);
-        pipe.faceQueue().flush();
-        pipe.endFrame();
-        if (platform::TextContext* dc = g_dd->getDC()) {
-            g_curMode->drawOverlay(*dc);
-            g_dd->releaseDC();
-        }
-    }
-    uint16_t pixel(int x, int y) {
-        const uint16_t* pixels = g_dd->Lock();
-        const uint16_t value = pixels[y * (g_dd->pitch() / 2) + x];
-        g_dd->unlock();
-        return value;
-    }
-
     // The screen point over a world point of the plane y = 0 in the test's view.
     static int screenX(float x) {
         const Cvector3 c = g_roomMode.viewCentre;
@@ -153,9 +114,6 @@ protected:
     static int screenY(float z) {
         const Cvector3 c = g_roomMode.viewCentre;
         return 240 - int(std::lround((z - c.z) * 640.0f / (c.y + kEyeHeight)));
-    }
-    static void send(HookMessage message, int x = 0, int y = 0, int32_t value = 0) {
-        engineWndProc(nullptr, {message, x, y, value});
     }
     // The mouse over a world point, and a frame that moves the cursor there.
     void hover(float x, float z) {
@@ -173,8 +131,6 @@ protected:
         hover(x1, z1);
         send(HookMessage::lButtonUp, screenX(x1), screenY(z1));
     }
-    static void keyDown(int key) { send(HookMessage::keyDown, 0, 0, key); }
-    static void keyUp(int key) { send(HookMessage::keyUp, 0, 0, key); }
 
     static int32_t flagsAt(float x, float y, float z) {
         const CcellCoord c = Cscene::worldToCell(x, y, z);
@@ -193,12 +149,6 @@ protected:
         g_scene.current = instance;
         return instance;
     }
-    static std::vector<std::string> overlayTexts() {
-        std::vector<std::string> texts;
-        for (const platform::RecordedText& t : g_overlay) texts.push_back(t.text);
-        return texts;
-    }
-
     TempFolder folder;
     platform::ScopedHeadlessUi ui;
     ScriptedHooks hooks;

@@ -1,0 +1,254 @@
+// The modeler mode's mouse: clicks run the armed tool, drags move vertices or the camera.
+#include <algorithm>
+#include <cstdlib>
+
+#include "editor/ModelerMode.h"
+#include "editor/ModelerPages.h"
+#include "editor/RoomMode.h"
+#include "engine/Camera.h"
+#include "foundation/Angle.h"
+#include "foundation/EditorHooks.h"
+#include "foundation/InputState.h"
+#include "scene/Scene.h"
+#include "scene/SceneModel.h"
+
+namespace {
+
+void refreshGeneralPages() {
+    editorHooks().refreshPages(PageGroup::general);
+}
+
+// The larger movement wins; ties go to the vertical one.
+int dominant(int dx, int dy) {
+    return std::abs(dx) > std::abs(dy) ? dx : dy;
+}
+
+}  // namespace
+
+float CmodelerMode::scaleFactor(int d) {
+    float f = 1.0f + float(d) / 200.0f;
+    if (d < 0 && f < 0.8f) f = 0.8f;
+    if (d >= 0 && f > 1.2f) f = 1.2f;
+    return f;
+}
+
+// --- Buttons
+
+void CmodelerMode::onLButtonDown(int, int) {
+    CsceneModel* model = editedModel();
+    if (!model) return;
+    leftClickTool(*model);
+    // The scale tool saves its undo copy once, at the first click after C is pressed.
+    if (scale && scaleUndoPending) {
+        model->saveUndo();
+        scaleUndoPending = 0;
+    }
+}
+
+void CmodelerMode::leftClickTool(CsceneModel& model) {
+    const bool shift = g_shiftHeld != 0, ctrl = g_ctrlHeld != 0;
+    Cmesh& mesh = model.mesh;
+    const bool hasFace = model.isFace(model.selectedFace);
+    if (volumeTexture) {
+        const CsceneModel* source = g_roomMode.textureSource;
+        if (hasFace && source) {
+            model.saveUndo();
+            model.planarMapping(*source, model.selectedFace);
+        }
+    } else if (attributes) {
+        if (!hasFace) return;
+        model.saveUndo();
+        Cface& face = mesh.faces[model.selectedFace];
+        CPropModelerSide& side = sidePage();
+        if (shift) {
+            side.setAttributes(face.attributes);
+            side.setFlags(face.flags);
+        } else {
+            face.flags = side.getFlags();
+            const uint32_t bits = side.getAttributes();
+            face.attributes = side.mode == 1   ? face.attributes | bits
+                              : side.mode == 2 ? face.attributes & ~bits
+                                               : bits;
+        }
+    } else if (colour) {
+        if (!hasFace) return;
+        model.saveUndo();
+        Cface& face = mesh.faces[model.selectedFace];
+        if (shift)
+            colourPage().setColor(face.colour);
+        else
+            face.colour = colourPage().getColor();
+    } else if (applyTexture) {
+        model.saveUndo();
+        model.showFaceTexture();
+    } else if (placeAxis && !ctrl) {
+        model.saveUndo();
+        model.anchorFromHot();
+    } else if (project) {
+        model.saveUndo();
+        model.projectToWorkPlane();
+    } else if (deleteTool) {
+        if (shift) {
+            model.saveUndo();
+            if (model.isPicked(model.hotVertex)) model.clearPicks();
+            model.deleteVertex(model.hotVertex);
+        } else if (ctrl) {
+            model.saveUndo();
+            model.deletePicked();
+        } else if (model.isPicked(model.hotVertex)) {
+            model.saveUndo();
+            model.clearPicks();
+        } else if (hasFace) {
+            model.saveUndo();
+            model.deleteFace(model.selectedFace);
+        }
+    } else if (weld) {
+        model.saveUndo();
+        if (shift)
+            model.unshareVertices();
+        else
+            model.weldVertices();
+    } else if (rotate) {
+        model.saveUndo();
+        model.beginDrag(extrude);
+    } else if (scale) {
+        // Scaling is done by the drag.
+    } else if (addVertex) {
+        model.saveUndo();
+        const int v = ctrl ? model.addVertex(model.anchor) : model.addVertexAtCursor();
+        if (v < 0) return;
+        if (select) model.pickVertex(v);
+        if (shift) model.buildFaceFromCollected(v);
+    } else if (turnEdge || quadize || triangulate || divide) {
+        twoPickTool(model);
+    } else if (select) {
+        model.saveUndo();
+        if (model.isVertex(model.hotVertex)) {
+            if (shift)
+                model.unpickVertex();
+            else
+                model.pickVertex(model.hotVertex);
+        }
+    } else if (ctrl) {
+        model.saveUndo();
+        model.beginDrag(extrude);
+    } else if (shift) {
+        model.saveUndo();
+        model.buildFaceFromCollected(model.hotVertex);
+    }
+}
+
+// Turn edge, quadize, triangulate and divide pick two vertices, then act on them.
+void CmodelerMode::twoPickTool(CsceneModel& model) {
+    model.saveUndo();
+    if (!model.isVertex(model.hotVertex)) {
+        model.clearPicks();
+        pickCounter = 0;
+        return;
+    }
+    if (pickCounter == 0) model.clearPicks();
+    model.pickVertex(model.hotVertex);
+    if (++pickCounter < 2) return;
+    if (turnEdge)
+        model.turnPickedEdge();
+    else if (quadize)
+        model.mergeTriangles();
+    else if (triangulate)
+        model.splitQuad();
+    else
+        model.splitPickedEdges();
+    pickCounter = 0;
+}
+
+void CmodelerMode::onLButtonUp(int, int) {
+    if (CsceneModel* model = editedModel()) model->endDrag();
+}
+
+void CmodelerMode::onRButtonDown(int, int) {
+    CsceneModel* model = editedModel();
+    if (!model) return;
+    if (select) {
+        model->saveUndo();
+        model->clearPicks();
+    } else if (rotate) {
+        model->saveUndo();
+        model->toggleViewAxis(extrude);
+    } else if (scale) {
+        // The right button does nothing while scaling.
+    } else if (g_ctrlHeld) {
+        model->saveUndo();
+        model->toggleViewAxis(extrude);
+    }
+}
+
+void CmodelerMode::onRButtonUp(int, int) {
+    if (CsceneModel* model = editedModel()) model->endDrag();
+}
+
+void CmodelerMode::onLButtonDblClk(int, int) {
+    CsceneModel* model = editedModel();
+    if (!model) return;
+    if (!g_shiftHeld) model->clearPicks();
+    model->pickFaceVertices();
+}
+
+void CmodelerMode::onRButtonDblClk(int, int) {
+    // Model editing always ends here, with or without a model to leave.
+    g_curMode = &g_roomMode;
+    CsceneModel* model = editedModel();
+    if (!model) return;
+    g_focusPoint = model->modelToWorld(model->anchor);
+    g_scene.reapplyBase();
+}
+
+// --- Movement
+
+void CmodelerMode::onMouseMove(int32_t buttons, int, int, int dx, int dy) {
+    CsceneModel* model = editedModel();
+    if (!model) return;
+    const int d = dominant(dx, dy);
+    const bool shift = g_shiftHeld != 0, ctrl = g_ctrlHeld != 0;
+    Ccamera& camera = *g_curCamera;
+    if (buttons & kMouseLeft) {
+        if (rotate) {
+            model->dragRotatePicked();
+        } else if (scale) {
+            const float f = scaleFactor(d);
+            model->scalePicked({f, f, f}, lock1, lock2);
+        } else if (ctrl) {
+            model->dragVertex(constraint);
+        } else if (shift || addVertex || select || turnEdge || quadize || triangulate || divide ||
+                   weld || applyTexture || placeAxis || project || colour || attributes ||
+                   volumeTexture) {
+            // Those tools act on clicks; the drag does not turn the camera under them.
+        } else {
+            camera.mouseMove(dx, dy);
+            refreshGeneralPages();
+        }
+    } else if (buttons & kMouseRight) {
+        if (rotate) {
+            model->rotatePicked({0, 0, angleToRadians(float(-d))});
+        } else if (ctrl) {
+            model->dragVertex(constraint);
+        } else if (shift) {
+            // Turns the model's own placement; the mesh stays drawn at the instance's.
+            if (std::abs(dx) > std::abs(dy))
+                model->rotation.z += angleToRadians(float(dx));
+            else
+                model->rotation.x += angleToRadians(float(dy));
+        } else if (addVertex || select || turnEdge || quadize || triangulate || divide || colour ||
+                   attributes || volumeTexture) {
+            // As for the left button.
+        } else {
+            if (std::abs(dx) > std::abs(dy))
+                camera.pan.y += float(5 * int64_t(dx));
+            else
+                camera.pan.z -= float(5 * int64_t(dy));
+            refreshGeneralPages();
+        }
+    }
+}
+
+void CmodelerMode::onWheel(int notches) {
+    if (g_curCamera) g_curCamera->pan.z += float(int64_t(notches) * 32);
+}
