@@ -206,8 +206,8 @@ void CsceneModel::mergeTriangles() {
                 {(ff.uv[fa][0] + gf.uv[ga][0]) / 2, (ff.uv[fa][1] + gf.uv[ga][1]) / 2},
                 {gf.uv[cornerOf(gf, e.q)][0], gf.uv[cornerOf(gf, e.q)][1]},
                 {(ff.uv[fb][0] + gf.uv[gb][0]) / 2, (ff.uv[fb][1] + gf.uv[gb][1]) / 2}};
-            quad = Cface::makeTexQuad(ff.attributes, uint16_t(e.p), uint16_t(e.a), uint16_t(e.q),
-                                      uint16_t(e.b), uv, ff.texture);
+            quad.makeTexQuad(ff.attributes, uint16_t(e.p), uint16_t(e.a), uint16_t(e.q),
+                             uint16_t(e.b), uv, ff.texture);
             quad.colour = ff.colour;
         } else if (!fTextured && !gTextured && ff.attributes == gf.attributes) {
             quad = Cface::makeQuad(ff.attributes, ff.colour, uint16_t(e.p), uint16_t(e.a),

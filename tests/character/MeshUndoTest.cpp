@@ -53,8 +53,7 @@ protected:
                 g_members.at(0).indices};
     }
 
-    Lookup lookup;
-    CcharacterHooks hooks{lookup};
+    CcharacterHooks hooks;
     CsceneModel body;
 };
 

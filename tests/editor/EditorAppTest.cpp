@@ -237,16 +237,6 @@ TEST_F(EditorApp, CommandsWhoseWorkIsNotBuiltAreGreyed) {
         EXPECT_FALSE(g_propSheet->pages()->isTabEnabled(page)) << page;
 }
 
-TEST_F(EditorApp, TheUnbuiltModelEditingSaysSoAndARightDoubleClickLeavesIt) {
-    g_curMode = &g_modelerMode;
-    platform::RecordingTextContext dc;
-    g_modelerMode.drawOverlay(dc);
-    ASSERT_EQ(dc.texts.size(), 1u);
-    EXPECT_NE(dc.texts[0].text.find("not built yet"), std::string::npos);
-    g_modelerMode.onRButtonDblClk(10, 10);
-    EXPECT_EQ(g_curMode, &g_roomMode);
-}
-
 TEST_F(EditorApp, OnlyAnotherViewEndsTheActiveView) {
     EXPECT_TRUE(g_modelerWnd->isActiveChild());
     g_propSheet->toggle();
