@@ -1,12 +1,10 @@
 #include "foundation/AsciiReader.h"
 
-#include <sys/stat.h>
-
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 
-#include "foundation/RuntimeFile.h"
+#include "platform/File.h"
 
 namespace {
 
@@ -27,22 +25,32 @@ bool isDigit(int c) {
 
 void CasciiReader::open(std::string_view path) {
     close();
-    // Text and binary streams are the same here; CR is a blank.
-    stream_ = fileOpen(path, "r");
-    if (!stream_) fail(CQelError::kCannotOpen);
+    // Text and binary are the same here; CR is a blank.
+    platform::File file;
+    platform::FileException error;
+    if (!file.open(path, platform::File::Mode::read, &error))
+        fail(error.cause == static_cast<unsigned>(platform::FileCause::invalidFile)
+                 ? CQelError::kNotAFile
+                 : CQelError::kCannotOpen);
+    text_.resize(size_t(file.length()));
+    text_.resize(file.readSome(text_.data(), text_.size()));
+    file.close();
+    at_ = 0;
+    open_ = true;
 }
 
 void CasciiReader::close() {
-    if (stream_) fileClose(stream_);
-    stream_ = nullptr;
+    open_ = false;
+    std::string().swap(text_);
+    at_ = 0;
 }
 
 void CasciiReader::requireFile() const {
-    if (!stream_) fail(CQelError::kNoFile);
+    if (!open_) fail(CQelError::kNoFile);
 }
 
 int CasciiReader::next() {
-    return std::getc(stream_);
+    return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : EOF;
 }
 
 size_t CasciiReader::readToken(std::string& token) {
@@ -95,7 +103,7 @@ std::string CasciiReader::numberText(bool withFraction) {
             if (takeDigits() == 0) digits = 0;
         }
     }
-    if (c != EOF) std::ungetc(c, stream_);
+    if (c != EOF) --at_;  // the character after the number is read again
     if (digits == 0) fail(CQelError::kBadValue);
     // from_chars takes no plus sign.
     if (text.front() == '+') text.erase(0, 1);
@@ -148,9 +156,5 @@ int32_t CasciiReader::readIntField(std::string_view name) {
 }
 
 int64_t CasciiReader::bytesLeft() const {
-    if (!stream_) return 0;
-    struct stat st;
-    const off_t at = ::ftello(stream_);
-    if (at < 0 || ::fstat(::fileno(stream_), &st) != 0) return 0;
-    return st.st_size > at ? static_cast<int64_t>(st.st_size - at) : 0;
+    return int64_t(text_.size() - at_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,12 +14,16 @@ struct CQelError {
     static constexpr int32_t kNoFile = -4;
     // The text where a number was expected is not one (or not one that fits).
     static constexpr int32_t kBadValue = -5;
+    // The path names a folder, a device or a pipe: there is something, but no file to read.
+    static constexpr int32_t kNotAFile = -6;
 
     int32_t code = 0;
 };
 
 // The token reader of the ASCII mesh import. Tokens are separated by blanks and colons; numbers
 // are read as the C library reads "%f" and "%d" in the "C" locale, whatever the process locale.
+// The file is read whole when it is opened (platform::File: regular files only, of a bounded
+// size), so reading always ends.
 class CasciiReader {
 public:
     // A longer token keeps its first characters and the rest is skipped: no field name is longer.
@@ -31,10 +36,10 @@ public:
     CasciiReader(const CasciiReader&) = delete;
     CasciiReader& operator=(const CasciiReader&) = delete;
 
-    // Opens the file as text; throws kCannotOpen.
+    // Reads the file; throws kCannotOpen, or kNotAFile for a folder, a device or a pipe.
     void open(std::string_view path);
     void close();
-    bool isOpen() const { return stream_ != nullptr; }
+    bool isOpen() const { return open_; }
 
     // Skips blanks and colons, then reads up to the next blank or colon, which is consumed.
     // Returns the token's length. The end of the file, also inside the token, throws kEndOfFile.
@@ -60,6 +65,8 @@ private:
     std::string numberText(bool withFraction);
     void requireFile() const;
 
-    std::FILE* stream_ = nullptr;
+    bool open_ = false;
+    std::string text_;  // the whole file
+    size_t at_ = 0;     // the reading position in it
     int tokenEnd_ = 0;  // the blank or colon that ended the last token
 };

@@ -13,12 +13,18 @@ enum class OnOpenFailure { report, stayQuiet };
 
 // Opens the file for reading and runs read(file), which returns false when it refused the file
 // with its own message. A FileException from it shows "Error while reading %s, error = %u\n".
-// An open failure shows "Can't open file %s, error = %u\n" unless told to stay quiet.
+// An open failure shows "Can't open file %s, error = %u\n" unless told to stay quiet; a folder,
+// a device or a pipe is refused with the reading message.
 template <class Read>
 TransferResult readWholeFile(std::string_view name, OnOpenFailure onOpenFailure, Read&& read) {
     platform::File file;
     platform::FileException error;
     if (!file.open(name, platform::File::Mode::read, &error)) {
+        // A folder, a device or a pipe in the file's place is there but is no file: refused.
+        if (error.cause == static_cast<unsigned>(platform::FileCause::invalidFile)) {
+            reportReadFailure(name, error.cause);
+            return TransferResult::failed;
+        }
         if (onOpenFailure == OnOpenFailure::report) reportOpenFailure(name, error.cause);
         return TransferResult::notOpened;
     }

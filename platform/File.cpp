@@ -49,7 +49,7 @@ FileException FileException::fromErrno(int error) {
 
 namespace {
 
-// What a file of unknown size (not a regular file) is read in at first.
+// The least a buffer grows by.
 constexpr size_t kFirstRead = size_t(1) << 16;
 // No file of the editor comes near this; anything larger is refused rather than read into memory.
 constexpr size_t kLargestFile = size_t(1) << 30;
@@ -137,17 +137,7 @@ void File::grow(size_t capacity) {
     capacity_ = capacity;
 }
 
-bool File::readWhole(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
-    // A regular file is read in one call into a buffer of its size (the loop only goes on after
-    // a short read); anything else until it ends.
-    const bool sized = S_ISREG(st.st_mode);
-    const size_t expected = sized ? size_t(std::max<off_t>(st.st_size, 0)) : 0;
+bool File::readWhole(int fd, size_t expected) {
     if (expected > kLargestFile) {
         errno = EFBIG;
         return false;
@@ -158,21 +148,10 @@ bool File::readWhole(int fd) {
         errno = ENOMEM;
         return false;
     }
-    for (;;) {
-        if (sized && size_ == expected) break;
-        if (size_ == capacity_) {
-            if (size_ >= kLargestFile) {
-                errno = EFBIG;
-                return false;
-            }
-            try {
-                grow(capacity_ + 1);
-            } catch (const std::bad_alloc&) {
-                errno = ENOMEM;
-                return false;
-            }
-        }
-        const ssize_t got = ::read(fd, bytes_.get() + size_, capacity_ - size_);
+    // One call reads it all; the loop only goes on after a short read. A file that grew since it
+    // was measured is read as it was, one that shrank as it is.
+    while (size_ < expected) {
+        const ssize_t got = ::read(fd, bytes_.get() + size_, expected - size_);
         if (got < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -196,9 +175,18 @@ bool File::open(std::string_view name, Mode mode, FileException* error) {
     if (path_.empty()) return fail(ENOENT);
 
     if (mode == Mode::read) {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only regular files are read: a device may never end and a pipe may never start (hence
+        // the open that does not wait for a writer). Anything else is refused as a bad file.
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return fail(errno);
-        const bool read = readWhole(fd);
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            fail(0);
+            if (error) *error = FileException(FileCause::invalidFile);
+            return false;
+        }
+        const bool read = readWhole(fd, size_t(std::max<off_t>(st.st_size, 0)));
         const int code = errno;
         ::close(fd);
         if (!read) return fail(code);

@@ -16,7 +16,9 @@ namespace platform {
 //
 // The editor's files are small next to memory, so a file opened for reading is read whole, in one
 // call, when it is opened, and its fields are parsed from memory; a file being written is built in
-// memory and written in one call when it is closed.
+// memory and written in one call when it is closed. Only regular files are read: a folder, a
+// device or a pipe is refused at open with the cause invalidFile, and a file larger than
+// 1 GiB with the cause generic.
 //
 // A file opened with createWrite goes to a temporary file beside its target, which close() fills
 // and renames over the target; a file that is never closed (an exception left the writer, or
@@ -119,8 +121,9 @@ public:
 private:
     // Makes room for at least capacity bytes, keeping the first size_.
     void grow(size_t capacity);
-    // The whole file into bytes_; false with errno set on failure.
-    bool readWhole(int fd);
+    // The whole file (expected bytes, as measured when opened) into bytes_; false with errno set
+    // on failure.
+    bool readWhole(int fd, size_t expected);
     void release();
 
     bool open_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -159,4 +160,24 @@ TEST(ObjectFile, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// A folder, a device that never ends or a pipe that never starts in a file's place: both mesh
+// readers refuse it at once with the reading message, and leave an empty mesh.
+TEST(ObjectFile, WhatIsNoFileIsRefusedAtOnce) {
+    TempFolder folder;
+    std::filesystem::create_directory("folder.o3d");
+    ASSERT_EQ(::mkfifo("pipe.asc", 0600), 0);
+    for (const char* name : {"folder.o3d", "/dev/zero", "pipe.asc"}) {
+        for (bool asc : {false, true}) {
+            platform::ScopedHeadlessUi ui;
+            Cmesh mesh;
+            EXPECT_EQ(asc ? mesh.importAsc(name) : mesh.loadO3d(name), 0) << name;
+            EXPECT_EQ(mesh.vertexCount, 0) << name;
+            ASSERT_EQ(ui.boxes.size(), 1u) << name;
+            EXPECT_EQ(ui.boxes[0].text,
+                      "Error while reading " + std::string(name) + ", error = 6\n")
+                << name;
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -26,6 +27,7 @@ unsigned causeOf(void (*action)(File&), File& file) {
 TEST(File, OpenFailuresCarryTheirCause) {
     TempFolder folder;
     std::filesystem::create_directory("folder");
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
     writeText("plain", "x");
     struct Case {
         const char* name;
@@ -33,7 +35,11 @@ TEST(File, OpenFailuresCarryTheirCause) {
         FileCause cause;
     } cases[] = {
         {"missing", File::Mode::read, FileCause::fileNotFound},
-        {"folder", File::Mode::read, FileCause::accessDenied},
+        // Only regular files are read: the rest is refused at once, a pipe without a writer
+        // too.
+        {"folder", File::Mode::read, FileCause::invalidFile},
+        {"/dev/zero", File::Mode::read, FileCause::invalidFile},
+        {"pipe", File::Mode::read, FileCause::invalidFile},
         {"folder", File::Mode::createWrite, FileCause::accessDenied},
         {"missing/x", File::Mode::createWrite, FileCause::fileNotFound},
         {"plain/x", File::Mode::read, FileCause::badPath},
