@@ -1,13 +1,13 @@
 #include "character/CharacterNotices.h"
 
-#include "foundation/EditorHooks.h"
+#include "scene/RoomCharacters.h"
+#include "scene/SceneHost.h"
 
 void noticeMembersChanged() {
-    CeditorHooks& hooks = editorHooks();
-    hooks.rebuildPosedCharacter();
-    hooks.markForRedraw(ViewWindow::skel);
+    roomCharacters().rebuildPosedCharacter();
+    sceneHost().markForRedraw(ViewWindow::skel);
 }
 
 void noticeMemberListChanged() {
-    editorHooks().refreshPages(PageGroup::members);
+    sceneHost().refreshPages(PageGroup::members);
 }

@@ -14,7 +14,7 @@
 #include "character/RoomLists.h"
 #include "editor/ChildWindows.h"
 #include "editor/EditMode.h"
-#include "editor/EditorHooksImpl.h"
+#include "editor/EditorHost.h"
 #include "editor/Engine.h"
 #include "editor/FileCommands.h"
 #include "editor/FrameLoop.h"
@@ -189,7 +189,7 @@ bool CeditorApp::createWindows() {
     for (const Placement& p : placements) p.window->setVisible(p.visible);
     area->setActiveSubWindow(g_modelerWnd);
 
-    installEditorHooks();
+    installEditorHost();
     // The room file set carries the character lists after the object and room files.
     addCharacterLists(g_scene.roomFiles);
     g_mainFrame->createPalettes();
@@ -209,7 +209,7 @@ int CeditorApp::exitInstance(int code) {
     // The engine stops while the windows still exist: the scene's reset retitles and refreshes
     // them.
     stopEngine();
-    removeEditorHooks();
+    removeEditorHost();
     setInputHost(nullptr);
     g_curMode = nullptr;
     g_appActive = 0;

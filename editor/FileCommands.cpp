@@ -5,7 +5,6 @@
 #include "editor/Engine.h"
 #include "editor/ModelerMode.h"
 #include "editor/RoomMode.h"
-#include "foundation/EditorHooks.h"
 #include "platform/Paths.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"

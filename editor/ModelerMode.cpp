@@ -7,11 +7,11 @@
 #include "editor/ModelerPages.h"
 #include "engine/Camera.h"
 #include "foundation/Angle.h"
-#include "foundation/EditorHooks.h"
 #include "foundation/InputState.h"
 #include "platform/KeyCodes.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using platform::keyForLetter;
 
 void refreshGeneralPages() {
-    editorHooks().refreshPages(PageGroup::general);
+    sceneHost().refreshPages(PageGroup::general);
 }
 
 // The box stays within 8 grid extents of the centre and keeps at least one on each side.

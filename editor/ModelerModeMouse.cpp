@@ -7,15 +7,15 @@
 #include "editor/RoomMode.h"
 #include "engine/Camera.h"
 #include "foundation/Angle.h"
-#include "foundation/EditorHooks.h"
 #include "foundation/InputState.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
 
 namespace {
 
 void refreshGeneralPages() {
-    editorHooks().refreshPages(PageGroup::general);
+    sceneHost().refreshPages(PageGroup::general);
 }
 
 // The larger movement wins; ties go to the vertical one.

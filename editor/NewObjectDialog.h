@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/EditorHooks.h"
+#include "scene/SceneHost.h"
 
 // "Nouvel objet ou instance...": a name for a new object, or an existing object chosen in the
 // list to place again. False unless it ended with OK.

@@ -9,12 +9,12 @@
 #include "engine/Camera.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/Angle.h"
-#include "foundation/EditorHooks.h"
 #include "foundation/InputState.h"
 #include "foundation/Matrix34.h"
 #include "platform/KeyCodes.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
 
 namespace {
@@ -75,7 +75,7 @@ bool validSlot(int slot) {
 }
 
 void refreshGeneralPages() {
-    editorHooks().refreshPages(PageGroup::general);
+    sceneHost().refreshPages(PageGroup::general);
 }
 
 }  // namespace
@@ -253,7 +253,7 @@ void CroomMode::pickInstance() {
 void CroomMode::giveUpButton() {
     g_mouseButtons &= ~kMouseLeft;
     g_leftButtonDown = 0;
-    editorHooks().releaseMouseCapture();
+    sceneHost().releaseMouseCapture();
 }
 
 void CroomMode::startDrag() {

@@ -8,11 +8,11 @@
 #include "editor/DeleteChoiceDialog.h"
 #include "editor/RoomMode.h"
 #include "editor/RoomPalette.h"
-#include "foundation/EditorHooks.h"
 #include "foundation/InputState.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
 
 namespace {
@@ -111,7 +111,7 @@ void CroomMode::addInstance() {
     for (const CsceneObject* object = g_scene.objects; object; object = object->next)
         if (object->name[0] != '!') names.emplace_back(object->nameView());
     ObjectNameChoice choice;
-    if (editorHooks().askNewObject(names, choice)) {
+    if (sceneHost().askNewObject(names, choice)) {
         const Cvector3 at(cursor.x, cursor.y + 256, cursor.z);
         const std::string_view typed =
             std::string_view(choice.typed).substr(0, kObjectNameSize - 1);

@@ -2,8 +2,8 @@
 // outline in the Modeler view.
 #include <algorithm>
 
-#include "foundation/EditorHooks.h"
 #include "scene/SceneModel.h"
+#include "scene/TextureWindowLink.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void CsceneModel::showFaceTexture() {
         textureWindowFace = -1;
         return;
     }
-    CeditorHooks& hooks = editorHooks();
+    CtextureWindowLink& textureWindow = textureWindowLink();
     Cface& face = mesh.faces[textureWindowFace];
     if (!(face.attributes & kFaceTextured)) {
         face.attributes = kHandTextured;
@@ -32,7 +32,7 @@ void CsceneModel::showFaceTexture() {
             face.uv[k][0] = kDefaultUv[k][0];
             face.uv[k][1] = kDefaultUv[k][1];
         }
-        face.texture = uint16_t(std::clamp(hooks.textureWindowBank(), 0, 0xFFFF));
+        face.texture = uint16_t(std::clamp(textureWindow.bank(), 0, 0xFFFF));
         // Each corner takes the coordinates a textured neighbour gives its vertex (the last
         // such face wins), so that the new mapping continues theirs.
         for (int k = 0; k < n; ++k) {
@@ -48,7 +48,7 @@ void CsceneModel::showFaceTexture() {
             }
         }
     }
-    hooks.showTextureBank(face.texture);
+    textureWindow.showBank(face.texture);
 }
 
 void CsceneModel::setFaceTexture(int bank) {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/Camera.h"
-#include "foundation/EditorHooks.h"
 #include "foundation/InputState.h"
 #include "foundation/Plane.h"
 #include "foundation/Random.h"
 #include "platform/Ui.h"
+#include "scene/MeshEditWatcher.h"
 #include "scene/SceneModel.h"
 
 namespace {
@@ -151,7 +151,7 @@ void CsceneModel::deleteVertex(int v) {
     --mesh.vertexCount;
     vertexRemoved(v);
     hotVertex = nearestVertexOnScreen(float(g_mouseX), float(g_mouseY));
-    editorHooks().memberVertexDeleted(*this, v);
+    meshEditWatcher().vertexDeleted(*this, v);
 }
 
 void CsceneModel::deletePicked() {

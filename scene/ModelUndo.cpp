@@ -2,7 +2,7 @@
 // selection, exchanged with the model by an undo, so that undoing again redoes.
 #include <algorithm>
 
-#include "foundation/EditorHooks.h"
+#include "scene/MeshEditWatcher.h"
 #include "scene/SceneModel.h"
 
 CsceneModel g_undoModel;
@@ -12,7 +12,7 @@ int32_t g_undoSelectionCount = 0;
 int32_t g_undoValid = 0;
 
 void CsceneModel::saveMemberUndo() {
-    editorHooks().saveMemberUndo(*this);
+    meshEditWatcher().undoSaved(*this);
 }
 
 void CsceneModel::saveUndo() {
@@ -31,7 +31,7 @@ void CsceneModel::undo() {
     const int32_t n = std::max(g_vertexSelectionCount, g_undoSelectionCount);
     std::swap_ranges(g_vertexSelection, g_vertexSelection + n, g_undoSelection);
     std::swap(g_vertexSelectionCount, g_undoSelectionCount);
-    editorHooks().swapMemberUndo(*this);
+    meshEditWatcher().undoSwapped(*this);
     // The copy keeps no hot vertex, faces or drag: whatever pointed into the other mesh goes,
     // and a drag under way ends rather than move a vertex of the restored mesh.
     draggedVertex = -1;
@@ -40,5 +40,5 @@ void CsceneModel::undo() {
 
 void CsceneModel::dropUndo() {
     g_undoValid = 0;
-    editorHooks().dropMemberUndo(*this);
+    meshEditWatcher().undoDropped(*this);
 }

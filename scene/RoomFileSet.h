@@ -14,7 +14,7 @@ public:
 
     virtual ~CroomFilePart() = default;
 
-    // "mdl", "mbr"...: the file is the room prefix followed by it.
+    // The file is the room prefix followed by this suffix.
     virtual const char* suffix() const = 0;
     // Empties the open list.
     virtual void reset() = 0;

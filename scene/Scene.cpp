@@ -2,9 +2,11 @@
 
 #include <memory>
 
-#include "foundation/EditorHooks.h"
 #include "foundation/InputState.h"
 #include "platform/Ui.h"
+#include "scene/ObjectDeletionWatcher.h"
+#include "scene/RoomCharacters.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
 
@@ -13,7 +15,7 @@ std::string g_roomName;
 
 void setRoomName(std::string_view name) {
     g_roomName = name;
-    editorHooks().setModelerTitle(g_roomName);
+    sceneHost().setModelerTitle(g_roomName);
 }
 
 namespace {
@@ -74,24 +76,24 @@ void Cscene::clear() {
     while (objects) {
         CsceneObject* object = objects;
         objects = object->next;
-        editorHooks().objectDeleted(*object);
+        objectDeletionWatcher().objectDeleted(*object);
         delete object;
     }
     lightingMesh.clear();
 }
 
 void Cscene::resetAll() {
-    CeditorHooks& hooks = editorHooks();
+    CsceneHost& host = sceneHost();
     roomFiles.reset();
     clear();
     hash_.clear();
     setRoomName(kUnnamedRoom);
-    hooks.returnToRoomMode();
+    host.returnToRoomMode();
     for (PageGroup group :
          {PageGroup::models, PageGroup::members, PageGroup::skeletons, PageGroup::animations})
-        hooks.refreshPages(group);
-    hooks.leaveAnimation();
-    hooks.markForRedraw(ViewWindow::skel);
+        host.refreshPages(group);
+    roomCharacters().leaveAnimation();
+    host.markForRedraw(ViewWindow::skel);
 }
 
 void Cscene::clearGenerated() {
@@ -101,7 +103,7 @@ void Cscene::clearGenerated() {
         model->dropUndo();
     }
     g_undoValid = 0;
-    editorHooks().returnToRoomMode();
+    sceneHost().returnToRoomMode();
     freeAllInstances();
     for (CsceneObject* object = objects; object;) {
         CsceneObject* next = object->next;
@@ -196,7 +198,7 @@ void Cscene::deleteObject(CsceneObject* object) {
         instance = next;
     }
     hash_.remove(object);
-    editorHooks().objectDeleted(*object);
+    objectDeletionWatcher().objectDeleted(*object);
     delete object;
 }
 
@@ -238,16 +240,16 @@ void Cscene::renameCurrentObject() {
     CsceneModel* model = instanceModel(current);
     if (!model) return;
     // The dialog must not start a drag.
-    CeditorHooks& hooks = editorHooks();
+    CsceneHost& host = sceneHost();
     g_leftButtonDown = 0;
     g_mouseButtons &= ~kMouseLeft;
-    hooks.releaseMouseCapture();
+    host.releaseMouseCapture();
 
     std::vector<std::string> names;
     for (const CsceneObject* o = objects; o; o = o->next)
         if (o->name[0] != '!') names.emplace_back(o->nameView());
     ObjectNameChoice choice;
-    if (hooks.askNewObject(names, choice)) {
+    if (host.askNewObject(names, choice)) {
         const std::string_view typed =
             std::string_view(choice.typed).substr(0, kObjectNameSize - 1);
         if (isGeneratedName(typed)) {

@@ -6,14 +6,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "foundation/EditorHooks.h"
 #include "foundation/FileTransfer.h"
 #include "foundation/Matrix34.h"
 #include "foundation/NumberText.h"
 #include "platform/File.h"
 #include "platform/Ui.h"
+#include "scene/RoomCharacters.h"
 #include "scene/SafeFileName.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
 
 namespace {
@@ -107,10 +108,10 @@ void Cscene::remapBank(int oldBank, int newBank) {
     for (CsceneObject* o = objects; o; o = o->next)
         if (o->type == CsceneObject::MODEL)
             static_cast<CsceneModel*>(o)->replaceTexture(oldBank, newBank);
-    CeditorHooks& hooks = editorHooks();
-    hooks.rebuildMembers();
-    hooks.rebuildPosedCharacter();
-    hooks.markForRedraw(ViewWindow::skel);
+    CroomCharacters& characters = roomCharacters();
+    characters.rebuildMembers();
+    characters.rebuildPosedCharacter();
+    sceneHost().markForRedraw(ViewWindow::skel);
 }
 
 std::string Cscene::bankUsageReport() const {

@@ -2,11 +2,12 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/EditorHooks.h"
 #include "foundation/FileMessages.h"
 #include "foundation/FileTransfer.h"
 #include "platform/Ui.h"
+#include "scene/RoomCharacters.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 
 using platform::File;
 
@@ -198,9 +199,8 @@ bool Cscene::loadInstances(std::string_view prefix) {
 bool Cscene::saveRoom(std::string_view prefix) {
     // Stop at the first file that fails, so the set on disk is never newer in part.
     if (!saveObjects(prefix) || !saveInstances(prefix) || !roomFiles.save(prefix)) return false;
-    CeditorHooks& hooks = editorHooks();
-    hooks.rebuildPosedCharacter();
-    hooks.markForRedraw(ViewWindow::skel);
+    roomCharacters().rebuildPosedCharacter();
+    sceneHost().markForRedraw(ViewWindow::skel);
     setRoomName(prefix);
     return true;
 }
@@ -222,14 +222,15 @@ bool Cscene::loadRoom(std::string_view prefix) {
     adoptInstances(fileOfSet(prefix, "erm"), instancesRead);
     rebuildGrid();
     roomFiles.adopt();
-    CeditorHooks& hooks = editorHooks();
+    CsceneHost& host = sceneHost();
+    CroomCharacters& characters = roomCharacters();
     for (PageGroup group :
          {PageGroup::models, PageGroup::members, PageGroup::skeletons, PageGroup::animations})
-        hooks.refreshPages(group);
-    hooks.leaveAnimation();
-    hooks.clearActiveSkeleton();
-    hooks.rebuildPosedCharacter();
-    hooks.markForRedraw(ViewWindow::skel);
+        host.refreshPages(group);
+    characters.leaveAnimation();
+    characters.clearActiveSkeleton();
+    characters.rebuildPosedCharacter();
+    host.markForRedraw(ViewWindow::skel);
     setRoomName(prefix);
     return true;
 }

@@ -1,7 +1,7 @@
 // The random level command: the level map laid out, then turned into blocks of the grid.
-#include "foundation/EditorHooks.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 
 namespace {
 
@@ -37,16 +37,16 @@ bool Cscene::generateLevel() {
             platform::kDefaultTitle, platform::Buttons::yesNo,
             platform::Icon::question) != platform::Answer::yes)
         return false;
-    CeditorHooks& hooks = editorHooks();
+    CsceneHost& host = sceneHost();
     // The blocks made below share their models; none of them may become the edited model.
-    hooks.returnToRoomMode();
+    host.returnToRoomMode();
     clearGenerated();
     levelMap.generate(50, 5);
     {
         CgridBlockSink blocks(*this);
         levelMap.buildBlocks(blocks);
     }
-    hooks.markForRedraw(ViewWindow::modeler);
-    hooks.markForRedraw(ViewWindow::preview);
+    host.markForRedraw(ViewWindow::modeler);
+    host.markForRedraw(ViewWindow::preview);
     return true;
 }

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/EditorHooks.h"
 #include "platform/Ui.h"
 #include "scene/RadiositySolver.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
 #include "scene/WeldIndex.h"
@@ -81,7 +81,7 @@ void Cscene::computeLighting(int mode, int threads) {
     if (weld.count() > kLightingVertexLimit) {
         // Past the Preview's vertex pool the indices would wrap: nothing is lit.
         lightingMesh.clear();
-        editorHooks().markForRedraw(ViewWindow::preview);
+        sceneHost().markForRedraw(ViewWindow::preview);
         platform::showMessage(formatted(
             "\311clairage impossible : la sc\350ne fusionn\351e compte %lld sommets, plus que la "
             "limite de %lld.",
@@ -102,5 +102,5 @@ void Cscene::computeLighting(int mode, int threads) {
             platform::showMessage(formatted(format, end.percent, end.passes));
         }
     }
-    editorHooks().markForRedraw(ViewWindow::preview);
+    sceneHost().markForRedraw(ViewWindow::preview);
 }

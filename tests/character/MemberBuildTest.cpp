@@ -1,7 +1,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/EditorHooks.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
 #include "tests/character/CharacterFixtures.h"
 
@@ -9,7 +9,7 @@ using namespace character_fixtures;
 
 namespace {
 
-struct RecordingHooks : CeditorHooks {
+struct RecordingHooks : CsceneHost {
     int skelRedraws = 0;
     int memberRefreshes = 0;
     void markForRedraw(ViewWindow view) override { skelRedraws += view == ViewWindow::skel; }
@@ -102,14 +102,14 @@ TEST_F(MemberBuild, CopiesVerticesRelativeToThePivotAndSortsFacesByTheirCorners)
 
 TEST_F(MemberBuild, DeletingAVertexRenumbersEveryMemberOfThatMeshOnly) {
     RecordingHooks hooks;
-    setEditorHooks(&hooks);
+    setSceneHost(&hooks);
     Cmember& arm = addMember("arm", body, {3, 5, 7, 5, 9});
     Cmember& dot = addMember("dot", body, {5});
     Cmember& low = addMember("low", body, {1, 2});
     Cmember& elsewhere = addMember("elsewhere", other, {5, 6});
 
     membersOnVertexDeleted(body, 5);
-    setEditorHooks(nullptr);
+    setSceneHost(nullptr);
 
     EXPECT_EQ(arm.indices, (std::vector<int32_t>{3, 6, 8}));
     EXPECT_EQ(arm.vertexCopies.size(), 3u);

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "character/CharacterHooks.h"
 #include "character/MemberList.h"
+#include "character/MemberUpkeep.h"
 #include "scene/SceneModel.h"
 #include "tests/character/CharacterFixtures.h"
 
@@ -18,7 +18,7 @@ class MeshUndo : public CharacterTest {
 protected:
     void SetUp() override {
         CharacterTest::SetUp();
-        setEditorHooks(&hooks);
+        members.install();
         body.setName("body");
         body.position = Cvector3();
         body.mesh.vertexCount = 5;
@@ -36,7 +36,7 @@ protected:
     void TearDown() override {
         body.clearPicks();
         g_undoValid = 0;
-        setEditorHooks(nullptr);
+        members.remove();
         CharacterTest::TearDown();
     }
 
@@ -53,7 +53,7 @@ protected:
                 g_members.at(0).indices};
     }
 
-    CcharacterHooks hooks;
+    CmemberUpkeep members;
     CsceneModel body;
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "character/Anim.h"
-#include "character/CharacterHooks.h"
+#include "character/MemberUpkeep.h"
 #include "character/RoomLists.h"
 #include "scene/Scene.h"
 #include "tests/character/CharacterFixtures.h"
@@ -61,10 +61,10 @@ class RoomLists : public CharacterTest {
 protected:
     RoomLists() {
         addCharacterLists(scene.roomFiles);
-        setEditorHooks(&hooks);
+        members.install();
     }
     ~RoomLists() override {
-        setEditorHooks(nullptr);
+        members.remove();
         clearLists();
     }
     // Every file of a room set, by suffix.
@@ -75,7 +75,7 @@ protected:
         return files;
     }
     Cscene scene;
-    CcharacterHooks hooks;
+    CmemberUpkeep members;
 };
 
 TEST_F(RoomLists, ARoomCarriesItsCharacterListsAndMembersFindTheirModel) {
@@ -111,18 +111,18 @@ TEST_F(RoomLists, ARoomWithoutListsLoadsAndSavesEmptyOnes) {
         EXPECT_EQ(readFile(std::string("out.") + list), ByteWriter().u16(1).i32(0).bytes) << list;
 }
 
-TEST_F(RoomLists, MeshEditingAndObjectDeletionReachTheMembersThroughTheHooks) {
+TEST_F(RoomLists, MeshEditingAndObjectDeletionReachTheMembersThroughTheirWatchers) {
     writeRoom("in.");
     ASSERT_TRUE(scene.loadRoom("in."));
     auto* body = static_cast<CsceneModel*>(scene.findObject("body"));
     Cmember& hand = g_members.at(0);
 
-    editorHooks().saveMemberUndo(*body);
-    editorHooks().memberVertexDeleted(*body, 1);
+    meshEditWatcher().undoSaved(*body);
+    meshEditWatcher().vertexDeleted(*body, 1);
     EXPECT_EQ(hand.indices, (std::vector<int32_t>{0, 1}));
-    editorHooks().swapMemberUndo(*body);
+    meshEditWatcher().undoSwapped(*body);
     EXPECT_EQ(hand.indices, (std::vector<int32_t>{0, 1, 2}));
-    editorHooks().dropMemberUndo(*body);
+    meshEditWatcher().undoDropped(*body);
     EXPECT_TRUE(hand.savedIndices.empty());
 
     scene.deleteObject(body);

@@ -21,14 +21,16 @@
 #include "editor/RoomMode.h"
 #include "engine/Camera.h"
 #include "foundation/Angle.h"
-#include "foundation/EditorHooks.h"
 #include "foundation/InputState.h"
 #include "foundation/Plane.h"
 #include "foundation/Random.h"
 #include "platform/HeadlessUi.h"
 #include "platform/KeyCodes.h"
+#include "scene/ObjectDeletionWatcher.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
+#include "scene/TextureWindowLink.h"
 #include "tests/editor/ViewFixture.h"
 
 using platform::keyForLetter;
@@ -41,15 +43,22 @@ namespace {
 constexpr float kEye = 640.0f;
 constexpr int kFontHeight = 16;
 
-struct ScriptedHooks : CeditorHooks {
+struct ScriptedHooks : CsceneHost, CobjectDeletionWatcher, CtextureWindowLink {
     void refreshPages(PageGroup group) override { generalRefreshes += group == PageGroup::general; }
     void returnToRoomMode() override { g_curMode = &g_roomMode; }
     void objectDeleted(const CsceneObject& object) override {
         g_roomMode.objectDeleted(object);
         g_modelerMode.objectDeleted(object);
     }
-    void showTextureBank(int bank) override { shownBanks.push_back(bank); }
-    int textureWindowBank() override { return 12; }
+    void showBank(int bank) override { shownBanks.push_back(bank); }
+    int bank() override { return 12; }
+    // Installs these as the scene's host and watchers, or the silent ones again.
+    void install(bool on) {
+        ScriptedHooks* hooks = on ? this : nullptr;
+        setSceneHost(hooks);
+        setObjectDeletionWatcher(hooks);
+        setTextureWindowLink(hooks);
+    }
     int generalRefreshes = 0;
     std::vector<int> shownBanks;
 };
@@ -75,7 +84,7 @@ class ModelerMode : public ::testing::Test {
 protected:
     void SetUp() override {
         copyLamp(folder);
-        setEditorHooks(&hooks);
+        hooks.install(true);
         setModelerDialogs(&dialogs);
         platform::setTextContextFactory(makeRecorder);
         ASSERT_EQ(initEngine(), 1);
@@ -112,7 +121,7 @@ protected:
         g_curMode = nullptr;
         platform::setTextContextFactory(nullptr);
         setModelerDialogs(nullptr);
-        setEditorHooks(nullptr);
+        hooks.install(false);
         g_editorCamera.reset();
         g_editorCamera.type = Ccamera::USER;
     }

@@ -26,13 +26,14 @@
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/Angle.h"
-#include "foundation/EditorHooks.h"
 #include "foundation/InputState.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessUi.h"
 #include "platform/KeyCodes.h"
 #include "platform/TextContext.h"
+#include "scene/ObjectDeletionWatcher.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
 #include "tests/editor/ViewFixture.h"
@@ -49,7 +50,7 @@ namespace {
 constexpr float kEyeHeight = 7080.0f;
 
 // The answers of the editor's dialogs, scripted.
-struct ScriptedHooks : CeditorHooks {
+struct ScriptedHooks : CsceneHost, CobjectDeletionWatcher {
     bool askNewObject(const std::vector<std::string>& names, ObjectNameChoice& choice) override {
         offered = names;
         if (newObjectAnswers.empty()) return false;
@@ -63,6 +64,13 @@ struct ScriptedHooks : CeditorHooks {
     std::deque<ObjectNameChoice> newObjectAnswers;
     std::vector<std::string> offered;
     int generalRefreshes = 0;
+
+    // Installs these as the scene's host and watchers, or the silent ones again.
+    void install(bool on) {
+        ScriptedHooks* hooks = on ? this : nullptr;
+        setSceneHost(hooks);
+        setObjectDeletionWatcher(hooks);
+    }
 };
 
 std::deque<DeleteChoice> g_deleteAnswers;
@@ -80,7 +88,7 @@ class RoomMode : public ::testing::Test {
 protected:
     void SetUp() override {
         copyLamp(folder);
-        setEditorHooks(&hooks);
+        hooks.install(true);
         setDeleteChoiceRunner(scriptedDeleteChoice);
         platform::setTextContextFactory(makeRecorder);
         g_deleteAnswers.clear();
@@ -101,7 +109,7 @@ protected:
         g_curMode = nullptr;
         platform::setTextContextFactory(nullptr);
         setDeleteChoiceRunner(nullptr);
-        setEditorHooks(nullptr);
+        hooks.install(false);
         g_editorCamera.reset();
         g_editorCamera.type = Ccamera::USER;
     }

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "character/CharacterHooks.h"
+#include "character/MemberUpkeep.h"
 #include "character/RoomLists.h"
 #include "scene/Scene.h"
 #include "tests/roundtrip/Formats.h"
@@ -14,12 +14,12 @@ bool roundtripRoom(const std::string& in, const std::string& out) {
     Cscene scene;
     // The room carries its character lists, as in the editor.
     addCharacterLists(scene.roomFiles);
-    CcharacterHooks hooks;
-    setEditorHooks(&hooks);
+    CmemberUpkeep members;
+    members.install();
     // A list file the editor would leave out counts as refused here.
     const bool ok =
         scene.loadRoom(in) && !scene.roomFiles.keepsRefusedFiles() && scene.saveRoom(out);
     scene.roomFiles.reset();
-    setEditorHooks(nullptr);
+    members.remove();
     return ok;
 }

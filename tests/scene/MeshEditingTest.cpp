@@ -22,8 +22,8 @@ std::vector<int> sorted(std::vector<int> v) {
 }
 
 // Records what mesh editing tells the members.
-struct MemberRecorder : CeditorHooks {
-    void memberVertexDeleted(const CsceneModel&, int v) override { deleted.push_back(v); }
+struct MemberRecorder : CmeshEditWatcher {
+    void vertexDeleted(const CsceneModel&, int v) override { deleted.push_back(v); }
     std::vector<int> deleted;
 };
 
@@ -372,7 +372,7 @@ TEST_F(MeshEditing, ExtrusionCopiesThePicksWithWallsOrWithTheirFaces) {
 
 TEST_F(MeshEditing, DeletingAVertexTakesItsFacesAndRenumbersTheRest) {
     MemberRecorder members;
-    setEditorHooks(&members);
+    setMeshEditWatcher(&members);
     setVertices({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}, {20, 0, 0}});
     setFaces({{0, 1, 2}, {1, 3, 2}, {2, 3, 4}});
     model.deleteVertex(1);

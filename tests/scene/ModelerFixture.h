@@ -8,10 +8,10 @@
 
 #include "engine/Camera.h"
 #include "engine/Pipeline3d.h"
-#include "foundation/EditorHooks.h"
 #include "foundation/InputState.h"
 #include "foundation/Plane.h"
 #include "foundation/Random.h"
+#include "scene/MeshEditWatcher.h"
 #include "scene/SceneModel.h"
 #include "tests/engine/RecordingRenderer.h"
 
@@ -57,7 +57,7 @@ protected:
         g_shiftHeld = 0;
         model.clearPicks();
         g_undoValid = 0;
-        setEditorHooks(nullptr);
+        setMeshEditWatcher(nullptr);
     }
 
 public:

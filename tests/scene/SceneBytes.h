@@ -1,12 +1,14 @@
 #pragma once
 
-// Hand-built bytes of the scene's chunks and files, and editor hooks that record what the scene
-// asks of the editor.
+// Hand-built bytes of the scene's chunks and files, and a host that records what the scene tells
+// the editor.
 #include <string>
 #include <vector>
 
-#include "foundation/EditorHooks.h"
+#include "scene/ObjectDeletionWatcher.h"
+#include "scene/RoomCharacters.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
 #include "tests/support/TestFiles.h"
 
@@ -115,10 +117,18 @@ private:
 
 // Every call the scene makes into the editor and into the list files of its room file set, as
 // text in call order.
-class RecordingHooks : public CeditorHooks {
+class RecordingHooks : public CsceneHost, public CobjectDeletionWatcher, public CroomCharacters {
 public:
-    RecordingHooks() { setEditorHooks(this); }
-    ~RecordingHooks() override { setEditorHooks(nullptr); }
+    RecordingHooks() {
+        setSceneHost(this);
+        setObjectDeletionWatcher(this);
+        setRoomCharacters(this);
+    }
+    ~RecordingHooks() override {
+        setSceneHost(nullptr);
+        setObjectDeletionWatcher(nullptr);
+        setRoomCharacters(nullptr);
+    }
 
     std::vector<std::string> calls;
     // The list whose save fails, or whose file is refused, when set.

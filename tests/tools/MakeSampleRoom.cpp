@@ -3,7 +3,7 @@
 // character with a walk. Run it from the repository's top folder.
 #include <cstdio>
 
-#include "character/CharacterHooks.h"
+#include "character/MemberUpkeep.h"
 #include "character/RoomLists.h"
 #include "foundation/Face.h"
 #include "platform/HeadlessUi.h"
@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     ui.echoToStderr = true;
     platform::setUi(&ui);
     addCharacterLists(g_scene.roomFiles);
-    CcharacterHooks hooks;
-    setEditorHooks(&hooks);
+    CmemberUpkeep members;
+    members.install();
 
     // The model whose textures the blocks take: brick walls, tiled floors, plaster ceilings.
     CsceneInstance* base =
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     static_cast<CsceneLight*>(lamp->object)->setColour(200, 180, 140);
 
     const bool saved = g_scene.saveRoom(prefix) && makeSampleFigure(figurePrefix);
-    setEditorHooks(nullptr);
+    members.remove();
     platform::setUi(nullptr);
     if (!saved) return 1;
     std::printf("wrote %s{e3d,erm,mdl,mbr,ska,anb} and %s{...}\n", prefix, figurePrefix);

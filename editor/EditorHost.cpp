@@ -1,18 +1,31 @@
-#include "editor/EditorHooksImpl.h"
+#include "editor/EditorHost.h"
 
-#include "character/CharacterHooks.h"
+#include "character/MemberUpkeep.h"
 #include "editor/ChildWindows.h"
 #include "editor/ModelerMode.h"
 #include "editor/NewObjectDialog.h"
 #include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
 #include "scene/Scene.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
+#include "scene/TextureWindowLink.h"
 
 namespace {
 
-class CeditorWindowsHooks : public CcharacterHooks {
+// The windows and modes behind the scene's calls upward.
+class CeditorHost : public CsceneHost, public CtextureWindowLink, public CmemberUpkeep {
 public:
+    void install() {
+        CmemberUpkeep::install();
+        setSceneHost(this);
+        setTextureWindowLink(this);
+    }
+    ~CeditorHost() override {
+        setSceneHost(nullptr);
+        setTextureWindowLink(nullptr);
+    }
+
     void refreshPages(PageGroup group) override {
         if (!g_propSheet) return;
         switch (group) {
@@ -33,12 +46,12 @@ public:
                 break;
         }
     }
-    void showTextureBank(int bank) override {
+    void showBank(int bank) override {
         if (!g_textureWnd) return;
         if (!g_textureWnd->isVisible()) g_textureWnd->show();
         g_textureWnd->setTexture(bank);
     }
-    int textureWindowBank() override { return g_textureWnd ? g_textureWnd->currentTexture() : 0; }
+    int bank() override { return g_textureWnd ? g_textureWnd->currentTexture() : 0; }
     void markForRedraw(ViewWindow view) override {
         CviewWindow* window = nullptr;
         switch (view) {
@@ -66,30 +79,29 @@ public:
         // The undo copy of the model being edited goes with model editing: the model may be
         // about to be deleted, and the next edit starts without one anyway.
         if (g_curMode == &g_modelerMode)
-            if (const CsceneModel* edited = instanceModel(g_scene.current)) dropMemberUndo(*edited);
+            if (const CsceneModel* edited = instanceModel(g_scene.current)) undoDropped(*edited);
         g_curMode = &g_roomMode;
     }
     bool askNewObject(const std::vector<std::string>& names, ObjectNameChoice& choice) override {
         return runNewObjectDialog(names, choice);
     }
     void objectDeleted(const CsceneObject& object) override {
-        CcharacterHooks::objectDeleted(object);
+        CmemberUpkeep::objectDeleted(object);
         g_roomMode.objectDeleted(object);
         g_modelerMode.objectDeleted(object);
     }
 };
 
-CeditorWindowsHooks* g_hooks = nullptr;
+CeditorHost* g_host = nullptr;
 
 }  // namespace
 
-void installEditorHooks() {
-    if (!g_hooks) g_hooks = new CeditorWindowsHooks;
-    setEditorHooks(g_hooks);
+void installEditorHost() {
+    if (!g_host) g_host = new CeditorHost;
+    g_host->install();
 }
 
-void removeEditorHooks() {
-    setEditorHooks(nullptr);
-    delete g_hooks;
-    g_hooks = nullptr;
+void removeEditorHost() {
+    delete g_host;
+    g_host = nullptr;
 }

@@ -1,0 +1,43 @@
+#include "character/MemberUpkeep.h"
+
+#include "character/MemberList.h"
+
+CmemberUpkeep::~CmemberUpkeep() {
+    remove();
+}
+
+void CmemberUpkeep::install() {
+    setMeshEditWatcher(this);
+    setObjectDeletionWatcher(this);
+    setRoomCharacters(this);
+}
+
+void CmemberUpkeep::remove() {
+    if (&meshEditWatcher() == this) setMeshEditWatcher(nullptr);
+    if (&objectDeletionWatcher() == this) setObjectDeletionWatcher(nullptr);
+    if (&roomCharacters() == this) setRoomCharacters(nullptr);
+}
+
+void CmemberUpkeep::vertexDeleted(const CsceneModel& model, int v) {
+    membersOnVertexDeleted(model, v);
+}
+
+void CmemberUpkeep::undoSaved(const CsceneModel& model) {
+    membersSaveUndo(model);
+}
+
+void CmemberUpkeep::undoSwapped(const CsceneModel& model) {
+    membersSwapUndo(model);
+}
+
+void CmemberUpkeep::undoDropped(const CsceneModel& model) {
+    membersDropUndo(model);
+}
+
+void CmemberUpkeep::objectDeleted(const CsceneObject& object) {
+    membersOnObjectDeleted(object);
+}
+
+void CmemberUpkeep::rebuildMembers() {
+    rebuildAllMembers();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "scene/MeshEditWatcher.h"
+#include "scene/ObjectDeletionWatcher.h"
+#include "scene/RoomCharacters.h"
+
+// The members' answers to the scene: they follow the objects they take their vertices from, the
+// mesh editing of those models, and rebuild from them when the room asks. install() makes them
+// the scene's watchers (the round-trip tool and the tests do just that); the editor derives its
+// own from them.
+class CmemberUpkeep : public CmeshEditWatcher,
+                      public CobjectDeletionWatcher,
+                      public CroomCharacters {
+public:
+    ~CmemberUpkeep() override;
+
+    void install();
+    // Restores the silent watchers where this one is installed.
+    void remove();
+
+    void vertexDeleted(const CsceneModel& model, int v) override;
+    void undoSaved(const CsceneModel& model) override;
+    void undoSwapped(const CsceneModel& model) override;
+    void undoDropped(const CsceneModel& model) override;
+    void objectDeleted(const CsceneObject& object) override;
+    void rebuildMembers() override;
+};

@@ -1,0 +1,53 @@
+#include "scene/SceneHost.h"
+
+#include "foundation/HostSlot.h"
+#include "scene/MeshEditWatcher.h"
+#include "scene/ObjectDeletionWatcher.h"
+#include "scene/RoomCharacters.h"
+#include "scene/TextureWindowLink.h"
+
+// The installed implementations of every interface the scene calls upward.
+namespace {
+
+ChostSlot<CsceneHost> g_host;
+ChostSlot<CobjectDeletionWatcher> g_deletion;
+ChostSlot<CmeshEditWatcher> g_meshEdit;
+ChostSlot<CtextureWindowLink> g_textureWindow;
+ChostSlot<CroomCharacters> g_characters;
+
+}  // namespace
+
+CsceneHost& sceneHost() {
+    return g_host.get();
+}
+void setSceneHost(CsceneHost* host) {
+    g_host.set(host);
+}
+
+CobjectDeletionWatcher& objectDeletionWatcher() {
+    return g_deletion.get();
+}
+void setObjectDeletionWatcher(CobjectDeletionWatcher* watcher) {
+    g_deletion.set(watcher);
+}
+
+CmeshEditWatcher& meshEditWatcher() {
+    return g_meshEdit.get();
+}
+void setMeshEditWatcher(CmeshEditWatcher* watcher) {
+    g_meshEdit.set(watcher);
+}
+
+CtextureWindowLink& textureWindowLink() {
+    return g_textureWindow.get();
+}
+void setTextureWindowLink(CtextureWindowLink* link) {
+    g_textureWindow.set(link);
+}
+
+CroomCharacters& roomCharacters() {
+    return g_characters.get();
+}
+void setRoomCharacters(CroomCharacters* characters) {
+    g_characters.set(characters);
+}

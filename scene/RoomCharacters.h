@@ -1,0 +1,21 @@
+#pragma once
+
+// What the scene tells whoever builds characters from its objects when the room changes under
+// them (a room read, saved or emptied, texture banks remapped). Silent until installed.
+class CroomCharacters {
+public:
+    virtual ~CroomCharacters() = default;
+
+    // Every member is built again from its source model.
+    virtual void rebuildMembers() {}
+    // The posed character is built again from the current lists.
+    virtual void rebuildPosedCharacter() {}
+    // The Skel window leaves animation mode (when it exists).
+    virtual void leaveAnimation() {}
+    // No skeleton is active any more.
+    virtual void clearActiveSkeleton() {}
+};
+
+CroomCharacters& roomCharacters();
+// Installs the implementation (not owned); null restores the silent one.
+void setRoomCharacters(CroomCharacters* characters);
