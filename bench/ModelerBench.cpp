@@ -13,7 +13,7 @@
 #include "engine/Camera.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "platform/Paths.h"
 #include "scene/Scene.h"
 #include "scene/SceneModel.h"

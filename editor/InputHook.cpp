@@ -2,7 +2,7 @@
 
 #include "editor/DrawingMasks.h"
 #include "editor/EditMode.h"
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "platform/KeyCodes.h"
 
 CeditMode* g_curMode = nullptr;

@@ -7,7 +7,7 @@
 #include "editor/ModelerPages.h"
 #include "engine/Camera.h"
 #include "foundation/Angle.h"
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "platform/KeyCodes.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"

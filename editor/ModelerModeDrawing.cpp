@@ -6,7 +6,7 @@
 
 #include "editor/ModelerMode.h"
 #include "engine/Camera.h"
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "platform/TextContext.h"
 #include "scene/Scene.h"
 #include "scene/SceneModel.h"

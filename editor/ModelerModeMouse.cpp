@@ -7,7 +7,7 @@
 #include "editor/RoomMode.h"
 #include "engine/Camera.h"
 #include "foundation/Angle.h"
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
 #include "scene/SceneModel.h"

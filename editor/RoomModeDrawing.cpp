@@ -7,7 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/FloatToInt.h"
 #include "engine/Pipeline3d.h"
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "platform/TextContext.h"
 #include "scene/DrawingColours.h"
 #include "scene/Scene.h"

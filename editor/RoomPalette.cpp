@@ -3,7 +3,7 @@
 #include "editor/CommandIds.h"
 #include "editor/MainFrame.h"
 #include "editor/RoomMode.h"
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "scene/BlockCell.h"
 
 namespace {

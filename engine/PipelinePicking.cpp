@@ -6,8 +6,8 @@
 #include "engine/Camera.h"
 #include "engine/FloatToInt.h"
 #include "engine/Pipeline3d.h"
-#include "foundation/InputState.h"
 #include "foundation/Mesh.h"
+#include "platform/InputState.h"
 
 namespace {
 

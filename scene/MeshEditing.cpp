@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/Camera.h"
-#include "foundation/InputState.h"
 #include "foundation/Plane.h"
 #include "foundation/Random.h"
+#include "platform/InputState.h"
 #include "platform/Ui.h"
 #include "scene/MeshEditWatcher.h"
 #include "scene/SceneModel.h"

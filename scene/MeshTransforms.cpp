@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "scene/SceneModel.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/FloatToInt.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/Angle.h"
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "platform/TextContext.h"
 #include "scene/DrawingColours.h"
 #include "scene/SceneModel.h"

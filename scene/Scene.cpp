@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "platform/Ui.h"
 #include "scene/ObjectDeletionWatcher.h"
 #include "scene/RoomCharacters.h"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. --sanitize: the same tests in an
-# AddressSanitizer + UndefinedBehaviorSanitizer build. --tsan: the tests labelled tsan (code that
-# runs on several threads) in a ThreadSanitizer build.
+# Installs what is missing, checks that includes follow the layers, builds and runs every test.
+# --sanitize: the same tests in an AddressSanitizer + UndefinedBehaviorSanitizer build. --tsan: the
+# tests labelled tsan (code that runs on several threads) in a ThreadSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+# Includes point down the layers only, and Qt stays in the editor's layers.
+python3 scripts/check-layering.py
 scripts/build.sh "$@"
 
 folder=build

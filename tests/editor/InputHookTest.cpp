@@ -2,7 +2,7 @@
 
 #include "editor/InputHook.h"
 #include "engine/Pipeline3d.h"
-#include "foundation/InputState.h"
+#include "platform/InputState.h"
 #include "platform/KeyCodes.h"
 #include "tests/editor/RecordingMode.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/Camera.h"
-#include "foundation/InputState.h"
 #include "foundation/Mesh.h"
+#include "platform/InputState.h"
 #include "tests/engine/QueueFixture.h"
 
 using namespace testing_support;

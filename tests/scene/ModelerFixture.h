@@ -8,9 +8,9 @@
 
 #include "engine/Camera.h"
 #include "engine/Pipeline3d.h"
-#include "foundation/InputState.h"
 #include "foundation/Plane.h"
 #include "foundation/Random.h"
+#include "platform/InputState.h"
 #include "scene/MeshEditWatcher.h"
 #include "scene/SceneModel.h"
 #include "tests/engine/RecordingRenderer.h"

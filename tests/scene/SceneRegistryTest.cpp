@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/InputState.h"
 #include "platform/HeadlessUi.h"
+#include "platform/InputState.h"
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"

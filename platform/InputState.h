@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
-// The input state the editor's input hook keeps and the edit modes, the mesh tools and the scene
-// commands read. The room palette also sets Shift and Ctrl to emulate held keys.
+// The mouse and modifier state beside the key-state table: the editor's input hook writes it; the
+// edit modes, picking, the mesh tools and the scene commands read it. Besides the hook, only the
+// room palette (Shift and Ctrl emulating held keys), the room mode and the scene's rename command
+// (which forget the modifiers and the held left button) change it.
 
 struct CmousePoint {
     int16_t x = 0;

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header of a layer above its own, or uses Qt where Qt has
+no place.
+
+Layers, lowest first: platform, foundation, engine, scene, character, editor. voice/ and the
+character windows and pages of character/ui/ (the Qt side of the character layer, which the
+editor builds with its view windows) stand with the editor. A file may include headers of its own
+layer and of the layers below it. Qt is for the editor, voice, character/ui/ and the platform's
+Qt backend (platform/qt/) only. Run from anywhere; it reads the repository the script lives in.
+"""
+
+import pathlib
+import re
+import sys
+
+LAYERS = ["platform", "foundation", "engine", "scene", "character", "editor"]
+RANK = {name: rank for rank, name in enumerate(LAYERS)}
+RANK["voice"] = RANK["editor"]
+QT_ALLOWED = ("editor/", "voice/", "character/ui/", "platform/qt/")
+UI_LEVEL = "character/ui/"
+SOURCES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+QT_HEADER = re.compile(r"^(Qt[A-Za-z]*/|Q[A-Z][A-Za-z0-9]*(\.h)?$)")
+
+
+def rank(path):
+    """The layer of a file or an included header, by its path from the repository's root."""
+    if path.startswith(UI_LEVEL):
+        return RANK["editor"]
+    return RANK.get(path.split("/", 1)[0])
+
+
+def problems(root):
+    for top in RANK:
+        folder = root / top
+        if not folder.is_dir():
+            continue
+        for path in sorted(folder.rglob("*")):
+            if path.suffix not in SOURCES or not path.is_file():
+                continue
+            relative = path.relative_to(root).as_posix()
+            own = rank(relative)
+            qt_allowed = relative.startswith(QT_ALLOWED)
+            text = path.read_text(encoding="utf-8", errors="replace")
+            for number, line in enumerate(text.splitlines(), 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                header = match.group(2)
+                if match.group(1) == '"':
+                    theirs = rank(header)
+                    if theirs is not None and theirs > own:
+                        yield f"{relative}:{number}: includes {header}, from a layer above its own"
+                    elif header.startswith(QT_ALLOWED) and not qt_allowed:
+                        yield f"{relative}:{number}: includes {header}, which brings Qt"
+                elif not qt_allowed and QT_HEADER.match(header):
+                    yield f"{relative}:{number}: includes the Qt header <{header}>"
+
+
+def main():
+    root = pathlib.Path(__file__).resolve().parent.parent
+    found = list(problems(root))
+    for problem in found:
+        print(problem, file=sys.stderr)
+    if found:
+        print(
+            f"layering: {len(found)} include(s) point upwards or bring Qt below the editor",
+            file=sys.stderr,
+        )
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
