@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "character/Anim.h"
 #include "character/MemberList.h"
 #include "character/SkelDef.h"
 #include "character/SkelInstance.h"
+#include "character/SkelWindow.h"
 #include "engine/Camera.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
@@ -182,5 +184,44 @@ void drawSameFacesAsOneModel(benchmark::State& state) {
     });
 }
 BENCHMARK(drawSameFacesAsOneModel)->Unit(benchmark::kMillisecond);
+
+// One Skel window frame at 640 x 480 over a character of about 3,000 faces with a part selected:
+// in animation mode (ground grid, strip, gizmo, ghost) beside the same frame in pose mode.
+void skelWindowFrame(benchmark::State& state) {
+    Tube tube({10, 5, 40, 8});
+    CskelInstance character;
+    character.build("tube");
+    Cdd device;
+    device.SetFormat(640, 480);
+    CsoftRenderer renderer;
+    renderer.init(640, 480, device.pitch());
+    renderer.setDevice(&device);
+    renderer.setPixelFormat(device.redMask(), device.greenMask(), device.blueMask());
+    Cpipeline3d pipeline;
+    pipeline.setRenderer(&renderer);
+    pipeline.setNearPlane(8.0f);
+    pipeline.setScreenSize(640, 480);
+    g_pipeline = &pipeline;
+
+    Canim& walk = g_anims[0];
+    walk.name.set("walk");
+    walk.setKey(character, 0);
+    character.parts[20].rotation = Cvector3(0.2f, 0, 0);
+    walk.setKey(character, 400);
+    CskelWindow window;
+    window.character = &character;
+    window.display = &device;
+    window.onActivate(true);
+    if (state.range(0)) window.showAnim(0);
+    window.currentTime = 600;
+    window.selectedPart = &character.parts[20];
+    for (auto _ : state) window.render(16, true);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["faces"] = tube.faceCount();
+    clearAnims();
+    g_pipeline = nullptr;
+}
+BENCHMARK(skelWindowFrame)->ArgName("animation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -139,6 +139,21 @@ void Canim::copyFrom(const Canim& source) {
 
 // --- Keys on the timeline
 
+void CanimKey::capturePose(const CskelInstance& character) {
+    if (character.parts.empty()) return;
+    rootPosition = character.rootPosition;
+    rootRotation = character.rootRotation;
+    rotations.clear();
+    for (const CskelPart& part : character.parts) rotations.push_back(part.rotation);
+}
+
+void CanimKey::applyPose(CskelInstance& character) const {
+    character.rootPosition = rootPosition;
+    character.rootRotation = rootRotation;
+    const size_t n = std::min(rotations.size(), character.parts.size());
+    for (size_t i = 0; i < n; ++i) character.parts[i].rotation = rotations[i];
+}
+
 void Canim::setKey(const CskelInstance& character, int32_t time) {
     if (name.empty()) return;
     const int32_t s = slotOfTime(time);

@@ -35,6 +35,13 @@ public:
     int32_t count() const { return static_cast<int32_t>(rotations.size()); }
     std::unique_ptr<CanimKey> clone() const { return std::make_unique<CanimKey>(*this); }
 
+    // As a pose record: the character's root position and rotation and one rotation per part;
+    // nothing changes without a posed character.
+    void capturePose(const CskelInstance& character);
+    // The root position and rotation, then the entries' rotations in part order, at most as
+    // many as the character has parts.
+    void applyPose(CskelInstance& character) const;
+
     // The key record: version 1, the count, root position and rotation, the rotations.
     void write(platform::File& file) const;
     // A record of another version, or more rotations than tracks exist, refuses the file.

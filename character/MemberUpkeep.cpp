@@ -1,6 +1,8 @@
 #include "character/MemberUpkeep.h"
 
 #include "character/MemberList.h"
+#include "character/SkelInstance.h"
+#include "character/SkelWindowLink.h"
 
 CmemberUpkeep::~CmemberUpkeep() {
     remove();
@@ -40,4 +42,16 @@ void CmemberUpkeep::objectDeleted(const CsceneObject& object) {
 
 void CmemberUpkeep::rebuildMembers() {
     rebuildAllMembers();
+}
+
+void CmemberUpkeep::rebuildPosedCharacter() {
+    g_skelInstance.rebuild();
+}
+
+void CmemberUpkeep::leaveAnimation() {
+    skelWindowLink().leaveAnim();
+}
+
+void CmemberUpkeep::clearActiveSkeleton() {
+    g_activeSkelName.set("");
 }

@@ -24,4 +24,9 @@ public:
     void undoDropped(const CsceneModel& model) override;
     void objectDeleted(const CsceneObject& object) override;
     void rebuildMembers() override;
+    // The posed character follows the lists and the active skeleton; the Skel window is told
+    // through its link.
+    void rebuildPosedCharacter() override;
+    void leaveAnimation() override;
+    void clearActiveSkeleton() override;
 };

@@ -79,12 +79,3 @@ void CpreviewChild::onClientResized(int width, int height) {
 }
 
 void CpreviewChild::render(float) {}
-
-CgraphChild::CgraphChild() : CviewWindow("skeleton", 640, 480) {}
-
-void CgraphChild::onClientResized(int width, int height) {
-    CviewWindow::onClientResized(width, height);
-    resizeDisplay();
-}
-
-void CgraphChild::render(float) {}

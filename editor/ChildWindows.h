@@ -1,5 +1,6 @@
 #pragma once
 
+#include "character/ui/GraphChild.h"
 #include "editor/ViewWindow.h"
 #include "engine/Camera.h"
 
@@ -42,16 +43,6 @@ public:
     void render(float elapsedMs);
 
     Ccamera camera;
-};
-
-// The Skel window ("skeleton"): poses the character and edits its animations.
-class CgraphChild : public CviewWindow {
-public:
-    CgraphChild();
-    void onClientResized(int width, int height) override;
-    void render(float elapsedMs);
-    void requestRedraw() { setRedraw(); }
-    void onWheel(int32_t delta) { (void)delta; }
 };
 
 extern CChildFrame* g_modelerWnd;

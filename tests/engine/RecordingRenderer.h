@@ -11,14 +11,28 @@
 namespace testing_support {
 
 struct RenderCall {
-    enum Kind { triangle, quad, line, point, marker, pixel, load, suspend, resume, freeAll, clip };
+    enum Kind {
+        triangle,
+        quad,
+        line,
+        point,
+        marker,
+        pixel,
+        load,
+        suspend,
+        resume,
+        freeAll,
+        clip,
+        fill
+    };
     Kind kind = triangle;
     uint32_t flags = 0;
     std::vector<CrenderVertex> vertices;
     int slot = -1;
     Ccolour colour;
-    std::string path;  // load
-    int x = 0, y = 0;  // marker, pixel; clip x0, y0
+    std::string path;    // load
+    int x = 0, y = 0;    // marker, pixel; clip and fill x0, y0
+    int x1 = 0, y1 = 0;  // fill
 };
 
 class RecordingRenderer : public Crenderer {
@@ -52,7 +66,13 @@ public:
     void setFogColour(Ccolour colour) override { fogColourValue = colour; }
     Ccolour fogColour() const override { return fogColourValue; }
     int drawsFrontToBack() const override { return frontToBack_; }
-    void fillRectangle(int, int, int, int, Ccolour) override {}
+    void fillRectangle(int x0, int y0, int x1, int y1, Ccolour colour) override {
+        RenderCall& call = record(RenderCall::fill, 0, {}, -1, colour);
+        call.x = x0;
+        call.y = y0;
+        call.x1 = x1;
+        call.y1 = y1;
+    }
     void beginFrame(int) override {}
     void setTarget(uint16_t*) override {}
     void setDevice(Cdd*) override {}
