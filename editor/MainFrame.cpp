@@ -58,7 +58,7 @@ const PaletteButton kModuleButtons[] = {
 };
 
 HookEvent keyEvent(QKeyEvent* event, bool down) {
-    const int key = platform::keyCodeOf(event->key(), event->modifiers());
+    const int key = platform::keyCodeOf(*event);
     return {down ? HookMessage::keyDown : HookMessage::keyUp, 0, 0, key,
             1u | (event->isAutoRepeat() ? 1u << 30 : 0u)};
 }

@@ -101,7 +101,7 @@ void CviewWidget::wheelEvent(QWheelEvent* event) {
 
 void CviewWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();  // keys of a view never reach the main window
-    const int key = platform::keyCodeOf(event->key(), event->modifiers());
+    const int key = platform::keyCodeOf(*event);
     if (key == 0) return;
     if (event->modifiers() & Qt::AltModifier) {
         if (key != platform::kKeyAlt) owner_->onInput({HookMessage::sysKeyDown, 0, 0, key});
@@ -113,7 +113,7 @@ void CviewWidget::keyPressEvent(QKeyEvent* event) {
 void CviewWidget::keyReleaseEvent(QKeyEvent* event) {
     event->accept();
     if (event->isAutoRepeat()) return;  // a held key is released once
-    const int key = platform::keyCodeOf(event->key(), event->modifiers());
+    const int key = platform::keyCodeOf(*event);
     if (key == 0 || (event->modifiers() & Qt::AltModifier) || key == platform::kKeyAlt) return;
     owner_->onInput({HookMessage::keyUp, 0, 0, key});
 }

@@ -1,5 +1,6 @@
 #include "platform/qt/KeyStateFilter.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include "platform/KeyCodes.h"
@@ -92,13 +93,22 @@ int keyCodeOf(int key, Qt::KeyboardModifiers modifiers) {
     }
 }
 
+int keyCodeOf(const QKeyEvent& event) {
+    // X11 key codes of the main digit row: '1' to '9' are 10 to 18, '0' is 19.
+    constexpr quint32 kFirstDigitKey = 10, kZeroKey = 19;
+    const quint32 scan = event.nativeScanCode();
+    if (!(event.modifiers() & Qt::KeypadModifier) && scan >= kFirstDigitKey && scan <= kZeroKey &&
+        QGuiApplication::platformName() == QLatin1String("xcb"))
+        return scan == kZeroKey ? kKey0 : kKey0 + 1 + int(scan - kFirstDigitKey);
+    return keyCodeOf(event.key(), event.modifiers());
+}
+
 bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (int code = keyCodeOf(key->key(), key->modifiers()))
-                setKeyHeld(code, event->type() == QEvent::KeyPress);
+            if (int code = keyCodeOf(*key)) setKeyHeld(code, event->type() == QEvent::KeyPress);
             break;
         }
         case QEvent::ApplicationDeactivate:

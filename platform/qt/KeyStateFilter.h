@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QKeyEvent;
+
 namespace platform {
 
 // Fills the key-state table from every key event of the application and clears it when the
@@ -14,7 +16,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// The editor's key number for a Qt key event (0 when it has none).
+// The editor's key number for a Qt key (0 when it has none).
 int keyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers);
+// The same for a key event, with the digit row read by its position, as the classic key numbers
+// are: '0' to '9' whatever the layout prints on those keys (some need Shift for the digits).
+int keyCodeOf(const QKeyEvent& event);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QProgressBar>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <csignal>
 #include <filesystem>
@@ -248,4 +250,40 @@ TEST_F(EditorApp, OnlyAnotherViewEndsTheActiveView) {
     g_mainFrame->mdiArea()->setActiveSubWindow(g_previewWnd);
     EXPECT_TRUE(g_previewWnd->isActiveChild());
     EXPECT_FALSE(g_modelerWnd->isActiveChild());
+}
+
+TEST_F(EditorApp, TheSkelWindowTakesItsKeysTheWheelAndItsSize) {
+    g_skelWnd->show();
+    g_mainFrame->mdiArea()->setActiveSubWindow(g_skelWnd);
+    CskelWindow& skel = g_skelWnd->skel();
+    EXPECT_EQ(skel.activeFlag, 1);
+
+    // While it is the active view the wheel zooms it wherever the mouse is; half notches add up.
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 60), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(g_modelerWnd->view(), &wheel);
+    }
+    EXPECT_EQ(skel.camera.pan.z, -3540.0f + 128.0f);
+
+    // Tab and Ctrl+C reach the window rather than the focus chain and the menus.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(g_skelWnd->view(), &tab);
+    EXPECT_EQ(skel.gizmoAxis, 1);
+    QKeyEvent copy(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(g_skelWnd->view(), &copy);
+    EXPECT_TRUE(copy.isAccepted());
+
+    g_skelWnd->setClientSize(100, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(std::pair(skel.viewWidth, skel.viewHeight), std::pair(256, 256));
+
+    // A frame draws it while it is active; closing only hides it.
+    g_appActive = 1;
+    onIdle();
+    EXPECT_FALSE(g_skelWnd->view()->image().isNull());
+    EXPECT_FALSE(g_skelWnd->needsRedraw());
+    g_appActive = 0;
+    g_skelWnd->close();
+    EXPECT_FALSE(g_skelWnd->isVisible());
 }
