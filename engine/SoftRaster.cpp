@@ -318,148 +318,103 @@ CsoftRenderer::Interpolants CsoftRenderer::advance(const Triangle& t, const Inte
     return out;
 }
 
-void CsoftRenderer::runTriangle(const Triangle& t, int band, int r0, int r1) {
-    withKind(t.kind, [&]<SpanKind K>() { walk<K>(t, band, r0, r1); });
+CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
+    BandView view;
+    view.coverage = coverage_.cursor();
+    view.origin = clipOrigin_;
+    view.pitch = pitch_;
+    view.width = clipWidth_;
+    view.shade = shade_.get();
+    view.blendMask = blendMask_;
+    view.mask = scratchMask_.get() + ptrdiff_t(band) * scratchPitch_;
+    view.depth = scratchDepth_.get() + ptrdiff_t(band) * scratchPitch_;
+    view.stretches = scratchStretches_.get() + ptrdiff_t(band) * scratchPitch_;
+    view.spans = &bandSpans_[band].spans;
+    return view;
+}
+
+void CsoftRenderer::runTriangle(const Triangle& t, const BandView& view, int r0, int r1) {
+    withKind(t.kind, [&]<SpanKind K>() { walk<K>(t, view, r0, r1); });
 }
 
 template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::walk(const Triangle& t, int band, int r0, int r1) {
+void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1) {
     using T = Traits<K>;
     const int64_t first = std::max<int64_t>(t.top, r0);
     const int64_t last = std::min<int64_t>(t.bottom, r1);
-    for (int64_t y = first; y < last; ++y) {
-        const int part = y < t.middle ? 0 : 1;
+    // A copy the compiler can keep in registers, as nothing else points at it.
+    const BandView view = band;
+    // Above the bend, then below it.
+    for (int part = 0; part < 2; ++part) {
+        const int64_t y0 = std::max(first, part == 0 ? first : t.middle);
+        const int64_t y1 = std::min(last, part == 0 ? t.middle : last);
+        if (y0 >= y1) continue;
         const LeftEdge& left = t.left[part];
-        // Interpolants at the row's left end, worked out for the row itself (not carried from
-        // the row above), so that a band that starts mid-triangle finds the same values.
-        const int64_t rows = y - left.edge.row;
-        const uint32_t n = uint32_t(rows);
-        Interpolants at = left.at;
-        if constexpr (T::shades) at.shade += left.rowStep.shade * n;
-        if constexpr (T::affine) {
-            at.u += left.rowStep.u * n;
-            at.v += left.rowStep.v * n;
+        const Edge& right = t.right[part];
+        // Integer values are stepped row by row, which gives what the row itself would; the
+        // floats are worked out for each row from the edge's top, so that a band that starts
+        // mid-triangle finds the same values.
+        int64_t leftX = left.edge.at(y0), rightX = right.at(y0);
+        const int64_t leftStep = left.edge.step, rightStep = right.step;
+        const uint32_t n0 = uint32_t(y0 - left.edge.row);
+        uint32_t shade = left.at.shade + left.rowStep.shade * n0;
+        uint32_t u = left.at.u + left.rowStep.u * n0, v = left.at.v + left.rowStep.v * n0;
+        for (int64_t y = y0; y < y1; ++y) {
+            Interpolants at = left.at;
+            if constexpr (T::shades) at.shade = shade;
+            if constexpr (T::affine) {
+                at.u = u;
+                at.v = v;
+            }
+            if constexpr (T::perspective) {
+                const float rows = float(y - left.edge.row);
+                at.uz = left.at.uz + left.rowStep.uz * rows;
+                at.vz = left.at.vz + left.rowStep.vz * rows;
+                at.wz = left.at.wz + left.rowStep.wz * rows;
+            }
+            const int64_t l = leftX >> 8, r = rightX >> 8;
+            leftX += leftStep;
+            rightX += rightStep;
+            shade += left.rowStep.shade;
+            u += left.rowStep.u;
+            v += left.rowStep.v;
+            // Nothing when the other winding makes the span empty, or outside the clip.
+            const int64_t clippedLeft = std::max<int64_t>(l, 0);
+            const int64_t clippedRight = std::min<int64_t>(r, view.width);
+            if (clippedLeft >= clippedRight) continue;
+            const int32_t from = int32_t(clippedLeft), to = int32_t(clippedRight);
+            if constexpr (T::defers)
+                deferredRow<K>(t, view, int(y), l, from, to, at);
+            else
+                opaqueRow<K>(t, view, int(y), l, from, to, at);
         }
-        if constexpr (T::perspective) {
-            at.uz += left.rowStep.uz * float(rows);
-            at.vz += left.rowStep.vz * float(rows);
-            at.wz += left.rowStep.wz * float(rows);
-        }
-        const int64_t l = left.edge.at(y) >> 8, r = t.right[part].at(y) >> 8;
-        if (r <= l) continue;  // the other winding draws and covers nothing
-        if constexpr (T::defers)
-            deferredRow<K>(t, band, int(y), l, r, at);
-        else
-            opaqueRow<K>(t, band, int(y), l, r, at);
     }
 }
 
 template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::opaqueRow(const Triangle& t, int band, int y, int64_t left, int64_t right,
-                              const Interpolants& atLeft) {
-    using namespace spanfill;
-    const int64_t clippedLeft = std::max<int64_t>(left, 0);
-    const int64_t clippedRight = std::min<int64_t>(right, clipWidth_);
-    if (clippedLeft >= clippedRight) return;
-    const int32_t from = int32_t(clippedLeft), to = int32_t(clippedRight);
-    RowState& row = rows_[y];
-    float* depth = rowDepth(y);
-    // The span's test results, mask[k] for pixel from + k.
-    uint8_t* mask = scratchMask_.get() + ptrdiff_t(band) * depthPitch_;
-    const float base = t.depth.rowBase(y);
-    const float dx = t.depth.dx;
-    // The common case: the span lies in one stretch not drawn yet. Its depth is written, its
-    // pixels filled, and the stretch shrinks.
-    int32_t* link = &row.head;
-    while (*link >= 0 && nodes_[*link].end <= from) link = &nodes_[*link].next;
-    if (*link >= 0 && nodes_[*link].start <= from && nodes_[*link].end >= to) {
-        CoverageNode& node = nodes_[*link];
-        writeDepth(depth, from, to, base, dx);
-        row.farthest =
-            std::min(row.farthest, std::min(base + dx * float(from), base + dx * float(to - 1)));
-        if (node.start == from) {
-            if (node.end == to) {
-                const int32_t index = *link;
-                *link = node.next;
-                node.next = row.free;
-                row.free = index;
-            } else {
-                node.start = to;
-            }
-        } else {
-            const int32_t end = node.end, next = node.next, index = *link;
-            node.end = from;
-            if (end > to) {
-                const int32_t split = newNode(row, y);
-                if (split >= 0) {
-                    nodes_[split] = {to, end, next};
-                    nodes_[index].next = split;
-                }
-            }
-        }
-        opaqueFill<K, false>(t, y, left, from, to, atLeft, nullptr);
-        return;
-    }
-    // Otherwise: which pixels of the span show: those not drawn yet, without a test (their depth
-    // is only written), and those drawn already where the span is nearer, unless the row's
-    // farthest depth shows at once that the span lies behind all of them.
-    bool any = false;
-    auto covered = [&](int32_t start, int32_t end) {
-        const float nearest = std::max(base + dx * float(start), base + dx * float(end - 1));
-        if (nearest <= row.farthest) {
-            std::fill(mask + (start - from), mask + (end - from), uint8_t(0));
+void CsoftRenderer::opaqueRow(const Triangle& t, const BandView& view, int y, int64_t left,
+                              int32_t from, int32_t to, const Interpolants& atLeft) {
+    switch (view.coverage.coverOpaque(y, from, to, t.depth.rowBase(y), t.depth.dx, view.mask,
+                                      view.stretches)) {
+        case CrowCoverage::Shows::none:
             return;
-        }
-        any |= testDepth(depth, start, end, base, dx, mask + (start - from));
-    };
-    int32_t x = from;
-    for (int32_t index = *link; index >= 0 && x < to;) {
-        CoverageNode& node = nodes_[index];
-        const int32_t start = node.start, end = node.end, next = node.next;
-        if (end <= x) {  // wholly to the left
-            link = &node.next;
-            index = next;
-            continue;
-        }
-        if (start >= to) break;
-        if (start > x) covered(x, start);
-        const int32_t pieceStart = std::max(start, x), pieceEnd = std::min(end, to);
-        writeDepth(depth, pieceStart, pieceEnd, base, dx);
-        std::fill(mask + (pieceStart - from), mask + (pieceEnd - from), uint8_t(1));
-        any = true;
-        row.farthest = std::min(
-            row.farthest, std::min(base + dx * float(pieceStart), base + dx * float(pieceEnd - 1)));
-        if (start < pieceStart) {
-            node.end = pieceStart;
-            if (end > pieceEnd) {
-                const int32_t split = newNode(row, y);
-                if (split >= 0) {
-                    nodes_[split] = {pieceEnd, end, next};
-                    nodes_[index].next = split;
-                }
-            }
-            link = &nodes_[index].next;
-        } else if (end > pieceEnd) {
-            node.start = pieceEnd;
-        } else {
-            *link = next;
-            node.next = row.free;
-            row.free = index;
-        }
-        x = pieceEnd;
-        index = *link;
+        case CrowCoverage::Shows::all:
+            opaqueFill<K, false>(t, view, y, left, from, to, atLeft);
+            return;
+        case CrowCoverage::Shows::some:
+            // One fill over the whole span, so that every pixel's colour comes from the span's
+            // start whatever hides its neighbours.
+            opaqueFill<K, true>(t, view, y, left, from, to, atLeft);
+            return;
     }
-    if (x < to) covered(x, to);
-    // One fill over the whole span, so that every pixel's colour comes from the span's start
-    // whatever hides its neighbours.
-    if (any) opaqueFill<K, true>(t, y, left, from, to, atLeft, mask);
 }
 
 template <CsoftRenderer::SpanKind K, bool Masked>
-void CsoftRenderer::opaqueFill(const Triangle& t, int y, int64_t spanLeft, int32_t start,
-                               int32_t end, const Interpolants& atLeft, const uint8_t* mask) {
+void CsoftRenderer::opaqueFill(const Triangle& t, const BandView& view, int y, int64_t spanLeft,
+                               int32_t start, int32_t end, const Interpolants& atLeft) {
     using namespace spanfill;
-    uint16_t* row = rowPixels(y);
+    uint16_t* row = view.row(y);
+    const uint8_t* mask = view.mask;
     const Interpolants at = advance<K>(t, atLeft, start - spanLeft);
     if constexpr (K == SpanKind::flat) {
         if constexpr (Masked)
@@ -468,10 +423,10 @@ void CsoftRenderer::opaqueFill(const Triangle& t, int y, int64_t spanLeft, int32
             fillFlat(row, start, end, uint16_t(t.colourValue));
     } else if constexpr (K == SpanKind::gouraud) {
         if constexpr (Masked)
-            fillGouraudMasked(row, start, end, shade_.get(), t.colourValue << 1, at.shade,
+            fillGouraudMasked(row, start, end, view.shade, t.colourValue << 1, at.shade,
                               t.perPixel.shade, mask);
         else
-            fillGouraud(row, start, end, shade_.get(), t.colourValue << 1, at.shade,
+            fillGouraud(row, start, end, view.shade, t.colourValue << 1, at.shade,
                         t.perPixel.shade);
     } else if constexpr (K == SpanKind::textured) {
         TexturedRule<Masked> rule{t.pixels, mask};
@@ -480,59 +435,54 @@ void CsoftRenderer::opaqueFill(const Triangle& t, int y, int64_t spanLeft, int32
     } else if constexpr (K == SpanKind::texturedLit) {
         const uint32_t remainder =
             ditherRemainder(kDitherSeed[y & 3], atLeft.shade, t.perPixel.shade, start - spanLeft);
-        fillTexturedLit<Masked>(row, start, end, shade_.get(), t.texels, at.u, at.v, t.perPixel.u,
+        fillTexturedLit<Masked>(row, start, end, view.shade, t.texels, at.u, at.v, t.perPixel.u,
                                 t.perPixel.v, at.shade, t.perPixel.shade, remainder, mask);
     }
 }
 
 template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::deferredRow(const Triangle& t, int band, int y, int64_t left, int64_t right,
-                                const Interpolants& atLeft) {
+void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, int64_t left,
+                                int32_t from, int32_t to, const Interpolants& atLeft) {
     using namespace spanfill;
-    const int64_t clippedLeft = std::max<int64_t>(left, 0);
-    const int64_t clippedRight = std::min<int64_t>(right, clipWidth_);
-    if (clippedLeft >= clippedRight) return;
-    const int32_t from = int32_t(clippedLeft), to = int32_t(clippedRight);
-    ++bandSpans_[band].spans;
-    uint8_t* mask = scratchMask_.get() + ptrdiff_t(band) * depthPitch_;
-    float* w = scratchDepth_.get() + ptrdiff_t(band) * depthPitch_;
-    float* depth = rowDepth(y);
-    if (!testDeferredDepth(depth, from, to, t.depth.rowBase(y), t.depth.dx, mask, w)) return;
-    uint16_t* row = rowPixels(y);
+    ++*view.spans;
+    uint8_t* mask = view.mask;
+    float* w = view.depth;
+    const float base = t.depth.rowBase(y), dx = t.depth.dx;
+    // Keyed texels take their pixels' depths, so their rows go over to depths pixel by pixel;
+    // the other kinds read the rows as they are.
+    constexpr bool keyed = K == SpanKind::texturedKey || K == SpanKind::texturedLitKey;
+    float* depth = keyed ? view.coverage.depths(y) : nullptr;
+    const float* depthRead = keyed ? depth : view.coverage.depthsIfMade(y);
+    if (depthRead ? !testDeferredDepth(depthRead, from, to, base, dx, mask, w)
+                  : !view.coverage.atOrBefore(y, from, to, base, dx, mask))
+        return;
+    uint16_t* row = view.row(y);
     const Interpolants at = advance<K>(t, atLeft, from - left);
     const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
-    const uint16_t* shade = shade_.get();
+    const uint16_t* shade = view.shade;
     if constexpr (K == SpanKind::flatBlend) {
         fillFlatBlend(row, from, to, uint16_t(t.colourValue), y & 1, mask);
     } else if constexpr (K == SpanKind::gouraudBlend) {
         fillGouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade, t.perPixel.shade,
-                         blendMask_, mask);
+                         view.blendMask, mask);
     } else if constexpr (K == SpanKind::texturedKey) {
         KeyedRule rule{t.pixels, mask, depth + from, w};
         fillPerspective(row, from, to, p, rule);
     } else if constexpr (K == SpanKind::texturedBlend) {
-        BlendRule rule{t.pixels, blendMask_, mask};
+        BlendRule rule{t.pixels, view.blendMask, mask};
         fillPerspective(row, from, to, p, rule);
     } else if constexpr (K == SpanKind::texturedLitKey) {
         LitKeyedRule rule{shade, t.texels, at.shade, t.perPixel.shade, mask, depth + from, w};
         fillPerspective(row, from, to, p, rule);
     } else if constexpr (K == SpanKind::texturedLitBlend) {
-        LitBlendRule rule{shade, t.texels, at.shade, t.perPixel.shade, blendMask_, mask};
+        LitBlendRule rule{shade, t.texels, at.shade, t.perPixel.shade, view.blendMask, mask};
         fillPerspective(row, from, to, p, rule);
     }
 }
 
-void CsoftRenderer::runFrameEnd(int count, int band, int r0, int r1) {
-    if (count <= 0) return;
-    // Pixels no opaque face reached lie behind everything.
-    for (int y = r0; y < r1; ++y) {
-        float* depth = rowDepth(y);
-        for (int32_t index = rows_[y].head; index >= 0; index = nodes_[index].next)
-            std::fill(depth + nodes_[index].start, depth + nodes_[index].end, -INFINITY);
-        rows_[y].farthest = -INFINITY;
-    }
+void CsoftRenderer::runFrameEnd(int count, const BandView& view, int r0, int r1) {
     for (int k = 0; k < count; ++k) {
         const Triangle& t = deferred_[k];
-        if (t.bottom > r0 && t.top < r1) runTriangle(t, band, r0, r1);
+        if (t.bottom > r0 && t.top < r1) runTriangle(t, view, r0, r1);
     }
 }

@@ -80,33 +80,14 @@ void CsoftRenderer::init(int width, int height, int pitchBytes) {
     deferredCount_ = 0;
     retired_.clear();
 
-    if (targetHeight_ > rowCapacity_) {
-        rows_ = std::make_unique<RowState[]>(size_t(targetHeight_));
-        rowCapacity_ = targetHeight_;
-    }
-    // Uncovered stretches are non-empty and separated by covered pixels, so a row never holds
-    // more than (width + 1) / 2 of them; freed nodes are reused within their row. The rows' first
-    // nodes lie together, so that walking down a face touches few pages; the nodes that splits
-    // take come from a slice of each row's own after them.
-    nodesPerRow_ = (targetWidth_ + 1) / 2 + 1;
-    firstSplitNode_ = targetHeight_;
-    const int64_t nodes = int64_t(targetHeight_) * (nodesPerRow_ + 1);
-    if (nodes > nodeCapacity_) {
-        nodes_.reset(new CoverageNode[size_t(nodes)]());
-        nodeCapacity_ = nodes;
-    }
-    // Room for the depths of a row and a band's scratch row after the last.
-    depthPitch_ = targetWidth_ + 16;
-    const int64_t depths = int64_t(targetHeight_) * depthPitch_;
-    if (depths > depthCapacity_) {
-        // Touched here, so that the first frame does not take the pages from the system.
-        depth_.reset(new float[size_t(depths)]());
-        depthCapacity_ = depths;
-    }
-    const int64_t scratch = int64_t(CbandPool::kMaxBands) * depthPitch_;
+    coverage_.init(targetWidth_, targetHeight_);
+    // A band's scratch rows, one pixel longer than the widest span.
+    scratchPitch_ = targetWidth_ + 16;
+    const int64_t scratch = int64_t(CbandPool::kMaxBands) * scratchPitch_;
     if (scratch > scratchCapacity_) {
         scratchDepth_.reset(new float[size_t(scratch)]);
         scratchMask_.reset(new uint8_t[size_t(scratch)]);
+        scratchStretches_.reset(new CrowCoverage::Stretch[size_t(scratch)]);
         scratchCapacity_ = scratch;
     }
     setBandsForClip();
@@ -161,9 +142,11 @@ void CsoftRenderer::setBandsForClip() {
 
 int CsoftRenderer::bandRows(int band, int& end) const {
     const int bands = pool_->bandCount();
-    const int64_t rows = std::min(clipHeight_, rowCapacity_);
-    end = int(rows * (band + 1) / bands);
-    return int(rows * band / bands);
+    // Whole groups of rows, as the coverage hands out its stretches by groups.
+    const int64_t rows = std::min(clipHeight_, targetHeight_);
+    const int64_t groups = (rows + CrowCoverage::kGroupRows - 1) / CrowCoverage::kGroupRows;
+    end = int(std::min(groups * (band + 1) / bands * CrowCoverage::kGroupRows, rows));
+    return int(std::min(groups * band / bands * CrowCoverage::kGroupRows, rows));
 }
 
 CsoftRenderer::Command& CsoftRenderer::nextCommand() {
@@ -229,6 +212,7 @@ int CsoftRenderer::endFrame() {
 void CsoftRenderer::runBand(int band, int64_t from, int64_t to) {
     int r1;
     const int r0 = bandRows(band, r1);
+    const BandView view = bandView(band);
     for (int64_t k = from; k < to; ++k) {
         // The rows alone first: most commands touch other bands.
         const RowSpan rows = ringRows_[k % kRingSize];
@@ -236,7 +220,7 @@ void CsoftRenderer::runBand(int band, int64_t from, int64_t to) {
         const Command& command = ring_[k % kRingSize];
         switch (command.type) {
             case CommandType::triangle:
-                runTriangle(command.triangle, band, r0, r1);
+                runTriangle(command.triangle, view, r0, r1);
                 break;
             case CommandType::line:
                 runLine(command.line, r0, r1);
@@ -245,30 +229,13 @@ void CsoftRenderer::runBand(int band, int64_t from, int64_t to) {
                 rowPixels(command.pixel.y)[command.pixel.x] = command.pixel.value;
                 break;
             case CommandType::reset:
-                resetRows(r0, r1);
+                coverage_.reset(r0, r1, clipWidth_);
                 break;
             case CommandType::frameEnd:
-                runFrameEnd(command.deferredCount, band, r0, r1);
+                runFrameEnd(command.deferredCount, view, r0, r1);
                 break;
         }
     }
-}
-
-void CsoftRenderer::resetRows(int r0, int r1) {
-    for (int y = r0; y < r1; ++y) {
-        nodes_[y] = {0, clipWidth_, -1};
-        rows_[y] = RowState{y, -1, 0, INFINITY};
-    }
-}
-
-int32_t CsoftRenderer::newNode(RowState& row, int y) {
-    if (row.free >= 0) {
-        const int32_t node = row.free;
-        row.free = nodes_[node].next;
-        return node;
-    }
-    if (row.used >= nodesPerRow_) return -1;  // cannot happen: a row holds its worst case
-    return int32_t(firstSplitNode_ + int64_t(y) * nodesPerRow_ + row.used++);
 }
 
 void CsoftRenderer::setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {

@@ -6,6 +6,7 @@
 
 #include "engine/BandPool.h"
 #include "engine/Renderer.h"
+#include "engine/RowCoverage.h"
 #include "engine/SpanFillers.h"
 #include "foundation/PixelMask.h"
 #include "foundation/SwTexture.h"
@@ -191,18 +192,6 @@ private:
             int32_t deferredCount;  // frameEnd: the deferred triangles to draw
         };
     };
-    // One uncovered stretch [start, end) of a clip row.
-    struct CoverageNode {
-        int32_t start, end;
-        int32_t next;  // node index, or -1
-    };
-    // A clip row's uncovered stretches and the farthest depth drawn on it.
-    struct RowState {
-        int32_t head;  // first node, or -1 once the row is wholly drawn
-        int32_t free;  // freed nodes of the row
-        int32_t used;  // nodes of the row's slice handed out
-        float farthest;
-    };
     // A band's share of a frame-end count.
     struct alignas(64) BandCount {
         int spans;
@@ -223,27 +212,39 @@ private:
     void recordLine(const Line& line, int top, int bottom);
 
     // Running, within rows [r0, r1) of the clip rectangle.
-    void resetRows(int r0, int r1);
-    void runTriangle(const Triangle& t, int band, int r0, int r1);
+    // What a band's row walk keeps at hand: the target, the coverage and its scratch rows.
+    struct BandView {
+        CrowCoverage::Cursor coverage;
+        uint16_t* origin;
+        ptrdiff_t pitch;
+        int32_t width;
+        const uint16_t* shade;
+        uint32_t blendMask;
+        uint8_t* mask;  // depth-test results of a span
+        float* depth;   // depths of a span
+        CrowCoverage::Stretch* stretches;
+        int* spans;  // deferred spans drawn
+        uint16_t* row(int y) const { return origin + ptrdiff_t(y) * pitch; }
+    };
+    BandView bandView(int band) const;
+    void runTriangle(const Triangle& t, const BandView& view, int r0, int r1);
     template <SpanKind K>
-    void walk(const Triangle& t, int band, int r0, int r1);
+    void walk(const Triangle& t, const BandView& band, int r0, int r1);
     template <SpanKind K>
-    void opaqueRow(const Triangle& t, int band, int y, int64_t left, int64_t right,
-                   const Interpolants& atLeft);
+    void opaqueRow(const Triangle& t, const BandView& view, int y, int64_t left, int32_t from,
+                   int32_t to, const Interpolants& atLeft);
     template <SpanKind K, bool Masked>
-    void opaqueFill(const Triangle& t, int y, int64_t spanLeft, int32_t start, int32_t end,
-                    const Interpolants& atLeft, const uint8_t* mask);
+    void opaqueFill(const Triangle& t, const BandView& view, int y, int64_t spanLeft, int32_t start,
+                    int32_t end, const Interpolants& atLeft);
     template <SpanKind K>
-    void deferredRow(const Triangle& t, int band, int y, int64_t left, int64_t right,
-                     const Interpolants& atLeft);
-    void runFrameEnd(int count, int band, int r0, int r1);
+    void deferredRow(const Triangle& t, const BandView& view, int y, int64_t left, int32_t from,
+                     int32_t to, const Interpolants& atLeft);
+    void runFrameEnd(int count, const BandView& view, int r0, int r1);
     void runLine(const Line& line, int r0, int r1);
     template <SpanKind K>
     static Interpolants advance(const Triangle& t, const Interpolants& at, int64_t pixels);
 
-    int32_t newNode(RowState& row, int y);
     uint16_t* rowPixels(int y) const { return clipOrigin_ + ptrdiff_t(y) * pitch_; }
-    float* rowDepth(int y) const { return depth_.get() + ptrdiff_t(y) * depthPitch_; }
     void updateClipOrigin();
     // The slot's image at the plain level, as target pixels.
     void shadeTexture(int slot);
@@ -275,18 +276,12 @@ private:
     };
     std::vector<Retired> retired_;
 
-    std::unique_ptr<RowState[]> rows_;
-    int rowCapacity_ = 0;
-    std::unique_ptr<CoverageNode[]> nodes_;
-    int64_t nodeCapacity_ = 0;
-    int nodesPerRow_ = 0;
-    int firstSplitNode_ = 0;
-    std::unique_ptr<float[]> depth_;
-    int64_t depthCapacity_ = 0;
-    int depthPitch_ = 0;
-    // A row of depths and of depth-test results for each band.
+    CrowCoverage coverage_;
+    // A row of depths, of depth-test results and of stretches for each band.
+    int scratchPitch_ = 0;
     std::unique_ptr<float[]> scratchDepth_;
     std::unique_ptr<uint8_t[]> scratchMask_;
+    std::unique_ptr<CrowCoverage::Stretch[]> scratchStretches_;
     int64_t scratchCapacity_ = 0;
 
     // Commands wait in a ring until every band has run them.

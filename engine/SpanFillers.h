@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/FloatToInt.h"
 
@@ -68,8 +73,30 @@ inline bool testDeferredDepth(const float* depth, int x0, int x1, float base, fl
     return shown != 0;
 }
 
+// Short spans are the rule: whole runs go in a few stores that may overlap.
 inline void fillFlat(uint16_t* row, int x0, int x1, uint16_t pixel) {
-    if (x1 > x0) std::fill(row + x0, row + x1, pixel);
+    const int n = x1 - x0;
+    uint16_t* p = row + x0;
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i value = _mm_set1_epi16(int16_t(pixel));
+        uint16_t* last = p + n - 8;
+        for (; p < last; p += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), value);
+        return;
+    }
+#endif
+    if (n >= 4) {
+        const uint64_t value = uint64_t(pixel) * 0x0001000100010001ull;
+        std::memcpy(p, &value, 8);
+        std::memcpy(p + n - 4, &value, 8);
+    } else if (n >= 2) {
+        const uint32_t value = uint32_t(pixel) * 0x00010001u;
+        std::memcpy(p, &value, 4);
+        std::memcpy(p + n - 2, &value, 4);
+    } else if (n == 1) {
+        *p = pixel;
+    }
 }
 
 inline void fillFlatMasked(uint16_t* row, int x0, int x1, uint16_t pixel, const uint8_t* mask) {
