@@ -244,6 +244,15 @@ inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p, Rule& 
             run = left;
         }
         left -= run;
+        if constexpr (requires { rule.run(pixel, u, v, du, dv, run); }) {
+            // A rule that takes whole runs.
+            rule.run(pixel, u, v, du, dv, run);
+            pixel += run;
+            k += run;
+            u += du * uint32_t(run);
+            v += dv * uint32_t(run);
+            continue;
+        }
         for (const int end = k + run; k != end; ++k, ++pixel) {
             rule(pixel, texelIndex(u, v), k);
             u += du;
@@ -256,12 +265,58 @@ inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p, Rule& 
 // target pixels, 0 exactly where the texel is the transparent 0; the lit rules read the 12-bit
 // texels and step their brightness at every pixel, drawn or not. The deferred rules draw only
 // where the depth test let them; the keyed ones take the pixel's depth where they draw.
+// Pixels [0, n) of out from the texture, stepping (u, v) by (du, dv): eight at a time, their
+// texel indices worked out side by side.
+inline void copyTexels(uint16_t* out, const uint16_t* pixels, uint32_t u, uint32_t v, uint32_t du,
+                       uint32_t dv, int n) {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        __m128i us =
+            _mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du), int32_t(u + 3 * du));
+        __m128i vs =
+            _mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv), int32_t(v + 3 * dv));
+        const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
+        const __m128i rowBits = _mm_set1_epi32(0xFF00);
+        // The index of each lane; its low 16 bits are texelIndex's.
+        auto indices = [&] {
+            const __m128i index = _mm_add_epi32(_mm_and_si128(vs, rowBits), _mm_srli_epi32(us, 8));
+            us = _mm_add_epi32(us, du4);
+            vs = _mm_add_epi32(vs, dv4);
+            return index;
+        };
+        for (; n >= 8; n -= 8, out += 8) {
+            const __m128i a = indices(), b = indices();
+            __m128i r = _mm_cvtsi32_si128(pixels[_mm_extract_epi16(a, 0)]);
+            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(a, 2)], 1);
+            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(a, 4)], 2);
+            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(a, 6)], 3);
+            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(b, 0)], 4);
+            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(b, 2)], 5);
+            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(b, 4)], 6);
+            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(b, 6)], 7);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), r);
+        }
+        u = uint32_t(_mm_cvtsi128_si32(us));
+        v = uint32_t(_mm_cvtsi128_si32(vs));
+    }
+#endif
+    for (int k = 0; k < n; ++k) {
+        out[k] = pixels[texelIndex(u, v)];
+        u += du;
+        v += dv;
+    }
+}
+
 template <bool Masked>
 struct TexturedRule {
     const uint16_t* pixels;
     const uint8_t* mask;
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         if (!Masked || mask[k]) *pixel = pixels[index];
+    }
+    void run(uint16_t* out, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+             int n) requires(!Masked) {
+        copyTexels(out, pixels, u, v, du, dv, n);
     }
 };
 
