@@ -145,7 +145,7 @@ inline void fillGouraud(uint16_t* row, int x0, int x1, const uint16_t* shade, ui
         while (run > 1 && (run - 1) * magnitude >= distance) --run;
         run = std::min(run, x1 - x);
         const uint16_t pixel = palette[shadeLevel(uint32_t(value))];
-        std::fill(row + x, row + x + run, pixel);
+        fillFlat(row, int(x), int(x + run), pixel);
         x += run;
         value += slope * run;
     }
@@ -244,9 +244,9 @@ inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p, Rule& 
             run = left;
         }
         left -= run;
-        if constexpr (requires { rule.run(pixel, u, v, du, dv, run); }) {
+        if constexpr (requires { rule.run(pixel, k, u, v, du, dv, run); }) {
             // A rule that takes whole runs.
-            rule.run(pixel, u, v, du, dv, run);
+            rule.run(pixel, k, u, v, du, dv, run);
             pixel += run;
             k += run;
             u += du * uint32_t(run);
@@ -265,39 +265,57 @@ inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p, Rule& 
 // target pixels, 0 exactly where the texel is the transparent 0; the lit rules read the 12-bit
 // texels and step their brightness at every pixel, drawn or not. The deferred rules draw only
 // where the depth test let them; the keyed ones take the pixel's depth where they draw.
-// Pixels [0, n) of out from the texture, stepping (u, v) by (du, dv): eight at a time, their
-// texel indices worked out side by side.
+#if defined(__SSE2__)
+// Texture coordinates for eight pixels at a time, four lanes each of u and v.
+class TexelSteps {
+public:
+    TexelSteps(uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+        : us_(_mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du),
+                             int32_t(u + 3 * du))),
+          vs_(_mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv),
+                             int32_t(v + 3 * dv))),
+          du4_(_mm_set1_epi32(int32_t(4 * du))),
+          dv4_(_mm_set1_epi32(int32_t(4 * dv))) {}
+
+    // The texture's values at the next eight pixels.
+    __m128i next8(const uint16_t* texture) {
+        const __m128i a = indices(), b = indices();
+        __m128i r = _mm_cvtsi32_si128(texture[_mm_extract_epi16(a, 0)]);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 2)], 1);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 4)], 2);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 6)], 3);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 0)], 4);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 2)], 5);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 4)], 6);
+        return _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 6)], 7);
+    }
+    uint32_t u() const { return uint32_t(_mm_cvtsi128_si32(us_)); }
+    uint32_t v() const { return uint32_t(_mm_cvtsi128_si32(vs_)); }
+
+private:
+    // Each lane's low 16 bits are texelIndex's.
+    __m128i indices() {
+        const __m128i index =
+            _mm_add_epi32(_mm_and_si128(vs_, _mm_set1_epi32(0xFF00)), _mm_srli_epi32(us_, 8));
+        us_ = _mm_add_epi32(us_, du4_);
+        vs_ = _mm_add_epi32(vs_, dv4_);
+        return index;
+    }
+    __m128i us_, vs_, du4_, dv4_;
+};
+#endif
+
+// Pixels [0, n) of out from the texture, stepping (u, v) by (du, dv): eight at a time where the
+// processor has the vector unit.
 inline void copyTexels(uint16_t* out, const uint16_t* pixels, uint32_t u, uint32_t v, uint32_t du,
                        uint32_t dv, int n) {
 #if defined(__SSE2__)
     if (n >= 8) {
-        __m128i us =
-            _mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du), int32_t(u + 3 * du));
-        __m128i vs =
-            _mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv), int32_t(v + 3 * dv));
-        const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
-        const __m128i rowBits = _mm_set1_epi32(0xFF00);
-        // The index of each lane; its low 16 bits are texelIndex's.
-        auto indices = [&] {
-            const __m128i index = _mm_add_epi32(_mm_and_si128(vs, rowBits), _mm_srli_epi32(us, 8));
-            us = _mm_add_epi32(us, du4);
-            vs = _mm_add_epi32(vs, dv4);
-            return index;
-        };
-        for (; n >= 8; n -= 8, out += 8) {
-            const __m128i a = indices(), b = indices();
-            __m128i r = _mm_cvtsi32_si128(pixels[_mm_extract_epi16(a, 0)]);
-            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(a, 2)], 1);
-            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(a, 4)], 2);
-            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(a, 6)], 3);
-            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(b, 0)], 4);
-            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(b, 2)], 5);
-            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(b, 4)], 6);
-            r = _mm_insert_epi16(r, pixels[_mm_extract_epi16(b, 6)], 7);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), r);
-        }
-        u = uint32_t(_mm_cvtsi128_si32(us));
-        v = uint32_t(_mm_cvtsi128_si32(vs));
+        TexelSteps steps(u, v, du, dv);
+        for (; n >= 8; n -= 8, out += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), steps.next8(pixels));
+        u = steps.u();
+        v = steps.v();
     }
 #endif
     for (int k = 0; k < n; ++k) {
@@ -314,7 +332,7 @@ struct TexturedRule {
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         if (!Masked || mask[k]) *pixel = pixels[index];
     }
-    void run(uint16_t* out, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+    void run(uint16_t* out, int, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
              int n) requires(!Masked) {
         copyTexels(out, pixels, u, v, du, dv, n);
     }
@@ -341,6 +359,38 @@ struct BlendRule {
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         const uint16_t value = pixels[index];
         if (value && mask[k]) *pixel = blend(value, *pixel, blendMask);
+    }
+    // Pixels [k, k + n) of the span, at out.
+    void run(uint16_t* out, int k, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int n) {
+#if defined(__SSE2__)
+        if (n >= 8) {
+            TexelSteps steps(u, v, du, dv);
+            const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
+            const __m128i zero = _mm_setzero_si128();
+            for (; n >= 8; n -= 8, out += 8, k += 8) {
+                const __m128i value = steps.next8(pixels);
+                const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+                const __m128i tested = _mm_unpacklo_epi8(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + k)), zero);
+                // Lanes that stay: a transparent texel or a pixel the depth test kept.
+                const __m128i keep =
+                    _mm_or_si128(_mm_cmpeq_epi16(value, zero), _mm_cmpeq_epi16(tested, zero));
+                const __m128i blended =
+                    _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(value, 1), halves),
+                                  _mm_and_si128(_mm_srli_epi16(old, 1), halves));
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(out),
+                    _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, blended)));
+            }
+            u = steps.u();
+            v = steps.v();
+        }
+#endif
+        for (const int end = k + n; k < end; ++k, ++out) {
+            (*this)(out, texelIndex(u, v), k);
+            u += du;
+            v += dv;
+        }
     }
 };
 
