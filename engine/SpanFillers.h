@@ -180,6 +180,46 @@ inline uint32_t ditherRemainder(uint32_t seed, uint32_t brightness, uint32_t ste
     return (seed + uint32_t(n) * brightness + triangle * step) & 0x7FF;
 }
 
+#if defined(__SSE2__)
+// Texture coordinates for eight pixels at a time, four lanes each of u and v.
+class TexelSteps {
+public:
+    TexelSteps(uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+        : us_(_mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du),
+                             int32_t(u + 3 * du))),
+          vs_(_mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv),
+                             int32_t(v + 3 * dv))),
+          du4_(_mm_set1_epi32(int32_t(4 * du))),
+          dv4_(_mm_set1_epi32(int32_t(4 * dv))) {}
+
+    // The texture's values at the next eight pixels.
+    __m128i next8(const uint16_t* texture) {
+        const __m128i a = indices(), b = indices();
+        __m128i r = _mm_cvtsi32_si128(texture[_mm_extract_epi16(a, 0)]);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 2)], 1);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 4)], 2);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 6)], 3);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 0)], 4);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 2)], 5);
+        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 4)], 6);
+        return _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 6)], 7);
+    }
+    uint32_t u() const { return uint32_t(_mm_cvtsi128_si32(us_)); }
+    uint32_t v() const { return uint32_t(_mm_cvtsi128_si32(vs_)); }
+
+private:
+    // Each lane's low 16 bits are texelIndex's.
+    __m128i indices() {
+        const __m128i index =
+            _mm_add_epi32(_mm_and_si128(vs_, _mm_set1_epi32(0xFF00)), _mm_srli_epi32(us_, 8));
+        us_ = _mm_add_epi32(us_, du4_);
+        vs_ = _mm_add_epi32(vs_, dv4_);
+        return index;
+    }
+    __m128i us_, vs_, du4_, dv4_;
+};
+#endif
+
 // Lit, affine textured. The remainder carries the fraction of the shade level from pixel to pixel
 // (error diffusion): the remainder at a pixel is the running sum of the brightnesses before it,
 // modulo 2048, which keeps the loop's dependency chains to one add each.
@@ -189,7 +229,55 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
                             uint32_t dv, uint32_t brightness, uint32_t step, uint32_t remainder,
                             const uint8_t* mask = nullptr) {
     uint32_t sum = remainder;
-    for (int x = x0; x < x1; ++x) {
+    int x = x0;
+#if defined(__SSE2__)
+    if (!Masked && x1 - x0 >= 8) {
+        // Eight pixels at a time: brightness and running sum in four lanes each, stepped by
+        // four pixels (the sum by the four brightnesses it passes).
+        TexelSteps steps(u, v, du, dv);
+        __m128i lit =
+            _mm_setr_epi32(int32_t(brightness), int32_t(brightness + step),
+                           int32_t(brightness + 2 * step), int32_t(brightness + 3 * step));
+        __m128i sums = _mm_setr_epi32(int32_t(sum), int32_t(sum + brightness),
+                                      int32_t(sum + 2 * brightness + step),
+                                      int32_t(sum + 3 * brightness + 3 * step));
+        const __m128i step4 = _mm_set1_epi32(int32_t(4 * step));
+        const __m128i sumStep = _mm_set1_epi32(int32_t(6 * step));
+        const __m128i fraction = _mm_set1_epi32(0x7FF), top = _mm_set1_epi32(31);
+        const __m128i zero = _mm_setzero_si128();
+        // The shade-table entries of the next four pixels, whose texels are in t.
+        auto entries = [&](__m128i t) {
+            __m128i level = _mm_srli_epi32(_mm_add_epi32(lit, _mm_and_si128(sums, fraction)), 11);
+            const __m128i over = _mm_cmpgt_epi32(level, top);
+            level = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, level));
+            sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_slli_epi32(lit, 2), sumStep));
+            lit = _mm_add_epi32(lit, step4);
+            return _mm_or_si128(_mm_slli_epi32(t, 1), level);
+        };
+        for (; x1 - x >= 8; x += 8) {
+            const __m128i t = steps.next8(texels);
+            alignas(16) uint32_t entry[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(entry),
+                            entries(_mm_unpacklo_epi16(t, zero)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(entry + 4),
+                            entries(_mm_unpackhi_epi16(t, zero)));
+            __m128i r = _mm_cvtsi32_si128(shade[entry[0]]);
+            r = _mm_insert_epi16(r, shade[entry[1]], 1);
+            r = _mm_insert_epi16(r, shade[entry[2]], 2);
+            r = _mm_insert_epi16(r, shade[entry[3]], 3);
+            r = _mm_insert_epi16(r, shade[entry[4]], 4);
+            r = _mm_insert_epi16(r, shade[entry[5]], 5);
+            r = _mm_insert_epi16(r, shade[entry[6]], 6);
+            r = _mm_insert_epi16(r, shade[entry[7]], 7);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), r);
+        }
+        u = steps.u();
+        v = steps.v();
+        brightness = uint32_t(_mm_cvtsi128_si32(lit));
+        sum = uint32_t(_mm_cvtsi128_si32(sums));
+    }
+#endif
+    for (; x < x1; ++x) {
         if (!Masked || mask[x - x0]) {
             const uint32_t texel = texels[texelIndex(u, v)];
             row[x] = shade[(texel << 1) | shadeLevel(brightness + (sum & 0x7FF))];
@@ -265,46 +353,6 @@ inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p, Rule& 
 // target pixels, 0 exactly where the texel is the transparent 0; the lit rules read the 12-bit
 // texels and step their brightness at every pixel, drawn or not. The deferred rules draw only
 // where the depth test let them; the keyed ones take the pixel's depth where they draw.
-#if defined(__SSE2__)
-// Texture coordinates for eight pixels at a time, four lanes each of u and v.
-class TexelSteps {
-public:
-    TexelSteps(uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
-        : us_(_mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du),
-                             int32_t(u + 3 * du))),
-          vs_(_mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv),
-                             int32_t(v + 3 * dv))),
-          du4_(_mm_set1_epi32(int32_t(4 * du))),
-          dv4_(_mm_set1_epi32(int32_t(4 * dv))) {}
-
-    // The texture's values at the next eight pixels.
-    __m128i next8(const uint16_t* texture) {
-        const __m128i a = indices(), b = indices();
-        __m128i r = _mm_cvtsi32_si128(texture[_mm_extract_epi16(a, 0)]);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 2)], 1);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 4)], 2);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 6)], 3);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 0)], 4);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 2)], 5);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 4)], 6);
-        return _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 6)], 7);
-    }
-    uint32_t u() const { return uint32_t(_mm_cvtsi128_si32(us_)); }
-    uint32_t v() const { return uint32_t(_mm_cvtsi128_si32(vs_)); }
-
-private:
-    // Each lane's low 16 bits are texelIndex's.
-    __m128i indices() {
-        const __m128i index =
-            _mm_add_epi32(_mm_and_si128(vs_, _mm_set1_epi32(0xFF00)), _mm_srli_epi32(us_, 8));
-        us_ = _mm_add_epi32(us_, du4_);
-        vs_ = _mm_add_epi32(vs_, dv4_);
-        return index;
-    }
-    __m128i us_, vs_, du4_, dv4_;
-};
-#endif
-
 // Pixels [0, n) of out from the texture, stepping (u, v) by (du, dv): eight at a time where the
 // processor has the vector unit.
 inline void copyTexels(uint16_t* out, const uint16_t* pixels, uint32_t u, uint32_t v, uint32_t du,
