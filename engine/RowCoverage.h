@@ -56,6 +56,7 @@ private:
     // Searches start from the row's last stretch or from the block's, whichever lies nearer; a
     // stretch given back reads as starting past every pixel, so that it is never started from.
     static constexpr int kBlockShift = 5;
+    static constexpr int kHintSteps = 4;
     static constexpr uint16_t kGivenBack = 0xFFFF;
     static constexpr float kUndrawn = __builtin_nanf("");
 
@@ -130,19 +131,24 @@ private:
     int32_t find(int y, int32_t x) const {
         Row& row = rowOf(y);
         int32_t index = row.hint;
-        // Spans of a row often come near the last one: walk on from it, unless it lies after x
-        // or far before it.
-        const Stretch& hint = nodes_[index];
-        if (hint.start > x || x - hint.end >= (1 << kBlockShift)) {
-            int32_t& block = blocks_[ptrdiff_t(y) * blocksPerRow_ + (x >> kBlockShift)];
-            // The row's first stretch (index y) starts at 0, and is never given back.
-            const int32_t start = nodes_[block].start <= x ? block : y;
-            if (hint.start > x || nodes_[start].start > hint.start) index = start;
-            while (nodes_[index].end <= x) index = nodes_[index].next;
-            block = index;
-        } else {
-            while (nodes_[index].end <= x) index = nodes_[index].next;
+        // Spans of a row often come near the last one: walk on from it for a few stretches,
+        // unless it lies after x.
+        bool before = nodes_[index].start <= x;
+        if (before) {
+            for (int k = 0; k < kHintSteps; ++k) {
+                if (nodes_[index].end > x) {
+                    row.hint = index;
+                    return index;
+                }
+                index = nodes_[index].next;
+            }
         }
+        int32_t& block = blocks_[ptrdiff_t(y) * blocksPerRow_ + (x >> kBlockShift)];
+        // The row's first stretch (index y) starts at 0, and is never given back.
+        const int32_t start = nodes_[block].start <= x ? block : y;
+        if (!before || nodes_[start].start > nodes_[index].start) index = start;
+        while (nodes_[index].end <= x) index = nodes_[index].next;
+        block = index;
         row.hint = index;
         return index;
     }
