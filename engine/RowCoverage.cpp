@@ -54,7 +54,9 @@ void CrowCoverage::reset(int y0, int y1, int width) {
     width = std::clamp(width, 0, width_);
     for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y) {
         nodes_[y] = Stretch{-1, 0, uint16_t(width), -INFINITY, kUndrawn};
-        groups_[y / kGroupRows].rows[y % kGroupRows] = Row{y, -1, 0, false};
+        const int32_t slice =
+            int32_t(height_ + int64_t(y) * perRow_);  // used by a group's first row
+        groups_[y / kGroupRows].rows[y % kGroupRows] = Row{y, -1, slice, false};
         std::fill_n(blocks_.get() + ptrdiff_t(y) * blocksPerRow_, blocksPerRow_, y);
     }
 }

@@ -46,7 +46,7 @@ private:
     struct Row {
         int32_t hint;  // a stretch of the row, where searches start when they can
         int32_t free;  // stretches given back, -1 for none
-        int32_t used;  // first row of a group: stretches taken from the group's slice
+        int32_t used;  // first row of a group: the next stretch of the group's slice
         bool inDepths;
     };
     // The rows of a group on cache lines of their own, as one thread writes them.
@@ -161,8 +161,7 @@ private:
         // Stretches are handed out in the order they are taken from the slice of the row's group
         // of rows, so that the ones in use lie together. A row never holds more stretches than
         // pixels and keeps those it gave back, so the slice never runs out.
-        const int group = y & ~(kGroupRows - 1);
-        return int32_t(height_ + int64_t(group) * perRow_ + rowOf(group).used++);
+        return groups_[unsigned(y) / kGroupRows].rows[0].used++;
     }
     void giveBack(Row& row, int32_t index) const {
         nodes_[index].start = kGivenBack;
