@@ -1,17 +1,26 @@
 #include "editor/Engine.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "character/MemberList.h"
 #include "editor/ChildWindows.h"
 #include "editor/InputHook.h"
+#include "editor/MainFrame.h"
 #include "editor/RoomMode.h"
+#include "editor/ViewWidget.h"
 #include "engine/Camera.h"
 #include "engine/Cdd.h"
+#include "engine/D3dRenderer.h"
 #include "engine/Pipeline3d.h"
 #include "engine/SoftRenderer.h"
+#include "foundation/DebugPrint.h"
+#include "platform/qt/GlHardware3d.h"
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
+
+// Qt after the engine and scene headers, whose fields may bear names that Qt takes for macros.
+#include <QStatusBar>
 
 int32_t g_optD3d = 0;
 int32_t g_optVocal = 0;
@@ -28,6 +37,30 @@ Cmesh g_lamp;
 constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 480;
 
+constexpr const char* kNoOpenGl =
+    "-d3d: OpenGL 3.3 is not available here; the views are drawn by the software renderer.";
+
+// What the display device stands on: the desktop, and OpenGL when "-d3d" asks for it.
+std::unique_ptr<platform::GlHardware3d> g_hardware;
+
+platform::ViewSurface* modelerView() {
+    return g_modelerWnd ? g_modelerWnd->view() : nullptr;
+}
+
+// The 3D device only behind the renderer that draws with it.
+int no3d() {
+    const Crenderer* renderer = Crenderer::instance();
+    const bool hardware = renderer ? renderer->isHardware() != 0 : g_optD3d != 0;
+    return g_optD3d && hardware ? 0 : 1;
+}
+
+// "-d3d" without OpenGL 3.3 is no reason to stop: the software renderer draws, and the user is
+// told once.
+void tellNoOpenGl() {
+    debugPrint("%s\n", kNoOpenGl);
+    if (g_mainFrame) g_mainFrame->statusBar()->showMessage(QString::fromLatin1(kNoOpenGl));
+}
+
 }  // namespace
 
 int startEngine() {
@@ -40,12 +73,19 @@ int initEngine() {
     g_lamp.loadO3d("data\\editor\\lampe.o3d");
     g_lampMesh = &g_lamp;
     g_pipeline = new Cpipeline3d;
+    g_hardware = std::make_unique<platform::GlHardware3d>(g_optD3d != 0);
+    platform::setHardware3d(g_hardware.get());
     g_dd = new Cdd;
-    g_dd->SetFormat(kStartWidth, kStartHeight);
+    g_dd->SetFormat(modelerView(), kStartWidth, kStartHeight, 16, g_fullScreen, no3d());
     g_pipeline->setFocal(640.0f, 640.0f);
     g_pipeline->setNearPlane(8.0f);
-    // The software renderer always works: there is no hardware path to fall back from.
-    auto* renderer = new CsoftRenderer;
+    Crenderer* renderer;
+    if (g_dd->has3d() && g_dd->canDoWindow()) {
+        renderer = new Cd3dRenderer;
+    } else {
+        renderer = new CsoftRenderer;
+        if (g_optD3d) tellNoOpenGl();
+    }
     renderer->init(g_dd->width(), g_dd->height(), g_dd->pitch());
     renderer->setDevice(g_dd);
     renderer->setPixelFormat(g_dd->redMask(), g_dd->greenMask(), g_dd->blueMask());
@@ -77,6 +117,8 @@ void stopEngine() {
     delete Crenderer::instance();
     delete g_dd;
     g_dd = nullptr;
+    platform::setHardware3d(nullptr);
+    g_hardware.reset();
     g_lampMesh = nullptr;
     g_lamp.clear();
 }
@@ -101,7 +143,7 @@ void resizeDisplay() {
         height = std::min(height, 480);
     }
     if (width == g_dd->width() && height == g_dd->height()) return;
-    g_dd->SetFormat(width, height);
+    g_dd->SetFormat(modelerView(), width, height, 16, 0, no3d());
     if (Crenderer* renderer = Crenderer::instance())
         renderer->init(g_dd->width(), g_dd->height(), g_dd->pitch());
     if (g_pipeline) g_pipeline->setScreenSize(g_dd->width(), g_dd->height());

@@ -23,4 +23,12 @@ elif [ "${1:-}" = "--sanitize" ]; then
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 fi
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$folder" --output-on-failure -j "$(nproc)" "${labels[@]}"
+if [ "${1:-}" = "--tsan" ]; then
+    ctest --test-dir "$folder" --output-on-failure -j "$(nproc)" "${labels[@]}"
+    exit 0
+fi
+ctest --test-dir "$folder" --output-on-failure -j "$(nproc)" -LE gl
+# The OpenGL tests on a virtual X display with Mesa's software rasteriser, as on a machine without
+# a GPU; there they must find OpenGL 3.3.
+xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 TARVEL_REQUIRE_OPENGL=1 \
+    ctest --test-dir "$folder" --output-on-failure -L gl

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
@@ -143,10 +144,16 @@ TEST_F(EditorApp, ADroppedObjectFileJoinsTheScene) {
 
 TEST_F(EditorApp, TheBackBufferFollowsTheLargestView) {
     g_previewWnd->show();
-    g_previewWnd->setClientSize(1000, 700);
+    g_previewWnd->setClientSize(760, 560);
     QApplication::processEvents();
-    EXPECT_EQ(g_dd->width(), 1000);
-    EXPECT_EQ(g_dd->height(), 700);
+    EXPECT_EQ(g_dd->width(), 760);
+    EXPECT_EQ(g_dd->height(), 560);
+    // No larger than the desktop.
+    const QSize desktop = QGuiApplication::primaryScreen()->size();
+    g_previewWnd->setClientSize(desktop.width() + 100, desktop.height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(g_dd->width(), desktop.width());
+    EXPECT_EQ(g_dd->height(), desktop.height());
     g_optForceFixed = 1;
     g_previewWnd->setClientSize(1000, 720);
     QApplication::processEvents();

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/Cdd.h"
 #include "platform/HeadlessUi.h"
+#include "platform/RecordingHardware3d.h"
+#include "platform/ViewSurface.h"
 
 namespace {
 
@@ -120,4 +124,68 @@ TEST_F(Display, ErrorTextNamesTheCode) {
     ui.boxes.clear();
     fatal([&] { display.Directdrawerror(0x12345678, "SetFormat : CreateSurface2"); },
           "SetFormat : CreateSurface2(Err 0x12345678) Unknown error.\n");
+}
+
+namespace {
+
+// A client area that records what is presented into it.
+struct Client : platform::ViewSurface {
+    Client(int w, int h) : width(w), height(h) {}
+    int clientWidth() const override { return width; }
+    int clientHeight() const override { return height; }
+    void present(const uint16_t* pixels, int pitchBytes, int w, int h, int x, int y) override {
+        presented = {w, h, x, y};
+        first = pixels[0];
+        last = pixels[(h - 1) * (pitchBytes / 2) + (w - 1)];
+    }
+    int width, height;
+    std::array<int, 4> presented{-1, -1, -1, -1};
+    uint16_t first = 0, last = 0;
+};
+
+}  // namespace
+
+TEST_F(Display, ShowInWindowCopiesInsideAOnePixelBorder) {
+    display.SetFormat(640, 480);
+    uint16_t* p = display.Lock();
+    for (int i = 0; i < 640 * 480; ++i) p[i] = uint16_t(i);
+    display.unlock();
+    struct Case {
+        int w, h;
+        std::array<int, 4> presented;  // width, height, at x, y
+    } cases[] = {
+        {640, 480, {638, 478, 1, 1}},  // from (0, 0) to (638, 478), right and bottom exclusive
+        {700, 500, {639, 479, 1, 1}},  // the buffer's last column and row are never shown
+        {1, 1, {-1, -1, -1, -1}},      // nothing fits
+    };
+    for (const Case& c : cases) {
+        Client client(c.w, c.h);
+        display.showInWindow(0, 0, &client);
+        EXPECT_EQ(client.presented, c.presented) << c.w;
+        if (c.presented[0] > 0) {
+            EXPECT_EQ(client.first, 0);
+            EXPECT_EQ(client.last, uint16_t((c.presented[1] - 1) * 640 + c.presented[0] - 1));
+        }
+    }
+    // Show presents the whole buffer in the display's own window.
+    Client window(800, 400);
+    display.SetFormat(&window, 640, 480, 16, 0, 1);
+    display.Show();
+    EXPECT_EQ(window.presented, (std::array<int, 4>{640, 400, 0, 0}));
+}
+
+TEST_F(Display, AFailing3dStepEndsTheProgramNamingIt) {
+    platform::RecordingHardware3d backend;
+    backend.startFailure = platform::result3d::generic;
+    Cdd with3d(backend);
+    EXPECT_EQ(fatal([&] { with3d.SetFormat(nullptr, 64, 48, 16, 0, 0); },
+                    "(Err 0x80004005) The display device failed without saying why.\n"),
+              Cdd::kFailureExitCode);
+    ui.boxes.clear();
+    backend.startFailure = platform::result3d::ok;
+    backend.formatsFailure = platform::result3d::outOfVideoMemory;
+    fatal([&] { with3d.SetFormat(nullptr, 64, 48, 16, 0, 0); },
+          "EnumTextureFormats(Err 0x8876017c) DirectDraw does not have enough display memory to "
+          "perform the operation.\n");
+    EXPECT_EQ(backend.liveDevices, 0);  // released before the box
 }

@@ -1,0 +1,249 @@
+// The display device's drawing through the hardware 3D device: scenes, the render states chosen
+// per primitive, and the vertex records of triangles, quads and lines.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Cdd.h"
+#include "foundation/Face.h"
+
+using platform::RenderState;
+namespace state3d = platform::state3d;
+
+namespace {
+
+platform::TlVertex tlVertex(const CrenderVertex& v, Ccolour diffuse, Ccolour specular,
+                            bool textured) {
+    platform::TlVertex out;
+    out.sx = float(v.screenX);
+    out.sy = float(v.screenY);
+    // Depths beyond 65,536 stay at the far end rather than vanish.
+    float depth = v.z * (1.0f / 65536.0f);
+    out.sz = depth > 0.0f ? std::min(depth, 1.0f) : 0.0f;
+    const float rhw = v.reciprocalDepth;
+    out.rhw = rhw > 0.0f && std::isfinite(rhw) ? rhw : 1.0f;
+    out.diffuse = diffuse.word();
+    out.specular = specular.word();
+    out.tu = textured ? v.u * (1.0f / 256.0f) : 0.0f;
+    out.tv = textured ? v.v * (1.0f / 256.0f) : 0.0f;
+    return out;
+}
+
+uint8_t doubled(uint8_t c) {
+    return uint8_t(std::min(2 * int(c), 255));
+}
+
+}  // namespace
+
+void Cdd::beginRender(int clearDepth) {
+    if (!drawing()) return;
+    if (clearDepth) clearZBuffer();
+    if (const uint32_t result = m_lpD3DDevice->beginScene()) {
+        Directdrawerror(result, "Cdd:beginRender (beginScene)");
+        return;
+    }
+    setDefaultRenderStates();
+}
+
+void Cdd::clearZBuffer() {
+    if (!drawing() || !m_zBufferBits) return;
+    if (const uint32_t result = m_lpD3DDevice->clear(0, 0, m_width, m_height, false, 0, true))
+        Directdrawerror(result, "clearzbuffer ");
+}
+
+void Cdd::endScene() {
+    if (!drawing()) return;
+    if (const uint32_t result = m_lpD3DDevice->endScene()) Directdrawerror(result, nullptr);
+}
+
+void Cdd::resumeRender() {
+    if (!drawing()) return;
+    if (const uint32_t result = m_lpD3DDevice->beginScene()) {
+        Directdrawerror(result, "Cdd:beginRender (beginScene)");
+        return;
+    }
+    setDefaultRenderStates();
+}
+
+uint32_t Cdd::endRender() {
+    return drawing() ? m_lpD3DDevice->endScene() : 0;
+}
+
+void Cdd::setDefaultRenderStates() {
+    if (!drawing()) return;
+    platform::Device3d& d = *m_lpD3DDevice;
+    const uint32_t filter = m_filtering ? state3d::filterLinear : state3d::filterNearest;
+    d.setRenderState(RenderState::textureHandle, 0);
+    d.setRenderState(RenderState::shadeMode, state3d::shadeFlat);
+    d.setRenderState(RenderState::fillMode, state3d::fillSolid);
+    d.setRenderState(RenderState::texturePerspective, 1);
+    d.setRenderState(RenderState::textureMapBlend, state3d::mapModulate);
+    d.setRenderState(RenderState::zWriteEnable, 1);
+    d.setRenderState(RenderState::alphaBlendEnable, 0);
+    d.setRenderState(RenderState::specularEnable, 0);
+    d.setRenderState(RenderState::textureMag, filter);
+    d.setRenderState(RenderState::textureMin, filter);
+    d.setRenderState(RenderState::ditherEnable, uint32_t(m_dither));
+    d.setRenderState(RenderState::antialias, 0);
+    d.setRenderState(RenderState::fogEnable, uint32_t(m_fogEnable));
+    d.setRenderState(RenderState::fogColour, m_fogColour.word());
+    d.setRenderState(RenderState::colourKeyEnable, 0);
+    d.setRenderState(RenderState::alphaTestEnable, 0);
+    d.setRenderState(RenderState::srcBlend, state3d::blendOne);
+    d.setRenderState(RenderState::destBlend, state3d::blendZero);
+    d.setRenderState(RenderState::stippledAlpha, 0);
+    m_lastFlags = 0;
+    m_slotSet = -1;
+    m_lastSpecular = 0;
+    m_fogOffForLine = false;
+}
+
+namespace {
+
+void setBlending(platform::Device3d& d, bool translucent) {
+    d.setRenderState(RenderState::zWriteEnable, translucent ? 0 : 1);
+    d.setRenderState(RenderState::alphaBlendEnable, translucent ? 1 : 0);
+    d.setRenderState(RenderState::srcBlend,
+                     translucent ? state3d::blendSrcAlpha : state3d::blendOne);
+    d.setRenderState(RenderState::destBlend,
+                     translucent ? state3d::blendInvSrcAlpha : state3d::blendZero);
+    d.setRenderState(RenderState::textureMapBlend,
+                     translucent ? state3d::mapModulateAlpha : state3d::mapModulate);
+}
+
+}  // namespace
+
+void Cdd::setPrimitiveState(uint32_t flags, int slot) {
+    if (!drawing()) return;
+    platform::Device3d& d = *m_lpD3DDevice;
+    // A line switched the fog off: this primitive has it as the scene does.
+    if (m_fogOffForLine) {
+        d.setRenderState(RenderState::fogEnable, uint32_t(m_fogEnable));
+        m_fogOffForLine = false;
+    }
+    const uint32_t changed = flags ^ m_lastFlags;
+    if (changed & kFaceGouraud)
+        d.setRenderState(RenderState::shadeMode,
+                         flags & kFaceGouraud ? state3d::shadeGouraud : state3d::shadeFlat);
+    if (changed & kFaceTransparent)
+        d.setRenderState(RenderState::colourKeyEnable, flags & kFaceTransparent ? 1 : 0);
+    if (changed & kFaceTranslucent) setBlending(d, flags & kFaceTranslucent);
+
+    const bool textured = (flags & kFaceTextured) && slot >= 0 && slot < kTextureSlots;
+    if (textured && slot != m_slotSet) {
+        d.setRenderState(RenderState::textureHandle, m_slots[size_t(slot)].handle);
+        m_slotSet = slot;
+    } else if (!textured && m_slotSet != -1) {
+        d.setRenderState(RenderState::textureHandle, 0);
+        m_slotSet = -1;
+    }
+    if (m_filtering && (changed & kFaceTransparent)) {
+        // Colour-keyed texels must not blend with their black neighbours.
+        const uint32_t filter =
+            flags & kFaceTransparent ? state3d::filterNearest : state3d::filterLinear;
+        d.setRenderState(RenderState::textureMag, filter);
+        d.setRenderState(RenderState::textureMin, filter);
+    }
+    const bool alphaTexture = textured && m_slots[size_t(slot)].alpha;
+    const int specular =
+        ((flags & kFaceTranslucent) && alphaTexture) || (flags & kFaceHalvedColours) ? 0 : 1;
+    if (specular != m_lastSpecular) {
+        d.setRenderState(RenderState::specularEnable, uint32_t(specular));
+        m_lastSpecular = specular;
+    }
+    m_lastFlags = flags;
+}
+
+uint32_t Cdd::primitiveFlags(uint32_t flags, int slot, const CrenderVertex* const* corners,
+                             int n) const {
+    // A slot without a texture draws the face in its colour, as the software renderer does.
+    if ((flags & kFaceTextured) &&
+        (slot < 0 || slot >= kTextureSlots || !m_slots[size_t(slot)].handle))
+        flags &= ~uint32_t(kFaceTextured);
+    if (flags & kFaceCornerAlpha) {
+        for (int i = 0; i < n; ++i)
+            if (corners[i]->colour.a < 255) flags |= kFaceTranslucent;
+    }
+    return flags;
+}
+
+void Cdd::drawPolygon(platform::Primitive3d type, uint32_t flags,
+                      const CrenderVertex* const* corners, int n, int slot, Ccolour colour) {
+    if (!drawing()) return;
+    if (flags & kFaceWireframe) {
+        for (int i = 0; i < n; ++i) drawLine(flags, *corners[i], *corners[(i + 1) % n], colour);
+        return;
+    }
+    flags = primitiveFlags(flags, slot, corners, n);
+    setPrimitiveState(flags, slot);
+    const bool shaded = flags & kFaceGouraud;
+    const bool textured = flags & kFaceTextured;
+    const bool translucent = flags & kFaceTranslucent;
+    const bool alphaTexture = textured && m_slots[size_t(slot)].alpha;
+    platform::TlVertex out[4];
+    for (int i = 0; i < n; ++i) {
+        const CrenderVertex& v = *corners[i];
+        const Ccolour c = v.colour;
+        Ccolour diffuse{255, 255, 255, 255};
+        Ccolour specular{0, 0, 0, 255};
+        if (shaded && textured) {
+            if (m_lastSpecular) {
+                diffuse = {diffusePart(c.b), diffusePart(c.g), diffusePart(c.r), c.a};
+                specular = {specularPart(c.b), specularPart(c.g), specularPart(c.r), 255};
+            } else if (flags & kFaceDoubledColour) {
+                diffuse = {doubled(c.b), doubled(c.g), doubled(c.r), c.a};
+            } else {
+                diffuse = c;
+            }
+        } else if (shaded) {
+            diffuse = {uint8_t(colour.b * c.b >> 8), uint8_t(colour.g * c.g >> 8),
+                       uint8_t(colour.r * c.r >> 8), c.a};
+        } else if (textured) {
+            diffuse.a = translucent && !alphaTexture ? c.a : 255;
+        } else {
+            diffuse = colour;
+        }
+        // The fog factor rides in the specular alpha: -1 (no fog computed) reads as 255.
+        specular.a = uint8_t(v.fogAlpha & 0xFF);
+        out[i] = tlVertex(v, diffuse, specular, textured);
+    }
+    m_drawn = true;
+    m_lpD3DDevice->drawPrimitive(type, out, n);
+}
+
+void Cdd::drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
+                       const CrenderVertex& c, int slot, Ccolour colour) {
+    const CrenderVertex* corners[3] = {&a, &b, &c};
+    drawPolygon(platform::Primitive3d::triangleList, flags, corners, 3, slot, colour);
+}
+
+void Cdd::drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
+                   const CrenderVertex& c, const CrenderVertex& d, int slot, Ccolour colour) {
+    const CrenderVertex* corners[4] = {&a, &b, &c, &d};
+    drawPolygon(platform::Primitive3d::triangleFan, flags, corners, 4, slot, colour);
+}
+
+void Cdd::drawLine(uint32_t, const CrenderVertex& a, const CrenderVertex& b, Ccolour colour) {
+    if (!drawing()) return;
+    platform::Device3d& d = *m_lpD3DDevice;
+    // Lines are drawn opaque, untextured and unfogged whatever the last primitive left, and the
+    // state memory says so, so that the next primitive sends its own states again.
+    d.setRenderState(RenderState::textureHandle, 0);
+    m_slotSet = -1;
+    if (m_lastFlags & kFaceTranslucent) {
+        setBlending(d, false);
+        m_lastFlags &= ~uint32_t(kFaceTranslucent);
+    }
+    if (m_lastSpecular) {
+        d.setRenderState(RenderState::specularEnable, 0);
+        m_lastSpecular = 0;
+    }
+    if (m_fogEnable && !m_fogOffForLine) {
+        d.setRenderState(RenderState::fogEnable, 0);
+        m_fogOffForLine = true;
+    }
+    const Ccolour opaque{colour.b, colour.g, colour.r, 255};
+    const platform::TlVertex out[2] = {tlVertex(a, opaque, Ccolour{0, 0, 0, 255}, false),
+                                       tlVertex(b, opaque, Ccolour{0, 0, 0, 255}, false)};
+    m_drawn = true;
+    d.drawPrimitive(platform::Primitive3d::lineList, out, 2);
+}
