@@ -73,8 +73,12 @@ int initEngine() {
     g_lamp.loadO3d("data\\editor\\lampe.o3d");
     g_lampMesh = &g_lamp;
     g_pipeline = new Cpipeline3d;
-    g_hardware = std::make_unique<platform::GlHardware3d>(g_optD3d != 0);
-    platform::setHardware3d(g_hardware.get());
+    // A backend installed beforehand (tests) stays; otherwise the desktop, with OpenGL looked
+    // for only when asked.
+    if (!platform::installedHardware3d()) {
+        g_hardware = std::make_unique<platform::GlHardware3d>(g_optD3d != 0);
+        platform::setHardware3d(g_hardware.get());
+    }
     g_dd = new Cdd;
     g_dd->SetFormat(modelerView(), kStartWidth, kStartHeight, 16, g_fullScreen, no3d());
     g_pipeline->setFocal(640.0f, 640.0f);
@@ -117,8 +121,10 @@ void stopEngine() {
     delete Crenderer::instance();
     delete g_dd;
     g_dd = nullptr;
-    platform::setHardware3d(nullptr);
-    g_hardware.reset();
+    if (g_hardware) {
+        platform::setHardware3d(nullptr);
+        g_hardware.reset();
+    }
     g_lampMesh = nullptr;
     g_lamp.clear();
 }

@@ -45,4 +45,8 @@ void setHardware3d(Hardware3d* backend) {
     g_backend = backend;
 }
 
+Hardware3d* installedHardware3d() {
+    return g_backend;
+}
+
 }  // namespace platform

@@ -149,5 +149,7 @@ public:
 Hardware3d& hardware3d();
 // Installs a backend (null: back to the default). It must outlive the devices made over it.
 void setHardware3d(Hardware3d* backend);
+// The installed backend, or null when none is.
+Hardware3d* installedHardware3d();
 
 }  // namespace platform

@@ -32,3 +32,7 @@ ctest --test-dir "$folder" --output-on-failure -j "$(nproc)" -LE gl
 # a GPU; there they must find OpenGL 3.3.
 xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 TARVEL_REQUIRE_OPENGL=1 \
     ctest --test-dir "$folder" --output-on-failure -L gl
+# The renderers' benchmark, briefly, to show that it runs there.
+if [ -x "$folder/bench/bench_hardware" ]; then
+    xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 "$folder/bench/bench_hardware" --benchmark_min_time=0.01
+fi

@@ -33,6 +33,7 @@
 #include "engine/Renderer.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Mesh.h"
+#include "platform/RecordingHardware3d.h"
 #include "platform/TextContext.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"
@@ -293,4 +294,43 @@ TEST_F(EditorApp, TheSkelWindowTakesItsKeysTheWheelAndItsSize) {
     g_appActive = 0;
     g_skelWnd->close();
     EXPECT_FALSE(g_skelWnd->isVisible());
+}
+
+// Which renderer the editor starts with: the Direct3D-style one only when "-d3d" asks and the
+// display device finds a driver; "-d3d" without one starts with the software renderer and says so.
+TEST(EditorStart, TheRendererFollowsTheCommandLineAndTheHardware) {
+    struct Case {
+        const char* commandLine;
+        bool driver;
+        int hardware;
+        bool told;
+    } cases[] = {
+        {"", true, 0, false},
+        {"-d3d", true, 1, false},
+        {"-d3d", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine + std::string(c.driver ? " with a driver" : " without"));
+        TempFolder folder;
+        std::filesystem::create_directories(folder.file("data/editor"));
+        std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
+                                   folder.file("data/editor/lampe.o3d"));
+        platform::RecordingHardware3d backend;
+        if (!c.driver) backend.caps.drivers.clear();
+        platform::setHardware3d(&backend);
+        CeditorApp app;
+        ASSERT_TRUE(app.initInstance(c.commandLine));
+        QApplication::processEvents();
+        EXPECT_EQ(Crenderer::instance()->isHardware(), c.hardware);
+        EXPECT_EQ(g_dd->has3d(), c.hardware);
+        const QString message = g_mainFrame->statusBar()->currentMessage();
+        EXPECT_EQ(message.contains("software renderer"), c.told) << message.toStdString();
+        // A later set-up keeps to the renderer chosen: no 3D device behind the software one.
+        g_previewWnd->show();
+        g_previewWnd->setClientSize(700, 500);
+        QApplication::processEvents();
+        EXPECT_EQ(g_dd->has3d(), c.hardware);
+        app.exitInstance(0);
+        platform::setHardware3d(nullptr);
+    }
 }
