@@ -6,10 +6,20 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // No screen is needed unless a run asks for one.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Leaks are looked for while the OpenGL driver is still loaded: once the application is gone
+    // it is unloaded, and what it keeps could no longer be told apart by its library.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }
