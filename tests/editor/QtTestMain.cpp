@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) && defined(TARVEL_LEAK_CHECK_BEFORE_EXIT)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // Leaks are looked for while the OpenGL driver is still loaded: once the application is gone
-    // it is unloaded, and what it keeps could no longer be told apart by its library.
+#if defined(__SANITIZE_ADDRESS__) && defined(TARVEL_LEAK_CHECK_BEFORE_EXIT)
+    // The OpenGL tests look for leaks while the driver is still loaded: once the application is
+    // gone it is unloaded, and what it keeps could no longer be told apart by its library.
     __lsan_do_leak_check();
 #endif
     return result;
