@@ -9,7 +9,7 @@
 // The animation bank file: the file version, the number of named animations below g_animCount,
 // then their records in bank order. False (with the editor's message) when it could not be
 // written.
-bool saveAnimBank(const std::string& path);
+bool saveAnimBank(const std::string& path, platform::PendingFiles* pending = nullptr);
 // The animations of a bank file, in file order.
 using CanimBank = std::vector<Canim>;
 // Reads a bank file aside; the bank holds what was read only when the whole file was, and is

@@ -126,14 +126,17 @@ bool Canim::loadAni(const std::string& path) {
            }) == TransferResult::done;
 }
 
-bool saveAnimBank(const std::string& path) {
-    return writeListFile(path, [](platform::File& file) {
-        int32_t named = 0;
-        for (int32_t i = 0; i < g_animCount; ++i) named += !g_anims[i].name.empty();
-        file.writeI32(named);
-        for (int32_t i = 0; i < g_animCount; ++i)
-            if (!g_anims[i].name.empty()) g_anims[i].write(file);
-    });
+bool saveAnimBank(const std::string& path, platform::PendingFiles* pending) {
+    return writeListFile(
+        path,
+        [](platform::File& file) {
+            int32_t named = 0;
+            for (int32_t i = 0; i < g_animCount; ++i) named += !g_anims[i].name.empty();
+            file.writeI32(named);
+            for (int32_t i = 0; i < g_animCount; ++i)
+                if (!g_anims[i].name.empty()) g_anims[i].write(file);
+        },
+        pending);
 }
 
 ListFileRead readAnimBank(const std::string& path, CanimBank& bank) {

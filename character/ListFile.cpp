@@ -2,11 +2,15 @@
 
 #include "foundation/FileTransfer.h"
 
-bool writeListFile(const std::string& path, const std::function<void(platform::File&)>& body) {
-    return writeWholeFile(path, [&](platform::File& file) {
-        file.writeU16(kListFileVersion);
-        body(file);
-    });
+bool writeListFile(const std::string& path, const std::function<void(platform::File&)>& body,
+                   platform::PendingFiles* pending) {
+    return writeWholeFile(
+        path,
+        [&](platform::File& file) {
+            file.writeU16(kListFileVersion);
+            body(file);
+        },
+        pending);
 }
 
 ListFileRead readListFile(const std::string& path,

@@ -6,14 +6,17 @@
 #include <utility>
 
 #include "platform/File.h"
+#include "platform/PendingFiles.h"
 
 // The frame shared by the character list files: a 16-bit file version, 1, then the records.
 
 inline constexpr uint16_t kListFileVersion = 1;
 
 // Creates the file, writes the version and the body. On failure the editor's message is shown
-// ("Can't open file ..." or "Error while saving ...") and the previous file is kept.
-bool writeListFile(const std::string& path, const std::function<void(platform::File&)>& body);
+// ("Can't open file ..." or "Error while saving ...") and the previous file is kept. With
+// pending, the file waits there to replace the previous one along with the others.
+bool writeListFile(const std::string& path, const std::function<void(platform::File&)>& body,
+                   platform::PendingFiles* pending = nullptr);
 
 enum class ListFileRead {
     read,     // the whole body was read
@@ -29,11 +32,15 @@ ListFileRead readListFile(const std::string& path,
 
 // Writes the record count and every record of a list in list order.
 template <class List, class WriteRecord>
-bool writeList(const std::string& path, List& list, WriteRecord writeRecord) {
-    return writeListFile(path, [&](platform::File& file) {
-        file.writeI32(list.count());
-        for (auto& record : list) writeRecord(file, record);
-    });
+bool writeList(const std::string& path, List& list, WriteRecord writeRecord,
+               platform::PendingFiles* pending) {
+    return writeListFile(
+        path,
+        [&](platform::File& file) {
+            file.writeI32(list.count());
+            for (auto& record : list) writeRecord(file, record);
+        },
+        pending);
 }
 
 // Reads a list saved by writeList the way the model and skeleton-definition lists are read: as

@@ -12,9 +12,10 @@ constexpr int64_t kMemberRecordMinimum = 2 + 48 + 48 + 12 + 12 * kMemberSlotCoun
 
 }  // namespace
 
-bool saveMembers(const std::string& path) {
-    return writeList(path, g_members,
-                     [](platform::File& file, Cmember& member) { member.write(file); });
+bool saveMembers(const std::string& path, platform::PendingFiles* pending) {
+    return writeList(
+        path, g_members, [](platform::File& file, Cmember& member) { member.write(file); },
+        pending);
 }
 
 ListFileRead readMemberList(const std::string& path, const CobjectLookup& objects,

@@ -9,7 +9,7 @@ class CobjectLookup;
 
 // The members file: every member of g_members in list order (oldest first), each rebuilt from
 // its source model first. False (with the editor's message) when it could not be written.
-bool saveMembers(const std::string& path);
+bool saveMembers(const std::string& path, platform::PendingFiles* pending = nullptr);
 // Reads the file into a list of its own; each member's source model is looked up by name among
 // the objects. The list is filled only from a file read whole and is empty otherwise.
 ListFileRead readMemberList(const std::string& path, const CobjectLookup& objects,

@@ -43,8 +43,8 @@ void readModel(platform::File& file, Cmodel& model) {
 
 }  // namespace
 
-bool saveModels(const std::string& path) {
-    return writeList(path, g_models, writeModel);
+bool saveModels(const std::string& path, platform::PendingFiles* pending) {
+    return writeList(path, g_models, writeModel, pending);
 }
 
 ListFileRead readModelFile(const std::string& path, CmodelList& list) {

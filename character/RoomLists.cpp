@@ -26,7 +26,7 @@ CroomFilePart::Read partRead(ListFileRead result) {
 template <class List>
 class CcharacterListPart : public CroomFilePart {
 public:
-    using Save = bool (*)(const std::string&);
+    using Save = bool (*)(const std::string&, platform::PendingFiles*);
     using ReadInto = ListFileRead (*)(const std::string&, const CobjectLookup&, List&);
 
     CcharacterListPart(const char* suffix, List& open, Save save, ReadInto readInto)
@@ -34,7 +34,9 @@ public:
 
     const char* suffix() const override { return suffix_; }
     void reset() override { open_.clear(); }
-    bool save(const std::string& fileName) override { return save_(fileName); }
+    bool save(const std::string& fileName, platform::PendingFiles& pending) override {
+        return save_(fileName, &pending);
+    }
     Read read(const std::string& fileName, const CobjectLookup& objects) override {
         aside_.clear();
         return partRead(readInto_(fileName, objects, aside_));
@@ -69,7 +71,9 @@ class CanimationBankPart : public CroomFilePart {
 public:
     const char* suffix() const override { return "anb"; }
     void reset() override { clearAnims(); }
-    bool save(const std::string& fileName) override { return saveAnimBank(fileName); }
+    bool save(const std::string& fileName, platform::PendingFiles& pending) override {
+        return saveAnimBank(fileName, &pending);
+    }
     Read read(const std::string& fileName, const CobjectLookup&) override {
         return partRead(readAnimBank(fileName, aside_));
     }

@@ -26,8 +26,8 @@ void readSkelDef(platform::File& file, CskelDef& definition) {
 
 }  // namespace
 
-bool saveSkelDefs(const std::string& path) {
-    return writeList(path, g_skelDefs, writeSkelDef);
+bool saveSkelDefs(const std::string& path, platform::PendingFiles* pending) {
+    return writeList(path, g_skelDefs, writeSkelDef, pending);
 }
 
 ListFileRead readSkelDefFile(const std::string& path, CskelDefList& list) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "foundation/FileMessages.h"
 #include "platform/File.h"
+#include "platform/PendingFiles.h"
 
 // One whole read or write of a file with the editor's failure messages, so that every format
 // opens, reports and closes the same way.
@@ -40,9 +42,11 @@ TransferResult readWholeFile(std::string_view name, OnOpenFailure onOpenFailure,
 }
 
 // Creates the file and runs write(file); the target is replaced only when every byte was
-// written. Failures show the open or the saving message. True on success.
+// written, or, with pending, left to be replaced by it along with the other files there.
+// Failures show the open or the saving message. True on success.
 template <class Write>
-bool writeWholeFile(std::string_view name, Write&& write) {
+bool writeWholeFile(std::string_view name, Write&& write,
+                    platform::PendingFiles* pending = nullptr) {
     platform::File file;
     platform::FileException error;
     if (!file.open(name, platform::File::Mode::createWrite, &error)) {
@@ -51,11 +55,24 @@ bool writeWholeFile(std::string_view name, Write&& write) {
     }
     try {
         write(file);
-        file.close();
+        if (pending)
+            file.closeInto(*pending, std::string(name));
+        else
+            file.close();
         return true;
     } catch (const platform::FileException& e) {
         file.abort();
         reportSaveFailure(name, e.cause);
         return false;
     }
+}
+
+// The files written into pending replace their targets together; the saving message names the
+// file that could not, and then every target keeps its previous file. True on success.
+inline bool replaceTogether(platform::PendingFiles& pending) {
+    std::string name;
+    platform::FileException error;
+    if (pending.commit(name, error)) return true;
+    reportSaveFailure(name, error.cause);
+    return false;
 }

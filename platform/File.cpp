@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/PendingFiles.h"
 
 namespace platform {
 
@@ -234,6 +235,28 @@ void File::close() {
         path_.clear();
         return;
     }
+    int code = writeTemporary();
+    if (code == 0 && ::rename(temporaryPath_.c_str(), path_.c_str()) != 0) code = errno;
+    if (code != 0) ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+    path_.clear();
+    if (code != 0) throw FileException::fromErrno(code);
+}
+
+void File::closeInto(PendingFiles& pending, std::string name) {
+    if (!open_ || mode_ != Mode::createWrite) throw FileException(FileCause::accessDenied);
+    open_ = false;
+    const int code = writeTemporary();
+    if (code != 0) {
+        abort();
+        throw FileException::fromErrno(code);
+    }
+    pending.add(std::move(temporaryPath_), std::move(path_), std::move(name));
+    temporaryPath_.clear();
+    path_.clear();
+}
+
+int File::writeTemporary() {
     bool written = writeAll(descriptor_, bytes_.get(), size_);
     int code = errno;
     if (::close(descriptor_) != 0 && written) {
@@ -242,14 +265,7 @@ void File::close() {
     }
     descriptor_ = -1;
     release();
-    if (written && ::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        written = false;
-        code = errno;
-    }
-    if (!written) ::unlink(temporaryPath_.c_str());
-    temporaryPath_.clear();
-    path_.clear();
-    if (!written) throw FileException::fromErrno(code ? code : EIO);
+    return written ? 0 : (code ? code : EIO);
 }
 
 void File::abort() {

@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class PendingFiles;
+
 // A binary file with the editor's failure model: open reports a cause, every later failure
 // throws FileException. Names go through resolvePath.
 //
@@ -21,8 +23,9 @@ namespace platform {
 // 1 GiB with the cause generic.
 //
 // A file opened with createWrite goes to a temporary file beside its target, which close() fills
-// and renames over the target; a file that is never closed (an exception left the writer, or
-// abort() was called) is discarded, so a failed save leaves the previous file intact.
+// and renames over the target (closeInto leaves the rename to a PendingFiles that replaces
+// several files together); a file that is never closed (an exception left the writer, or abort()
+// was called) is discarded, so a failed save leaves the previous file intact.
 class File {
 public:
     enum class Mode { read, createWrite };
@@ -66,6 +69,9 @@ public:
 
     // Finishes the file: a written file replaces its target only now.
     void close();
+    // Finishes a written file without replacing its target: it waits in pending, under the name
+    // given for messages, to replace it along with the other files there (or to be discarded).
+    void closeInto(PendingFiles& pending, std::string name);
     // Closes without error; a file being written is discarded.
     void abort();
 
@@ -124,6 +130,8 @@ private:
     // The whole file (expected bytes, as measured when opened) into bytes_; false with errno set
     // on failure.
     bool readWhole(int fd, size_t expected);
+    // Writes what was built into the temporary and closes it: 0, or the errno of the failure.
+    int writeTemporary();
     void release();
 
     bool open_ = false;

@@ -21,7 +21,7 @@ void CroomFileSet::reset() {
     kept_.clear();
 }
 
-bool CroomFileSet::save(std::string_view prefix) {
+bool CroomFileSet::save(std::string_view prefix, platform::PendingFiles& pending) {
     for (CroomFilePart* part : parts_) {
         const std::string name = fileOf(prefix, *part);
         auto kept = std::find_if(kept_.begin(), kept_.end(),
@@ -34,7 +34,7 @@ bool CroomFileSet::save(std::string_view prefix) {
             kept->told = true;
             continue;
         }
-        if (!part->save(name)) return false;
+        if (!part->save(name, pending)) return false;
     }
     return true;
 }

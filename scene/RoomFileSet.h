@@ -6,6 +6,10 @@
 
 class CobjectLookup;
 
+namespace platform {
+class PendingFiles;
+}
+
 // A list file that a room file set holds beside its object file and room file, kept by a layer
 // above the scene (the character lists). Its name is the room prefix followed by its suffix.
 class CroomFilePart {
@@ -18,8 +22,9 @@ public:
     virtual const char* suffix() const = 0;
     // Empties the open list.
     virtual void reset() = 0;
-    // Writes the open list; false when the file could not be written (its message shown).
-    virtual bool save(const std::string& fileName) = 0;
+    // Writes the open list into pending, where it waits to replace the file along with the
+    // room's other files; false when it could not be written (its message shown).
+    virtual bool save(const std::string& fileName, platform::PendingFiles& pending) = 0;
     // Reads the file aside: the open list stays as it is until adopt. The objects the file names
     // are looked up among those of the room being read. A missing file reads as an empty list; a
     // refused one has shown its reading message and reads as an empty list too.
@@ -41,8 +46,8 @@ public:
 
     // Empties every part's list; files refused before are forgotten (a new room begins).
     void reset();
-    // Writes every part in order, stopping at the first that fails.
-    bool save(std::string_view prefix);
+    // Writes every part in order into pending, stopping at the first that fails.
+    bool save(std::string_view prefix, platform::PendingFiles& pending);
     // Reads every part aside in order (nothing open changes), then adopt makes what was read
     // the open lists.
     void read(std::string_view prefix, const CobjectLookup& objects);

@@ -108,15 +108,18 @@ public:
     bool saveInstances(std::string_view prefix);
     bool loadInstances(std::string_view prefix);
     // The same files by their full names.
-    bool saveObjectFile(const std::string& fileName);
+    // With pending, a file saved waits there to replace the previous one (saveRoom).
+    bool saveObjectFile(const std::string& fileName, platform::PendingFiles* pending = nullptr);
     bool loadObjectFile(const std::string& fileName);
-    bool saveInstanceFile(const std::string& fileName);
+    bool saveInstanceFile(const std::string& fileName, platform::PendingFiles* pending = nullptr);
     bool loadInstanceFile(const std::string& fileName);
     // The whole room file set: objects, instances, then the parts registered with roomFiles (the
-    // character lists). A save stops at the first file that fails. A load reads every file
-    // before the open room is replaced, and fails, changing nothing, when the object or the room
-    // file cannot be read; a list file that is refused is left out (its message shown). Either
-    // way the room name is set only on success.
+    // character lists). A save writes every file to its temporary, stopping at the first that
+    // fails, and replaces the previous files only once all were written: a failure leaves every
+    // file of the set as it was. A load reads every file before the open room is replaced, and
+    // fails, changing nothing, when the object or the room file cannot be read; a list file that
+    // is refused is left out (its message shown). Either way the room name is set only on
+    // success.
     bool saveRoom(std::string_view prefix);
     bool loadRoom(std::string_view prefix);
     // The list files of the layers above, each registered in its order.

@@ -78,13 +78,16 @@ std::vector<std::unique_ptr<Node>> readList(File& file, int64_t smallestRecord,
 
 }  // namespace
 
-bool Cscene::saveObjectFile(const std::string& fileName) {
-    return writeWholeFile(fileName, [this](File& file) {
-        writeList(file, objects, [&file](const CsceneObject& object) {
-            file.writeI32(object.type);
-            object.write(file);
-        });
-    });
+bool Cscene::saveObjectFile(const std::string& fileName, platform::PendingFiles* pending) {
+    return writeWholeFile(
+        fileName,
+        [this](File& file) {
+            writeList(file, objects, [&file](const CsceneObject& object) {
+                file.writeI32(object.type);
+                object.write(file);
+            });
+        },
+        pending);
 }
 
 namespace {
@@ -167,10 +170,13 @@ bool Cscene::loadObjectFile(const std::string& fileName) {
     return true;
 }
 
-bool Cscene::saveInstanceFile(const std::string& fileName) {
-    return writeWholeFile(fileName, [this](File& file) {
-        writeList(file, instances, [&file](const CsceneInstance& i) { i.write(file); });
-    });
+bool Cscene::saveInstanceFile(const std::string& fileName, platform::PendingFiles* pending) {
+    return writeWholeFile(
+        fileName,
+        [this](File& file) {
+            writeList(file, instances, [&file](const CsceneInstance& i) { i.write(file); });
+        },
+        pending);
 }
 
 bool Cscene::loadInstanceFile(const std::string& fileName) {
@@ -197,8 +203,15 @@ bool Cscene::loadInstances(std::string_view prefix) {
 }
 
 bool Cscene::saveRoom(std::string_view prefix) {
-    // Stop at the first file that fails, so the set on disk is never newer in part.
-    if (!saveObjects(prefix) || !saveInstances(prefix) || !roomFiles.save(prefix)) return false;
+    // Every file goes to its temporary first and the set replaces the previous one only when all
+    // were written, so the set on disk is never newer in part; what is left waiting when a file
+    // fails is removed as pending goes.
+    if (!prefixFits(prefix)) return false;
+    platform::PendingFiles pending;
+    if (!saveObjectFile(fileOfSet(prefix, "e3d"), &pending) ||
+        !saveInstanceFile(fileOfSet(prefix, "erm"), &pending) || !roomFiles.save(prefix, pending) ||
+        !replaceTogether(pending))
+        return false;
     roomCharacters().rebuildPosedCharacter();
     sceneHost().markForRedraw(ViewWindow::skel);
     setRoomName(prefix);

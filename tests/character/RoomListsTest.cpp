@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "character/Anim.h"
@@ -200,6 +202,54 @@ TEST_F(RoomLists, ARefusedListLeavesTheRoomAndItsFileAlone) {
         EXPECT_EQ(ui.boxes[1].text, std::string("in.") + r.suffix +
                                         " was not saved: it could not be read when the room was "
                                         "loaded, and is kept as it was.\n");
+    }
+}
+
+// Every entry of the working folder: a file by its bytes, a folder by a mark.
+std::map<std::string, Bytes> folderContents() {
+    std::map<std::string, Bytes> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        contents[name] = entry.is_directory() ? Bytes{'/'} : readFile(name);
+    }
+    return contents;
+}
+
+// A save that fails at one of the room's files replaces none of them: the object and room files
+// written before the failing list stay temporaries and go. Every file keeps its bytes, nothing is
+// left beside them, and the room keeps its name.
+TEST_F(RoomLists, AFailedSaveLeavesEveryFileOfTheRoomAsItWas) {
+    struct Failure {
+        const char* what;
+        bool folderForModels;  // else files may not grow past 4 KiB
+        const char* message;   // how it begins
+    } failures[] = {
+        {"a folder in the model list's place", true, "Can't open file in.mdl, error = 5\n"},
+        // The object and room files fit in 4 KiB, the models do not.
+        {"a full disk at the model list", false, "Error while saving in.mdl, error = "},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        writeRoom("in.");
+        ASSERT_TRUE(scene.loadRoom("in."));
+        // Unsaved changes in every file up to the models.
+        scene.newModelInstance({512, 256, 0}, CsceneObject::MODEL, "stool");
+        for (int i = 0; i < 100; ++i) createModel("model " + std::to_string(i));
+        if (failure.folderForModels) {
+            std::filesystem::remove("in.mdl");
+            std::filesystem::create_directory("in.mdl");
+        }
+        const std::map<std::string, Bytes> before = folderContents();
+        ui.boxes.clear();
+        std::optional<FileSizeLimit> fullDisk;
+        if (!failure.folderForModels) fullDisk.emplace(4096);
+        EXPECT_FALSE(scene.saveRoom("in."));
+        fullDisk.reset();
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text.rfind(failure.message, 0), 0u) << ui.boxes[0].text;
+        EXPECT_EQ(folderContents(), before);
+        EXPECT_EQ(g_roomName, "in.");
+        std::filesystem::remove("in.mdl");
     }
 }
 

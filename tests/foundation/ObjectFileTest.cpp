@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "foundation/Mesh.h"
@@ -144,14 +142,11 @@ TEST(ObjectFile, FailedSaveKeepsThePreviousFile) {
     big.vertexCount = 1000;
 
     // Files may not grow past 4 KiB while the save runs: the write fails part-way.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous;
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    int result = big.saveO3d("room");
-    ::setrlimit(RLIMIT_FSIZE, &previous);
+    int result;
+    {
+        FileSizeLimit small(4096);
+        result = big.saveO3d("room");
+    }
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readFile("room.o3d"), objectFile());

@@ -2,14 +2,17 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 
 #include "platform/File.h"
+#include "platform/PendingFiles.h"
 #include "tests/support/TestFiles.h"
 
 using namespace testing_support;
 using platform::File;
 using platform::FileCause;
 using platform::FileException;
+using platform::PendingFiles;
 
 namespace {
 
@@ -20,6 +23,21 @@ unsigned causeOf(void (*action)(File&), File& file) {
         return e.cause;
     }
     return 0;
+}
+
+// Writes the text as the file into pending, under its own name.
+void writePending(PendingFiles& pending, const std::string& name, const std::string& text) {
+    File file;
+    ASSERT_TRUE(file.open(name, File::Mode::createWrite));
+    file.write(text.data(), text.size());
+    file.closeInto(pending, name);
+}
+
+std::set<std::string> namesInFolder() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 }  // namespace
@@ -147,4 +165,50 @@ TEST(File, SeeksWorkAsOnDisk) {
     file.seek(1);
     EXPECT_EQ(file.readU8(), 2);
     EXPECT_EQ(causeOf([](File& f) { f.writeU8(0); }, file), 5u);
+}
+
+// Files written into pending replace their targets only together: dropped before the commit,
+// they leave every target as it was and nothing beside them.
+TEST(PendingFiles, TargetsAreReplacedTogetherOrNotAtAll) {
+    TempFolder folder;
+    writeText("a", "old a");
+    for (bool commit : {false, true}) {
+        PendingFiles pending;
+        writePending(pending, "a", "new a");
+        writePending(pending, "b", "new b");
+        EXPECT_EQ(readText("a"), "old a");
+        EXPECT_FALSE(fileExists("b"));
+        if (!commit) continue;
+        std::string failed;
+        FileException error;
+        ASSERT_TRUE(pending.commit(failed, error));
+        EXPECT_TRUE(pending.empty());
+    }
+    EXPECT_EQ(readText("a"), "new a");
+    EXPECT_EQ(readText("b"), "new b");
+    EXPECT_EQ(namesInFolder(), (std::set<std::string>{"a", "b"}));
+}
+
+// A target that cannot be replaced at the commit (a folder was made in its place since it was
+// written): the targets replaced before it get their previous files back, a target that had none
+// goes again, those after it are not touched, and no temporary is left.
+TEST(PendingFiles, ARenameThatFailsGivesTheEarlierTargetsTheirFilesBack) {
+    TempFolder folder;
+    writeText("kept", "old kept");
+    writeText("after", "old after");
+    PendingFiles pending;
+    for (const char* name : {"kept", "new", "blocked", "after"})
+        writePending(pending, name, std::string("new ") + name);
+    std::filesystem::create_directory("blocked");
+    writeText("blocked/inside", "x");
+
+    std::string failed;
+    FileException error;
+    EXPECT_FALSE(pending.commit(failed, error));
+    EXPECT_EQ(failed, "blocked");
+    EXPECT_EQ(error.cause, unsigned(FileCause::accessDenied));
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(readText("kept"), "old kept");
+    EXPECT_EQ(readText("after"), "old after");
+    EXPECT_EQ(namesInFolder(), (std::set<std::string>{"after", "blocked", "kept"}));
 }

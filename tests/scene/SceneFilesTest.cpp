@@ -330,6 +330,8 @@ TEST_F(SceneFiles, ARefusedListFileLeavesTheRoomAndIsKeptByItsSaves) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// A save that fails at one file writes none: the object file written before it does not
+// replace the old one (or appear), and the room keeps its name.
 TEST_F(SceneFiles, FailedSaveStopsAndKeepsTheRoomName) {
     writeRoom("room.", false);
     ASSERT_TRUE(scene.loadRoom("room."));
@@ -339,11 +341,15 @@ TEST_F(SceneFiles, FailedSaveStopsAndKeepsTheRoomName) {
     expectOneBox("Can't open file out.erm, error = 5\n");
     EXPECT_EQ(g_roomName, "room.");
     EXPECT_TRUE(hooks.calls.empty());
+    EXPECT_FALSE(fileExists("out.e3d"));
 
     hooks.failingList = "mbr";
-    EXPECT_FALSE(scene.saveRoom("new."));
+    const Bytes objects = readFile("room.e3d");
+    scene.deleteObject(scene.findObject("barrel"));
+    EXPECT_FALSE(scene.saveRoom("room."));
     EXPECT_EQ(g_roomName, "room.");
-    EXPECT_FALSE(hooks.called("save new.ska"));
+    EXPECT_FALSE(hooks.called("save room.ska"));
+    EXPECT_EQ(readFile("room.e3d"), objects);
 }
 
 TEST_F(SceneFiles, OverlongPrefixIsRefusedBeforeTheSceneIsTouched) {

@@ -29,6 +29,19 @@ private:
     std::string previousApplicationFolder_;
 };
 
+// While it lives, files may not grow past a few bytes: a write beyond them fails, as on a full
+// disk (the signal the system would send for it is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    uint64_t previous_;
+};
+
 void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
