@@ -6,6 +6,9 @@
 
 class QScrollBar;
 
+// Modeler and Preview keep a client size of at least 256 on each side for their drawing.
+inline constexpr int kMinimumViewSide = 256;
+
 // The Modeler window: the current edit mode draws and edits the scene in it. Every input event
 // passes through the input hook.
 class CChildFrame : public CviewWindow {
@@ -19,20 +22,62 @@ protected:
 };
 
 // The Texture window: one texture bank as a 256 x 256 page, with a scroll bar over the banks.
+// In model editing it draws the coordinate polygon of the Texture window's face over the page,
+// and its mouse and keys edit that polygon.
 class CtexChild : public CviewWindow {
 public:
     CtexChild();
+    // Shows the bank (0..1023): title, scroll position, the bank cache emptied; in model editing
+    // the Texture window's face takes it. Another number leaves everything as it is.
     void setTexture(int bank);
     int currentTexture() const { return currentTexture_; }
-    void onClientResized(int width, int height) override {
-        CviewWindow::onClientResized(width, height);
-    }
+    void onClientResized(int width, int height) override;
+    void onInput(const HookEvent& event) override;
+    // A scroll bar code and, for the thumb codes, its position.
+    enum class Scroll {
+        lineUp,
+        lineDown,
+        pageUp,
+        pageDown,
+        thumbPosition,
+        thumbTrack,
+        top,
+        bottom
+    };
+    void onScroll(Scroll code, int thumb = 0);
+    // The corner nearest the last mouse position moves by (dx, dy).
+    void nudgePoint(int dx, int dy);
+    // Draws the page when the window is shown and marked for redrawing.
+    void render();
+
+    // Measured once the window is laid out: the frame around the client area.
+    void measureNonClient();
+    // The one size the mouse can give the window: the whole page plus the frame.
+    QSize trackingSize() const;
 
     static constexpr int kZoom = 2;
+    static constexpr int kPage = kZoom * 256;
+
+    int32_t ctrlHeld = 0;
+    int32_t pickedCorner = -1;
+    int32_t snapping = 1;
+    int32_t showOtherFaces = 0;
+    int32_t lastMouseX = 0, lastMouseY = 0;  // texels
+    int32_t dragging = 0;
+    int32_t zoom = kZoom;
+
+protected:
+    void onActivation(bool active) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Marks this window and the Modeler for redrawing.
+    void markBoth();
+
     QScrollBar* scrollBar_;
-    int currentTexture_ = 0;
+    int32_t currentTexture_ = 0;
+    int32_t nonClientWidth_ = 0, nonClientHeight_ = 0;
 };
 
 // The Preview window: a walk through the lit room, with its own camera.
@@ -40,9 +85,16 @@ class CpreviewChild : public CviewWindow {
 public:
     CpreviewChild();
     void onClientResized(int width, int height) override;
+    void onInput(const HookEvent& event) override;
+    // The frame: drawn when marked or active, and shown.
     void render(float elapsedMs);
+    // The arrows held move the camera; the lighting mesh is drawn through it.
+    void renderScene(float elapsedMs);
 
     Ccamera camera;
+    int32_t lastMouseX = 0, lastMouseY = 0;
+    int32_t dragging = 0;
+    Cvector3 pitch;
 };
 
 extern CChildFrame* g_modelerWnd;

@@ -186,6 +186,7 @@ bool CeditorApp::createWindows() {
     // The Texture window stands at the Modeler window's right edge.
     g_textureWnd->move(g_modelerWnd->geometry().right(), 0);
     g_textureWnd->setTexture(0);
+    g_textureWnd->measureNonClient();
     for (const Placement& p : placements) p.window->setVisible(p.visible);
     area->setActiveSubWindow(g_modelerWnd);
 

@@ -91,6 +91,5 @@ void renderModelerView(float elapsedMs) {
 }
 
 void renderTextureView() {
-    if (!shouldDraw(g_textureWnd, false)) return;
-    g_textureWnd->clearRedraw();
+    if (g_textureWnd) g_textureWnd->render();
 }

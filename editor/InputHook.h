@@ -28,6 +28,15 @@ enum class HookMessage {
 };
 
 struct HookEvent {
+    // Mouse messages carry in keyData the buttons and keys held at the event, as these bits.
+    enum Held : uint32_t {
+        heldLeft = 0x1,
+        heldRight = 0x2,
+        heldShift = 0x4,
+        heldControl = 0x8,
+        heldMiddle = 0x10,
+    };
+
     HookMessage message;
     int x = 0;
     int y = 0;

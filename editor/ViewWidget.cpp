@@ -19,7 +19,14 @@ uint32_t keyDataOf(const QKeyEvent* event) {
 
 HookEvent mouseEvent(HookMessage message, const QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    return {message, p.x(), p.y()};
+    uint32_t held = 0;
+    const Qt::MouseButtons buttons = event->buttons();
+    if (buttons & Qt::LeftButton) held |= HookEvent::heldLeft;
+    if (buttons & Qt::RightButton) held |= HookEvent::heldRight;
+    if (buttons & Qt::MiddleButton) held |= HookEvent::heldMiddle;
+    if (event->modifiers() & Qt::ShiftModifier) held |= HookEvent::heldShift;
+    if (event->modifiers() & Qt::ControlModifier) held |= HookEvent::heldControl;
+    return {message, p.x(), p.y(), 0, held};
 }
 
 }  // namespace
@@ -46,6 +53,7 @@ void CviewWidget::present(const uint16_t* pixels, int pitchBytes, int width, int
         const uint8_t* from = source + size_t(row - y) * size_t(pitchBytes) + size_t(left - x) * 2;
         std::memcpy(image_.scanLine(row) + size_t(left) * 2, from, size_t(right - left) * 2);
     }
+    framePainted_ = false;
     update();
 }
 
@@ -55,12 +63,16 @@ void CviewWidget::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::black);
     else
         painter.drawImage(0, 0, image_);
-    // What is painted from outside a frame comes back at the next one.
-    owner_->setRedraw();
+    // An expose from outside asks for a new frame; the repaint of a frame's own copy does not
+    // (the view would otherwise be drawn again at every frame). When both come in one paint the
+    // copy already holds the whole view.
+    if (framePainted_) owner_->setRedraw();
+    framePainted_ = true;
 }
 
 void CviewWidget::resizeEvent(QResizeEvent*) {
     owner_->onClientResized(width(), height());
+    owner_->setRedraw();
 }
 
 void CviewWidget::mousePressEvent(QMouseEvent* event) {

@@ -38,4 +38,6 @@ private:
     CviewWindow* owner_;
     QImage image_;
     int wheelRemainder_ = 0;
+    // False from a frame's copy until it is painted.
+    bool framePainted_ = true;
 };

@@ -1,7 +1,10 @@
 // Texturing a face by hand: the Texture window's face, its default mapping, its bank, and its
 // outline in the Modeler view.
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
+#include "engine/Pipeline3d.h"
 #include "scene/SceneModel.h"
 #include "scene/TextureWindowLink.h"
 
@@ -66,4 +69,148 @@ void CsceneModel::drawTextureFaceOutline(int f) {
         drawModelLine(vertexPosition(a), vertexPosition(b), kOutline);
         drawModelPoint(vertexPosition(a), kCornerColours[k]);
     }
+}
+
+namespace {
+
+constexpr uint16_t kPreviousCornerColours[4] = {0xC000, 0x0600, 0x0018, 0xC600};
+const Ccolour kFaceLine = makeColour(255, 255, 0);
+const Ccolour kPreviousFaceLine = makeColour(192, 192, 0);
+const Ccolour kOtherFaceLine = makeColour(128, 128, 128);
+constexpr int kFindRadius = 64;
+
+int toPixel(int scale, float texel) {
+    return int(float(scale) * texel);  // truncated toward zero
+}
+
+// A face's coordinate polygon on the Texture page, with its corners marked when asked.
+void drawUvPolygon(const Cface& face, int scale, Ccolour line, const uint16_t* cornerColours) {
+    if (!g_pipeline) return;
+    const int n = face.corners();
+    for (int k = 0; k < n; ++k) {
+        const int x = toPixel(scale, face.uv[k][0]), y = toPixel(scale, face.uv[k][1]);
+        if (cornerColours) g_pipeline->drawMarker(x, y, colourFrom565(cornerColours[k]));
+        const int next = (k + 1) % n;
+        g_pipeline->drawLine(x, y, toPixel(scale, face.uv[next][0]),
+                             toPixel(scale, face.uv[next][1]), line);
+    }
+}
+
+float clampTexel(float c) {
+    return c < 0 ? 0.0f : c >= 256 ? 255.0f : c;
+}
+
+// How far a polygon may move along one axis: d shrinks or grows so that no corner leaves
+// 0..255, corners taken in order.
+float keepInside(const Cface& face, int axis, float d) {
+    for (int k = 0; k < face.corners(); ++k) {
+        const float moved = face.uv[k][axis] + d;
+        if (moved > 255) d -= moved - 255;
+        if (moved < 0) d -= moved;
+    }
+    return d;
+}
+
+}  // namespace
+
+void CsceneModel::drawFaceUv(int scale) const {
+    if (isFace(textureWindowFace))
+        drawUvPolygon(mesh.faces[textureWindowFace], scale, kFaceLine, kCornerColours);
+}
+
+void CsceneModel::drawPreviousFaceUv(int scale) const {
+    if (!isFace(previousTextureWindowFace)) return;
+    const Cface& face = mesh.faces[previousTextureWindowFace];
+    if (face.texture == textureWindowLink().bank())
+        drawUvPolygon(face, scale, kPreviousFaceLine, kPreviousCornerColours);
+}
+
+void CsceneModel::drawOtherFacesUv(int scale) const {
+    const int bank = textureWindowLink().bank();
+    for (int f = 0; f < mesh.faceCount; ++f) {
+        const Cface& face = mesh.faces[f];
+        if (f == textureWindowFace || f == previousTextureWindowFace) continue;
+        if ((face.attributes & kFaceTextured) && face.texture == bank)
+            drawUvPolygon(face, scale, kOtherFaceLine, nullptr);
+    }
+}
+
+int CsceneModel::findUvPoint(int x, int y) const {
+    if (!isFace(textureWindowFace)) return -1;
+    const Cface& face = mesh.faces[textureWindowFace];
+    int found = -1;
+    float nearest = kFindRadius;
+    for (int k = 0; k < face.corners(); ++k) {
+        const float du = face.uv[k][0] - float(x), dv = face.uv[k][1] - float(y);
+        const float d = std::sqrt(du * du + dv * dv);
+        if (d < nearest) {
+            nearest = d;
+            found = k;
+        }
+    }
+    return found;
+}
+
+Cface* CsceneModel::textureWindowCorner(int corner) {
+    if (!isFace(textureWindowFace)) return nullptr;
+    Cface& face = mesh.faces[textureWindowFace];
+    return corner >= 0 && corner < face.corners() ? &face : nullptr;
+}
+
+void CsceneModel::setUvPoint(int corner, int u, int v) {
+    if (Cface* face = textureWindowCorner(corner)) {
+        face->uv[corner][0] = clampTexel(float(u));
+        face->uv[corner][1] = clampTexel(float(v));
+    }
+}
+
+void CsceneModel::moveUvPoint(int corner, int du, int dv) {
+    if (Cface* face = textureWindowCorner(corner)) {
+        face->uv[corner][0] = clampTexel(face->uv[corner][0] + float(du));
+        face->uv[corner][1] = clampTexel(face->uv[corner][1] + float(dv));
+    }
+}
+
+void CsceneModel::moveUvPolygon(int corner, int u, int v) {
+    Cface* face = textureWindowCorner(corner);
+    if (!face) return;
+    const float target[2] = {clampTexel(float(u)), clampTexel(float(v))};
+    for (int axis = 0; axis < 2; ++axis) {
+        const float d = keepInside(*face, axis, target[axis] - face->uv[corner][axis]);
+        for (int k = 0; k < face->corners(); ++k) face->uv[k][axis] += d;
+    }
+}
+
+void CsceneModel::rotateUvsBack(int corner) {
+    Cface* face = textureWindowCorner(corner);
+    if (!face) return;
+    const int previous = corner == 0 ? face->corners() - 1 : corner - 1;
+    for (int axis = 0; axis < 2; ++axis)
+        std::swap(face->uv[corner][axis], face->uv[previous][axis]);
+}
+
+void CsceneModel::rotateUvs() {
+    Cface* face = textureWindowCorner(0);
+    if (!face) return;
+    const int n = face->corners();
+    const float first[2] = {face->uv[0][0], face->uv[0][1]};
+    for (int k = 0; k + 1 < n; ++k) {
+        face->uv[k][0] = face->uv[k + 1][0];
+        face->uv[k][1] = face->uv[k + 1][1];
+    }
+    face->uv[n - 1][0] = first[0];
+    face->uv[n - 1][1] = first[1];
+}
+
+void CsceneModel::copyPreviousFaceUvs() {
+    if (!isFace(textureWindowFace) || !isFace(previousTextureWindowFace)) return;
+    Cface& face = mesh.faces[textureWindowFace];
+    const Cface& previous = mesh.faces[previousTextureWindowFace];
+    const int n = std::min(face.corners(), previous.corners());
+    for (int k = 0; k < n; ++k) {
+        face.uv[k][0] = previous.uv[k][0];
+        face.uv[k][1] = previous.uv[k][1];
+    }
+    face.texture = previous.texture;
+    textureWindowLink().showBank(face.texture);
 }

@@ -239,6 +239,29 @@ public:
     // The Texture window's face outlined in the Modeler view, its corners coloured.
     void drawTextureFaceOutline(int f);
 
+    // The Texture view's polygons, a texel c drawn at pixel trunc(scale * c): the Texture
+    // window's face with its corner markers, the face shown before it (darker, only on the
+    // window's bank), and the other textured faces of the window's bank in grey.
+    void drawFaceUv(int scale) const;
+    void drawPreviousFaceUv(int scale) const;
+    void drawOtherFacesUv(int scale) const;
+    // Editing the Texture window's face's coordinates, each kept in 0..255. Nothing happens
+    // without that face or for a corner outside its corners.
+    // The corner nearest the texel point, closer than 64 texels (ties to the lower corner), or -1.
+    int findUvPoint(int x, int y) const;
+    void setUvPoint(int corner, int u, int v);
+    void moveUvPoint(int corner, int du, int dv);
+    // The whole polygon moves so that the corner lands on (u, v), as far as the square allows:
+    // its shape is kept.
+    void moveUvPolygon(int corner, int u, int v);
+    // The corner's coordinates are exchanged with the previous corner's.
+    void rotateUvsBack(int corner);
+    // Each corner takes the next corner's coordinates.
+    void rotateUvs();
+    // The face takes the previous face's texture and its first coordinate pairs, and the
+    // Texture window shows that texture.
+    void copyPreviousFaceUvs();
+
     // Builds an auto-tiled block from its name (see BlockName.h): the cell's walls, floor and
     // ceiling shaped by the 26 neighbours. False, with the model untouched, for "!NULL" and for a
     // name that is no block name.
@@ -258,6 +281,8 @@ public:
     int read(platform::File& file) override;
 
 private:
+    // The Texture window's face when it has that corner, else null.
+    Cface* textureWindowCorner(int corner);
     // Appends a vertex, growing the array by the growth rule; -1 (with a message) when the mesh
     // already holds the most vertices a face can index.
     int appendVertex(const Cvector3& p);
