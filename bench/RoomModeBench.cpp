@@ -3,11 +3,15 @@
 // overlay) through the pipeline and the software renderer, with no window.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+
 #include <filesystem>
 #include <string>
 
+#include "editor/ChildWindows.h"
 #include "editor/EditMode.h"
 #include "editor/Engine.h"
+#include "editor/FrameLoop.h"
 #include "editor/RoomMode.h"
 #include "engine/Camera.h"
 #include "engine/Cdd.h"
@@ -105,3 +109,110 @@ void roomModeFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(roomModeFrame)->Unit(benchmark::kMillisecond);
+
+// The Preview of the same room lit by ray cast, at 640 x 480, and the Texture window: one page
+// frame, and one bank passed over by the scroll thumb (the bank cache emptied, then a frame of
+// the Modeler, Texture and Preview views). The windows need the application object.
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// The application object comes before the windows.
+struct WithApplication {
+    WithApplication() { application(); }
+};
+
+class ViewsFixture : private WithApplication {
+public:
+    ViewsFixture() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(TARVEL_SOURCE_DIR);
+        platform::setApplicationFolder(TARVEL_SOURCE_DIR);
+        started_ = initEngine() != 0;
+        if (!started_) return;
+        buildRoom();
+        g_scene.newModelInstance(Cvector3(0, 700, 0), CsceneObject::LIGHT);
+        g_scene.computeLighting(0);
+        for (CviewWindow* window :
+             {static_cast<CviewWindow*>(&preview), static_cast<CviewWindow*>(&texture)}) {
+            window->show();
+            window->setClientSize(window == &preview ? 640 : CtexChild::kPage,
+                                  window == &preview ? 480 : CtexChild::kPage);
+        }
+        QApplication::processEvents();
+        g_previewWnd = &preview;
+        g_textureWnd = &texture;
+        resizeDisplay();
+        preview.camera.position = Cvector3(0, 400, -6000);
+    }
+    ~ViewsFixture() {
+        g_previewWnd = nullptr;
+        g_textureWnd = nullptr;
+        if (started_) stopEngine();
+        std::filesystem::current_path(previous_);
+    }
+    bool started() const { return started_; }
+
+    CpreviewChild preview;
+    CtexChild texture;
+
+private:
+    std::filesystem::path previous_;
+    bool started_ = false;
+};
+
+void previewFrame(benchmark::State& state) {
+    ViewsFixture views;
+    if (!views.started()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    for (auto _ : state) {
+        views.preview.setRedraw();
+        views.preview.render(16);
+    }
+    state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["faces"] = g_scene.lightingMesh.faceCount;
+}
+
+void texturePageFrame(benchmark::State& state) {
+    ViewsFixture views;
+    if (!views.started()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    views.texture.setTexture(2);
+    for (auto _ : state) {
+        views.texture.setRedraw();
+        views.texture.render();
+    }
+    state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Thumb tracking: each bank passed over empties the bank cache and is drawn again.
+void thumbTrackingPerBank(benchmark::State& state) {
+    ViewsFixture views;
+    if (!views.started()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    int bank = 0;
+    for (auto _ : state) {
+        views.texture.onScroll(CtexChild::Scroll::thumbTrack, bank);
+        bank = (bank + 1) % 8;
+        views.preview.setRedraw();
+        renderViews(16);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(previewFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(texturePageFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(thumbTrackingPerBank)->Unit(benchmark::kMillisecond);
