@@ -342,8 +342,12 @@ TEST_F(ViewWindows, ThePreviewShowsFogUntilTheRoomIsLit) {
     platform::setTextContextFactory(view_fixture::makeRecorder);
     g_previewWnd->show();
     QApplication::processEvents();
-    // Shown: exposed, so drawn at the next frame.
-    ASSERT_TRUE(QTest::qWaitFor([] { return g_previewWnd->needsRedraw(); }, 2000));
+    // Shown: exposed, so marked for the next frame (which the editor's own frames may already
+    // have drawn).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return g_previewWnd->needsRedraw() || !g_previewWnd->view()->image().isNull(); },
+        2000));
+    g_previewWnd->setRedraw();
     g_previewWnd->render(16);
     EXPECT_FALSE(g_previewWnd->needsRedraw());
     Ccolour fog;
