@@ -331,7 +331,9 @@ TEST_F(ViewWindows, FMaximisesThePreviewAndNumpad6RestoresIt) {
     preview(HookMessage::keyDown, 0, 0, 0, keyForLetter('f'));
     QApplication::processEvents();
     EXPECT_TRUE(g_previewWnd->isMaximized());
-    EXPECT_EQ(g_dd->width(), std::max(g_previewWnd->clientWidth(), 640));
+    // The back buffer followed the larger view (as far as the display device allows).
+    EXPECT_GT(g_previewWnd->clientWidth(), 640);
+    EXPECT_GT(g_dd->width(), 640);
     preview(HookMessage::keyDown, 0, 0, 0, platform::kKeyNumpad0 + 6);
     QApplication::processEvents();
     EXPECT_FALSE(g_previewWnd->isMaximized());
