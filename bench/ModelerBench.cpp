@@ -8,6 +8,7 @@
 
 #include "editor/EditMode.h"
 #include "editor/Engine.h"
+#include "editor/FrameLoop.h"
 #include "editor/ModelerMode.h"
 #include "editor/RoomMode.h"
 #include "engine/Camera.h"
@@ -87,19 +88,8 @@ bool setUp(benchmark::State& state) {
 }
 
 void runFrames(benchmark::State& state, CeditMode& mode) {
-    Cpipeline3d& pipe = *g_pipeline;
     for (auto _ : state) {
-        pipe.setViewport(0, 0, 640, 480);
-        pipe.setFocal(640, 640);
-        pipe.fillRect(0, 0, 640, 480, Ccolour{128, 128, 128, 64});
-        pipe.beginFrame(1);
-        mode.render(16);
-        pipe.faceQueue().flush();
-        pipe.endFrame();
-        if (platform::TextContext* dc = g_dd->getDC()) {
-            mode.drawOverlay(*dc);
-            g_dd->releaseDC();
-        }
+        drawModeFrame(&mode, 640, 480, 16);
     }
     state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
     stopEngine();

@@ -84,20 +84,9 @@ void roomModeFrame(benchmark::State& state) {
     g_editorCamera.pan = Cvector3(0, 0, -7000);
     g_mouseX = 400;
     g_mouseY = 300;
-    Cpipeline3d& pipe = *g_pipeline;
     int faces = 0;
     for (auto _ : state) {
-        pipe.setViewport(0, 0, 640, 480);
-        pipe.setFocal(640, 640);
-        pipe.fillRect(0, 0, 640, 480, Ccolour{128, 128, 128, 64});
-        pipe.beginFrame(1);
-        g_roomMode.render(16);
-        pipe.faceQueue().flush();
-        pipe.endFrame();
-        if (platform::TextContext* dc = g_dd->getDC()) {
-            g_roomMode.drawOverlay(*dc);
-            g_dd->releaseDC();
-        }
+        drawModeFrame(&g_roomMode, 640, 480, 16);
         faces = g_roomMode.facesDrawn;
     }
     state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);

@@ -73,21 +73,23 @@ void renderViews(float elapsedMs) {
 
 void renderModelerView(float elapsedMs) {
     if (!shouldDraw(g_modelerWnd, true) || !g_pipeline || !g_dd) return;
-    const int width = g_modelerWnd->clientWidth();
-    const int height = g_modelerWnd->clientHeight();
+    drawModeFrame(g_curMode, g_modelerWnd->clientWidth(), g_modelerWnd->clientHeight(), elapsedMs);
+    g_dd->showInWindow(0, 0, g_modelerWnd->view());
+    g_modelerWnd->clearRedraw();
+}
+
+void drawModeFrame(CeditMode* mode, int width, int height, float elapsedMs) {
     g_pipeline->setViewport(0, 0, width, height);
     g_pipeline->setFocal(float(width), float(width));
     g_pipeline->fillRect(0, 0, g_dd->width(), g_dd->height(), kModelerBackground);
     g_pipeline->beginFrame(1);
-    if (g_curMode) g_curMode->render(elapsedMs);
+    if (mode) mode->render(elapsedMs);
     g_pipeline->faceQueue().flush();
     g_pipeline->endFrame();
     if (platform::TextContext* dc = g_dd->getDC()) {
-        if (g_curMode) g_curMode->drawOverlay(*dc);
+        if (mode) mode->drawOverlay(*dc);
         g_dd->releaseDC();
     }
-    g_dd->showInWindow(0, 0, g_modelerWnd->view());
-    g_modelerWnd->clearRedraw();
 }
 
 void renderTextureView() {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CeditMode;
+
 // One frame: the elapsed time, the edit mode's update, then every view that needs drawing.
 
 // System time in milliseconds of the last frame (0 at start, so the first frame counts 250 ms).
@@ -12,6 +14,9 @@ bool onIdle();
 void frameTick();
 void renderViews(float elapsedMs);
 void renderModelerView(float elapsedMs);
+// The Modeler view's frame of an edit mode into the back buffer, not yet shown: the background,
+// the mode's drawing and its overlay.
+void drawModeFrame(CeditMode* mode, int width, int height, float elapsedMs);
 void renderTextureView();
 
 // The elapsed time of a frame: t - last as an unsigned 32-bit difference, clamped to 250 ms.
