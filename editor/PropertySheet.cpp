@@ -1,27 +1,21 @@
 #include "editor/PropertySheet.h"
 
-#include <QTabBar>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include "editor/SheetPage.h"
 
 CmodelerPropSheet* g_propSheet = nullptr;
 
 namespace {
 
 // Page captions in tab order.
-const char* const kPageCaptions[] = {
-    "Camera",
-    "Dim/Pos",
-    "Grille/Plan",
-    "Lampe",
-    "Couleur",
-    "Side",
-    "Rendering Options",
-    "Pi\xe8"
-    "ces",
-    "Mod\xe8les",
-    "Squelettes",
-    "Anims",
+const char* const kPageCaptions[CmodelerPropSheet::tabCount] = {
+    "Camera", "Dim/Pos", "Grille/Plan", "Lampe", "Couleur", "Side", "Rendering Options",
+    "Pièces", "Modèles", "Squelettes",  "Anims",
 };
 
 }  // namespace
@@ -31,20 +25,46 @@ CmodelerPropSheet::CmodelerPropSheet() {
 }
 
 void CmodelerPropSheet::create(QWidget* parent) {
-    setParent(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint);
+    // Title bar with system menu and close box, no minimise or maximise.
+    setParent(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
     tabs_ = new QTabWidget(this);
-    // No page's work is built yet: every page is greyed, the first one shown too.
-    for (const char* caption : kPageCaptions) {
-        auto* page = new QWidget;
-        page->setEnabled(false);
-        tabs_->setTabEnabled(tabs_->addTab(page, QString::fromLatin1(caption)), false);
+    for (int tab = 0; tab < tabCount; ++tab) {
+        pages_[size_t(tab)] = new CemptySheetPage;
+        const int index = tabs_->addTab(pages_[size_t(tab)], QString::fromUtf8(kPageCaptions[tab]));
+        tabs_->setTabEnabled(index, false);
     }
-    tabs_->tabBar()->setEnabled(false);
+    tabs_->setCurrentIndex(camera);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < tabCount) pages_[size_t(index)]->select();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     hide();
+    pages_[camera]->select();
+}
+
+void CmodelerPropSheet::installPage(Tab tab, CsheetPage* page) {
+    const int current = tabs_->currentIndex();
+    {
+        // Taking the old page out must not select another one.
+        const QSignalBlocker quiet(tabs_);
+        tabs_->removeTab(tab);
+        delete pages_[tab];
+        pages_[tab] = page;
+        tabs_->insertTab(tab, page, QString::fromUtf8(kPageCaptions[tab]));
+        tabs_->setTabEnabled(tab, page->built());
+        tabs_->setCurrentIndex(current);
+    }
+    if (current == tab) page->select();
+}
+
+void CmodelerPropSheet::selectTab(Tab tab) {
+    if (tabs_->currentIndex() == tab)
+        pages_[tab]->select();
+    else
+        tabs_->setCurrentIndex(tab);
 }
 
 void CmodelerPropSheet::toggle() {
@@ -58,8 +78,45 @@ void CmodelerPropSheet::toggle() {
     }
 }
 
-void CmodelerPropSheet::refreshGeneral() {}
-void CmodelerPropSheet::refreshMembers() {}
-void CmodelerPropSheet::refreshSkeletons() {}
-void CmodelerPropSheet::refreshModels() {}
-void CmodelerPropSheet::refreshAnims() {}
+void CmodelerPropSheet::refreshGroup(void (CsheetPage::*refresh)()) {
+    for (CsheetPage* page : pages_)
+        if (page->hasWindow()) (page->*refresh)();
+}
+
+void CmodelerPropSheet::refreshGeneral() {
+    if (shown_) refreshGroup(&CsheetPage::refreshGeneral);
+}
+
+void CmodelerPropSheet::refreshMembers() {
+    if (shown_) refreshGroup(&CsheetPage::refreshMembers);
+}
+
+void CmodelerPropSheet::refreshSkeletons() {
+    refreshGroup(&CsheetPage::refreshSkeletons);
+}
+
+void CmodelerPropSheet::refreshModels() {
+    refreshGroup(&CsheetPage::refreshModels);
+}
+
+void CmodelerPropSheet::refreshAnims() {
+    refreshGroup(&CsheetPage::refreshAnims);
+}
+
+void CmodelerPropSheet::closeEvent(QCloseEvent* event) {
+    // The sheet is never destroyed; the shown flag stays as it was.
+    hide();
+    event->ignore();
+}
+
+void CmodelerPropSheet::reject() {
+    // Escape hides the sheet, as its close box does, and touches no page.
+    hide();
+}
+
+void CmodelerPropSheet::enterEvent(QEnterEvent* event) {
+    // The mouse over the sheet makes it the active window, but never takes the focus from
+    // another application.
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) activateWindow();
+    QDialog::enterEvent(event);
+}

@@ -1,0 +1,9 @@
+#include "editor/SheetPage.h"
+
+void CsheetPage::select() {
+    if (!hasWindow_) {
+        createWindow();
+        hasWindow_ = true;
+    }
+    onActivate();
+}
