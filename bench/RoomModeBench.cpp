@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "editor/EditMode.h"
 #include "editor/Engine.h"
 #include "editor/FrameLoop.h"
+#include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
 #include "engine/Camera.h"
 #include "engine/Cdd.h"
@@ -205,3 +207,51 @@ void thumbTrackingPerBank(benchmark::State& state) {
 BENCHMARK(previewFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(texturePageFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(thumbTrackingPerBank)->Unit(benchmark::kMillisecond);
+
+// The property sheet's general refresh, which the room mode runs on every mouse move: the sheet
+// shown with its Camera, Dim/Pos, Grid, Light and Colour pages created, the current instance a
+// block of the walled room, the camera moving between calls. Reported also as a share of one
+// room-mode frame of that room, measured in the same run.
+namespace {
+
+void sheetRefreshGeneral(benchmark::State& state) {
+    ViewsFixture views;
+    if (!views.started()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    g_scene.current = g_scene.instances;
+    g_editorCamera.angles = Cvector3(0.6f, 0.4f, 0);
+    g_editorCamera.pan = Cvector3(0, 0, -7000);
+    g_mouseX = 400;
+    g_mouseY = 300;
+    constexpr int kFrames = 20;
+    for (int i = 0; i < 3; ++i) drawModeFrame(&g_roomMode, 640, 480, 16);  // banks loaded
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames; ++i) drawModeFrame(&g_roomMode, 640, 480, 16);
+    const double frameSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFrames;
+
+    CmodelerPropSheet sheet;
+    sheet.create(nullptr);
+    sheet.toggle();
+    for (CmodelerPropSheet::Tab tab :
+         {CmodelerPropSheet::camera, CmodelerPropSheet::dimension, CmodelerPropSheet::grid,
+          CmodelerPropSheet::light, CmodelerPropSheet::colour})
+        sheet.selectTab(tab);
+    const auto loop = std::chrono::steady_clock::now();
+    // The camera moves between calls, as it does under a camera drag.
+    for (auto _ : state) {
+        g_editorCamera.position.x += 1;
+        sheet.refreshGeneral();
+    }
+    const double callSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - loop).count() /
+        double(state.iterations());
+    state.counters["room frame ms"] = frameSeconds * 1000;
+    state.counters["% of a frame"] = 100 * callSeconds / frameSeconds;
+}
+
+}  // namespace
+
+BENCHMARK(sheetRefreshGeneral)->Unit(benchmark::kMicrosecond)->UseRealTime();

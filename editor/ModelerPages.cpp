@@ -1,5 +1,15 @@
 #include "editor/ModelerPages.h"
 
+#include <algorithm>
+
+namespace {
+
+void notify(const std::function<void()>& loaded) {
+    if (loaded) loaded();
+}
+
+}  // namespace
+
 void CPropModelerColor::getColor(Ccolour& out) const {
     out = getColor();
 }
@@ -14,6 +24,33 @@ void CPropModelerColor::setColor(Ccolour colour) {
     green = colour.g >> 3;
     red = colour.r >> 3;
     alpha = colour.a >> 3;
+    notify(loaded);
+}
+
+void CPropModelerColor::move(int c, int value) {
+    const int delta = value - channel(c);
+    channel(c) = value;
+    if (!sync || c == A) return;
+    for (int other : {R, G, B})
+        if (other != c) channel(other) = std::clamp(channel(other) + delta, 0, kMaximum);
+}
+
+void CPropModelerSide::setAttributes(uint32_t word) {
+    attributes_ = word & kAttributeBoxes;
+    notify(loaded);
+}
+
+void CPropModelerSide::setFlags(int32_t word) {
+    flags_ = word & kFlagBoxes;
+    notify(loaded);
+}
+
+void CPropModelerSide::setAttributeBox(uint32_t bit, bool on) {
+    attributes_ = (on ? attributes_ | bit : attributes_ & ~bit) & kAttributeBoxes;
+}
+
+void CPropModelerSide::setFlagBox(int32_t bit, bool on) {
+    flags_ = (on ? flags_ | bit : flags_ & ~bit) & kFlagBoxes;
 }
 
 CPropModelerColor& colourPage() {

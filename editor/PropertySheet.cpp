@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "editor/GeneralPageViews.h"
 #include "editor/SheetPage.h"
 
 CmodelerPropSheet* g_propSheet = nullptr;
@@ -30,10 +31,13 @@ void CmodelerPropSheet::create(QWidget* parent) {
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
     tabs_ = new QTabWidget(this);
+    CsheetPage* const general[] = {newCameraPage(), newDimensionPage(), newGridPage(),
+                                   newLightPage(),  newColourPage(),    newSidePage(),
+                                   newRenderPage()};
     for (int tab = 0; tab < tabCount; ++tab) {
-        pages_[size_t(tab)] = new CemptySheetPage;
+        pages_[size_t(tab)] = tab <= render ? general[tab] : new CemptySheetPage;
         const int index = tabs_->addTab(pages_[size_t(tab)], QString::fromUtf8(kPageCaptions[tab]));
-        tabs_->setTabEnabled(index, false);
+        tabs_->setTabEnabled(index, pages_[size_t(tab)]->built());
     }
     tabs_->setCurrentIndex(camera);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {

@@ -243,8 +243,10 @@ TEST_F(EditorApp, CommandsWhoseWorkIsNotBuiltAreGreyed) {
     // Never built, and buttons that do nothing.
     for (int greyed : {ID_FILE_IMPORT_E3D, ID_ROOM_INSTANCE, ID_ROOM_SELECT_TEXTURE})
         EXPECT_FALSE(g_mainFrame->commandBuilt(greyed)) << greyed;
+    // The general pages are built; the character pages are not yet.
     for (int page = 0; page < g_propSheet->pages()->count(); ++page)
-        EXPECT_FALSE(g_propSheet->pages()->isTabEnabled(page)) << page;
+        EXPECT_EQ(g_propSheet->pages()->isTabEnabled(page), page < CmodelerPropSheet::member)
+            << page;
 }
 
 TEST_F(EditorApp, OnlyAnotherViewEndsTheActiveView) {

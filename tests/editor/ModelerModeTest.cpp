@@ -363,6 +363,22 @@ TEST_F(ModelerMode, AttributeAndColourToolsSetOrPickThePagesWords) {
     withKeys({keyForLetter('r')}, [] { click(30, -30); });
     EXPECT_EQ(model->mesh.faces[0].attributes, 0x2004u);
     EXPECT_EQ(model->mesh.faces[0].flags, 1);
+    // Only "Textured" checked, in each mode; the flag word is replaced in every mode.
+    const struct {
+        int mode;
+        uint32_t attributes;
+    } modes[] = {{0, 0x1}, {1, 0x2005}, {2, 0x2004}};
+    for (const auto& m : modes) {
+        model->mesh.faces[0].attributes = 0x2005;
+        model->mesh.faces[0].flags = 2;
+        sidePage().setAttributes(0x1);
+        sidePage().setFlags(1);
+        sidePage().mode = m.mode;
+        withKeys({keyForLetter('r')}, [] { click(30, -30); });
+        EXPECT_EQ(model->mesh.faces[0].attributes, m.attributes) << m.mode;
+        EXPECT_EQ(model->mesh.faces[0].flags, 1) << m.mode;
+    }
+    sidePage().mode = 0;
     model->mesh.faces[1].attributes = 0x8 | 0x200;
     withKeys({keyForLetter('r'), platform::kKeyShift}, [] { click(-30, 30); });
     EXPECT_EQ(sidePage().getAttributes(), 0x8u);  // no box for 0x200

@@ -3,15 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTabWidget>
+#include <QToolButton>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editor/ModelerMode.h"
+#include "editor/ModelerPages.h"
 #include "editor/PropertySheet.h"
 #include "editor/SheetPage.h"
+#include "platform/HeadlessUi.h"
+#include "scene/Scene.h"
+#include "scene/SceneLight.h"
+#include "scene/SceneModel.h"
 
 namespace {
 
@@ -147,6 +160,179 @@ TEST_F(PropertySheet, EscapeOnlyHidesTheSheet) {
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(sheet->shown());
     EXPECT_TRUE(log.empty());
+}
+
+// --- The general pages in a shown sheet, over a crate model and a light
+
+class GeneralPagesShown : public PropertySheet {
+protected:
+    void SetUp() override {
+        // Fresh values before the pages listen to them.
+        colourPage() = CPropModelerColor();
+        sidePage() = CPropModelerSide();
+        PropertySheet::SetUp();
+        g_scene.resetAll();
+        g_modelerMode.reset();
+        crate = g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::MODEL, "crate");
+        lamp = g_scene.newModelInstance(Cvector3(0, 700, 0), CsceneObject::LIGHT, "lamp");
+        g_scene.current = crate;
+        sheet->toggle();
+    }
+    void TearDown() override {
+        sheet.reset();
+        g_scene.resetAll();
+        colourPage() = CPropModelerColor();
+        sidePage() = CPropModelerSide();
+    }
+    template <class Widget>
+    Widget* control(Tab tab, const char* name) {
+        Widget* widget = sheet->page(tab)->findChild<Widget*>(name);
+        EXPECT_TRUE(widget) << name;
+        return widget;
+    }
+    template <class Widget>
+    Widget* labelled(Tab tab, const char* text) {
+        for (Widget* widget : sheet->page(tab)->findChildren<Widget*>())
+            if (widget->text() == QString::fromUtf8(text)) return widget;
+        ADD_FAILURE() << text;
+        return nullptr;
+    }
+    // Typed into an edit and accepted with Enter.
+    static void type(QLineEdit* edit, const char* text) {
+        edit->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+    }
+    CsceneLight& light() { return *instanceLight(lamp); }
+    CsceneModel& model() { return *instanceModel(crate); }
+
+    CsceneInstance* crate = nullptr;
+    CsceneInstance* lamp = nullptr;
+    platform::ScopedHeadlessUi ui;
+};
+
+// A refresh puts values into controls without running their handlers.
+TEST_F(GeneralPagesShown, RefreshesNeverFeedBack) {
+    // Not selected yet: the Light page has no controls, and a refresh builds none.
+    sheet->refreshGeneral();
+    EXPECT_TRUE(sheet->page(Tab::light)->findChildren<QSlider*>().isEmpty());
+
+    g_scene.current = lamp;
+    light().setColour(10, 20, 30);
+    sheet->selectTab(Tab::light);
+    sheet->refreshGeneral();
+    EXPECT_TRUE(labelled<QCheckBox>(Tab::light, "Sync")->isChecked());
+    EXPECT_EQ((std::array<float, 3>{light().red, light().green, light().blue}),
+              (std::array<float, 3>{10, 20, 30}));
+    EXPECT_EQ(control<QSlider>(Tab::light, "Bleu")->value(), 10);
+    EXPECT_EQ(control<QSlider>(Tab::light, "Rouge")->value(), 30);
+    // The user's move of "Rouge" with Sync off changes the third power alone.
+    labelled<QCheckBox>(Tab::light, "Sync")->click();
+    control<QSlider>(Tab::light, "Rouge")->setValue(200);
+    EXPECT_EQ((std::array<float, 3>{light().red, light().green, light().blue}),
+              (std::array<float, 3>{10, 20, 200}));
+    g_scene.current = crate;
+    sheet->refreshGeneral();
+    EXPECT_FALSE(control<QSlider>(Tab::light, "Rouge")->isEnabled());
+
+    model().boxMinimum = Cvector3(-2, -3, -4);
+    model().boxMaximum = Cvector3(5, 6, 7);
+    sheet->selectTab(Tab::dimension);
+    sheet->refreshGeneral();
+    EXPECT_EQ(model().boxMinimum, Cvector3(-2, -3, -4));
+    EXPECT_EQ(model().boxMaximum, Cvector3(5, 6, 7));
+    EXPECT_EQ(control<QLineEdit>(Tab::dimension, "minY")->text(), "-3");
+    EXPECT_EQ(control<QLineEdit>(Tab::dimension, "maxZ")->text(), "7");
+    // The minimum's up arrow goes toward -8; the maximum's toward 8.
+    control<QWidget>(Tab::dimension, "minYSpin")->findChild<QToolButton*>("up")->click();
+    control<QWidget>(Tab::dimension, "maxZSpin")->findChild<QToolButton*>("up")->click();
+    EXPECT_EQ(model().boxMinimum, Cvector3(-2, -4, -4));
+    EXPECT_EQ(model().boxMaximum, Cvector3(5, 6, 8));
+    EXPECT_EQ(control<QLineEdit>(Tab::dimension, "minY")->text(), "-4");
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(GeneralPagesShown, TypedValuesApplyWithinRangeOnly) {
+    sheet->selectTab(Tab::dimension);
+    sheet->selectTab(Tab::colour);
+    struct Case {
+        Tab tab;
+        const char* edit;
+        const char* typed;
+        const char* shown;
+        const char* message;
+    } cases[] = {
+        {Tab::dimension, "maxX", "4", "4", nullptr},
+        {Tab::dimension, "maxX", "9", "4", "Please enter an integer between 1 and 8."},
+        {Tab::dimension, "minX", "-1x", "-1", "Please enter an integer between -8 and -1."},
+        {Tab::colour, "Redit", "12", "12", nullptr},
+        {Tab::colour, "Gedit", "32", "0", "Please enter an integer between 0 and 31."},
+    };
+    for (const Case& c : cases) {
+        ui.boxes.clear();
+        QLineEdit* edit = control<QLineEdit>(c.tab, c.edit);
+        type(edit, c.typed);
+        EXPECT_EQ(edit->text(), c.shown) << c.edit << " " << c.typed;
+        ASSERT_EQ(ui.boxes.size(), c.message ? 1u : 0u) << c.edit << " " << c.typed;
+        if (c.message) {
+            EXPECT_EQ(ui.boxes[0].text, c.message);
+        }
+    }
+    EXPECT_EQ(model().boxMaximum, Cvector3(4, 1, 1));
+    EXPECT_EQ(model().boxMinimum, Cvector3(-1, -1, -1));
+    EXPECT_EQ(colourPage().red, 12);
+    EXPECT_EQ(colourPage().green, 0);
+    EXPECT_EQ(control<QSlider>(Tab::colour, "R")->value(), 12);
+}
+
+// The modeler's picks load the Colour and Side pages; their controls show what was loaded, and
+// clicks change the values the modeler's tools apply.
+TEST_F(GeneralPagesShown, ColourAndSidePagesFollowThePicks) {
+    colourPage().setColor(Ccolour{0xC0, 0xC0, 0xFF, 0x40});  // before the page has its window
+    sheet->selectTab(Tab::colour);
+    EXPECT_EQ(control<QSlider>(Tab::colour, "R")->value(), 31);
+    colourPage().setColor(Ccolour{0x08, 0x10, 0x18, 0x20});
+    EXPECT_EQ(control<QSlider>(Tab::colour, "B")->value(), 1);
+    EXPECT_EQ(control<QLineEdit>(Tab::colour, "Aedit")->text(), "4");
+    labelled<QCheckBox>(Tab::colour, "Synchroniser les sliders")->click();
+    control<QSlider>(Tab::colour, "G")->setValue(7);
+    EXPECT_EQ(colourPage().getColor(), (Ccolour{0x30, 0x38, 0x40, 0x20}));
+    EXPECT_EQ(control<QSlider>(Tab::colour, "R")->value(), 8);
+
+    sheet->selectTab(Tab::side);
+    sidePage().setAttributes(0x2000 | 0x400);
+    sidePage().setFlags(0x1);
+    EXPECT_TRUE(labelled<QCheckBox>(Tab::side, "Reflection")->isChecked());
+    EXPECT_TRUE(labelled<QCheckBox>(Tab::side, "Emitter")->isChecked());
+    EXPECT_TRUE(labelled<QCheckBox>(Tab::side, "Collide")->isChecked());
+    EXPECT_FALSE(labelled<QCheckBox>(Tab::side, "Textured")->isChecked());
+    labelled<QCheckBox>(Tab::side, "Textured")->click();
+    labelled<QCheckBox>(Tab::side, "Reflection")->click();
+    labelled<QCheckBox>(Tab::side, "On Ground")->click();
+    labelled<QRadioButton>(Tab::side, "mode ET")->click();
+    EXPECT_EQ(sidePage().getAttributes(), 0x401u);
+    EXPECT_EQ(sidePage().getFlags(), 0x3);
+    EXPECT_EQ(sidePage().mode, 2);
+}
+
+TEST_F(GeneralPagesShown, GridControlsChangeTheModelerAndEscapeKeepsTheAnchor) {
+    sheet->selectTab(Tab::grid);
+    EXPECT_TRUE(labelled<QRadioButton>(Tab::grid, "Points")->isChecked());
+    labelled<QRadioButton>(Tab::grid, "Aucun")->click();
+    EXPECT_EQ(g_modelerMode.gridStyle, 2);
+    labelled<QCheckBox>(Tab::grid, "Snap")->click();
+    EXPECT_EQ(g_modelerMode.snap, 1);
+    labelled<QPushButton>(Tab::grid, "<")->click();
+    EXPECT_EQ(control<QLineEdit>(Tab::grid, "step")->text(), "64");
+    EXPECT_FALSE(control<QLineEdit>(Tab::grid, "step")->isEnabled());
+
+    model().anchor = Cvector3(32, 0, 32);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(sheet.get(), &escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(model().anchor, Cvector3(32, 0, 32));
+    labelled<QPushButton>(Tab::grid, "Placer au Centre")->click();
+    EXPECT_EQ(model().anchor, Cvector3());
 }
 
 }  // namespace

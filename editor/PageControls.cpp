@@ -1,0 +1,100 @@
+#include "editor/PageControls.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "platform/Ui.h"
+
+QPushButton* pageButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QGroupBox* pageGroup(const QString& title, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    new QGridLayout(group);
+    return group;
+}
+
+QGridLayout* gridOf(QGroupBox* group) {
+    return static_cast<QGridLayout*>(group->layout());
+}
+
+QGroupBox* topGroup(QWidget* page, const QString& title) {
+    auto* layout = new QVBoxLayout(page);
+    QGroupBox* group = pageGroup(title, page);
+    layout->addWidget(group);
+    layout->addStretch();
+    return group;
+}
+
+QSlider* pageSlider(int maximum, int tickStep, QWidget* parent) {
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setRange(0, maximum);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(tickStep);
+    slider->setPageStep(tickStep);
+    return slider;
+}
+
+void showValue(QLineEdit* edit, const QString& text) {
+    if (edit->text() == text) return;
+    const QSignalBlocker quiet(edit);
+    edit->setText(text);
+}
+
+void showValue(QSlider* slider, int value) {
+    if (slider->value() == value) return;
+    const QSignalBlocker quiet(slider);
+    slider->setValue(value);
+}
+
+void showValue(QAbstractButton* box, bool checked) {
+    if (box->isChecked() == checked) return;
+    const QSignalBlocker quiet(box);
+    box->setChecked(checked);
+}
+
+CintEdit::CintEdit(int low, int high, QWidget* parent) : QLineEdit(parent), low_(low), high_(high) {
+    connect(this, &QLineEdit::editingFinished, this, [this] { accept(); });
+}
+
+void CintEdit::accept() {
+    bool isNumber = false;
+    const int value = text().trimmed().toInt(&isNumber);
+    if (isNumber && value >= low_ && value <= high_) {
+        if (apply) apply(value);
+        if (current) showNumber(current());
+        return;
+    }
+    // The field goes back first, so that losing the focus to the message adds nothing.
+    if (current) showNumber(current());
+    platform::showMessage("Please enter an integer between " + std::to_string(low_) + " and " +
+                          std::to_string(high_) + ".");
+}
+
+CupDown::CupDown(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int step : {1, -1}) {
+        auto* arrow = new QToolButton(this);
+        arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        arrow->setAutoRepeat(true);
+        arrow->setFixedSize(16, 11);
+        arrow->setObjectName(step > 0 ? "up" : "down");
+        connect(arrow, &QToolButton::clicked, this, [this, step] {
+            if (stepped) stepped(step);
+        });
+        layout->addWidget(arrow);
+    }
+}
