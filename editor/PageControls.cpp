@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -30,9 +31,13 @@ QGridLayout* gridOf(QGroupBox* group) {
 }
 
 QGroupBox* topGroup(QWidget* page, const QString& title) {
+    // At the top left, in its natural size.
     auto* layout = new QVBoxLayout(page);
+    auto* row = new QHBoxLayout;
     QGroupBox* group = pageGroup(title, page);
-    layout->addWidget(group);
+    row->addWidget(group);
+    row->addStretch();
+    layout->addLayout(row);
     layout->addStretch();
     return group;
 }
@@ -43,6 +48,7 @@ QSlider* pageSlider(int maximum, int tickStep, QWidget* parent) {
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setTickInterval(tickStep);
     slider->setPageStep(tickStep);
+    slider->setMinimumWidth(256);
     return slider;
 }
 

@@ -31,6 +31,8 @@ void CmodelerPropSheet::create(QWidget* parent) {
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
     tabs_ = new QTabWidget(this);
+    // Every tab in sight: the sheet is as wide as its tab row.
+    tabs_->setUsesScrollButtons(false);
     CsheetPage* const general[] = {newCameraPage(), newDimensionPage(), newGridPage(),
                                    newLightPage(),  newColourPage(),    newSidePage(),
                                    newRenderPage()};
