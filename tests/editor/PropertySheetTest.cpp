@@ -252,6 +252,23 @@ TEST_F(GeneralPagesShown, RefreshesNeverFeedBack) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// The pages keep nothing of what they show: a deleted light leaves its page disabled and its bars
+// without effect.
+TEST_F(GeneralPagesShown, ADeletedObjectLeavesNothingBehind) {
+    g_scene.current = lamp;
+    sheet->selectTab(Tab::light);
+    sheet->selectTab(Tab::dimension);
+    EXPECT_TRUE(control<QSlider>(Tab::light, "Vert")->isEnabled());
+    g_scene.deleteObject(lamp->object);
+    g_scene.current = nullptr;
+    sheet->refreshGeneral();
+    EXPECT_FALSE(control<QSlider>(Tab::light, "Vert")->isEnabled());
+    control<QSlider>(Tab::light, "Vert")->setValue(99);
+    control<QWidget>(Tab::dimension, "maxXSpin")->findChild<QToolButton*>("up")->click();
+    labelled<QPushButton>(Tab::dimension, "rX+90")->click();
+    EXPECT_EQ(model().boxMaximum, Cvector3(1, 1, 1));
+}
+
 TEST_F(GeneralPagesShown, TypedValuesApplyWithinRangeOnly) {
     sheet->selectTab(Tab::dimension);
     sheet->selectTab(Tab::colour);
