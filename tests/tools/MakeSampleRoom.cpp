@@ -21,7 +21,8 @@ constexpr uint16_t kTiles = 4;
 constexpr uint16_t kPlaster = 7;
 constexpr uint16_t kWood = 3;
 
-// A textured box centred on the origin: up face bankUp, sides bankSides, down face bankDown.
+// A textured, Gouraud-lit box centred on the origin: up face bankUp, sides bankSides, down face
+// bankDown.
 void makeBox(Cmesh& mesh, float half, uint16_t bankUp, uint16_t bankSides, uint16_t bankDown) {
     const float c[8][3] = {{-half, -half, -half}, {half, -half, -half}, {half, -half, half},
                            {-half, -half, half},  {-half, half, -half}, {half, half, -half},
@@ -44,7 +45,7 @@ void makeBox(Cmesh& mesh, float half, uint16_t bankUp, uint16_t bankSides, uint1
     };
     for (const auto& f : faces)
         mesh.faces[mesh.faceCount++] =
-            Cface().makeTexQuad(kFaceTextured, f.i0, f.i1, f.i2, f.i3, uv, f.bank);
+            Cface().makeTexQuad(kFaceTextured | kFaceGouraud, f.i0, f.i1, f.i2, f.i3, uv, f.bank);
 }
 
 }  // namespace
