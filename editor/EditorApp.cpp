@@ -13,12 +13,12 @@
 
 #include "character/RoomLists.h"
 #include "editor/ChildWindows.h"
+#include "editor/Dialogs.h"
 #include "editor/EditMode.h"
 #include "editor/EditorHost.h"
 #include "editor/Engine.h"
 #include "editor/FileCommands.h"
 #include "editor/FrameLoop.h"
-#include "editor/InfoDialog.h"
 #include "editor/InputHook.h"
 #include "editor/InputHost.h"
 #include "editor/MainFrame.h"
@@ -265,7 +265,7 @@ void CeditorApp::openDocumentFile(const std::string& path) {
 }
 
 void CeditorApp::onToolsBankList() {
-    showInfoDialog(g_scene.bankUsageReport());
+    editorDialogs().info({g_scene.bankUsageReport()});
 }
 
 bool CeditorApp::eventFilter(QObject* watched, QEvent* event) {

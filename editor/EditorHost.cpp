@@ -2,8 +2,8 @@
 
 #include "character/MemberUpkeep.h"
 #include "editor/ChildWindows.h"
+#include "editor/Dialogs.h"
 #include "editor/ModelerMode.h"
-#include "editor/NewObjectDialog.h"
 #include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
 #include "scene/Scene.h"
@@ -83,7 +83,11 @@ public:
         g_curMode = &g_roomMode;
     }
     bool askNewObject(const std::vector<std::string>& names, ObjectNameChoice& choice) override {
-        return runNewObjectDialog(names, choice);
+        CnewObjectDlg dialog;
+        dialog.open(names);
+        if (!editorDialogs().newObject(dialog)) return false;
+        choice = {dialog.name, dialog.selected};
+        return true;
     }
     void objectDeleted(const CsceneObject& object) override {
         CmemberUpkeep::objectDeleted(object);

@@ -28,6 +28,10 @@ DialogKind kindOf(FileDialogKind kind) {
                     "3df(*.map)"};
         case FileDialogKind::text:
             return {"txt", "Fichiers Texts(*.txt)"};
+        case FileDialogKind::skeleton:
+            return {"skl", "Fichiers Skel(*.skl)"};
+        case FileDialogKind::anim:
+            return {"ani", "Fichiers Anim(*.ani)"};
     }
     return {"", ""};
 }
@@ -37,13 +41,14 @@ std::string folderOf(const std::string& path) {
     return cut == std::string::npos ? std::string(".") : path.substr(0, cut == 0 ? 1 : cut);
 }
 
-// ".../name.erm" -> ".../name.": the prefix of a room file set. A room loaded or saved by path
-// keeps that path as its name, so that "Sauver" writes back where it was read.
-std::string roomPrefix(const std::string& path) {
-    return path.size() >= 3 ? path.substr(0, path.size() - 3) : path;
-}
-
 }  // namespace
+
+std::string roomPrefix(const std::string& path) {
+    const size_t name = path.find_last_of('/') + 1;  // 0 without a folder
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < name) return path + ".";
+    return path.substr(0, dot + 1);
+}
 
 std::optional<std::string> chooseFile(FileDialogKind kind, bool save, const std::string& proposal) {
     const DialogKind dialog = kindOf(kind);

@@ -8,11 +8,21 @@
 // chosen path, so that a file is read from, and written to, the folder the user chose. Names
 // inside files (banks, the lamp) still resolve in the application folder.
 
-enum class FileDialogKind { room, object, text };
+// The kinds of file the dialogs ask for: rooms (".erm"), single objects (".o3d", ".asc", ".3df",
+// ".map"), texts (".txt"), skeleton exports (".skl") and animation files (".ani").
+enum class FileDialogKind { room, object, text, skeleton, anim };
 
-// The chosen file's whole path, or nothing when cancelled.
+// The one file dialog of the editor: an open or save dialog of that kind, starting in g_lastDir
+// with the proposed file name (a bare name). Its filters match either letter case; a name typed
+// without an extension takes the kind's own (lower case). OK remembers the chosen folder in
+// g_lastDir and gives the chosen file's whole path; Cancel gives nothing and changes nothing.
 std::optional<std::string> chooseFile(FileDialogKind kind, bool save,
                                       const std::string& proposal = {});
+
+// ".../name.erm" -> ".../name.": the prefix of a room file set, the chosen path without its
+// extension and ending in the dot. A room loaded or saved by path keeps that path as its name,
+// so that "Sauver" writes back where it was read.
+std::string roomPrefix(const std::string& path);
 
 // The room has a name of its own (not empty, not "Modeler"): "Sauver" saves without asking.
 bool roomHasName();

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "editor/ModelerDialogs.h"
+#include "editor/Dialogs.h"
 #include "editor/ModelerPages.h"
 #include "engine/Camera.h"
 #include "foundation/Angle.h"
@@ -331,7 +331,7 @@ int CmodelerMode::commandKey(CsceneModel& model, int key) {
 
 void CmodelerMode::faceSelectDialog(CsceneModel& model) {
     CfaceSelectDlg dialog;
-    if (!modelerDialogs().faceSelect(dialog)) return;
+    if (!editorDialogs().faceSelect(dialog)) return;
     // A face the model does not have is refused, and nothing changes.
     if (!model.isFace(dialog.face)) {
         char text[160];
@@ -352,7 +352,7 @@ void CmodelerMode::faceSelectDialog(CsceneModel& model) {
 
 void CmodelerMode::bankRemapDialog(CsceneModel& model) {
     CbankRemapDlg dialog;
-    if (modelerDialogs().bankRemap(dialog))
+    if (editorDialogs().bankRemap(dialog))
         model.replaceTexture(dialog.sourceBank, dialog.targetBank);
 }
 

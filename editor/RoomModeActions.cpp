@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/DeleteChoiceDialog.h"
+#include "editor/Dialogs.h"
 #include "editor/RoomMode.h"
 #include "editor/RoomPalette.h"
 #include "platform/Clock.h"

@@ -47,7 +47,14 @@ public:
     std::deque<std::optional<std::string>> fileNames;
 
     // What was shown.
+    struct FileDialog {
+        bool save;
+        std::string filter;
+        std::string start;  // the folder, with the proposed name when there is one
+        std::string defaultExtension;
+    };
     std::vector<Box> boxes;
+    std::vector<FileDialog> fileDialogs;
     std::vector<Progress> progress;
     int openProgressBars = 0;
     // A cancellable bar answers Cancel from this many polls on; -1: never.

@@ -98,12 +98,16 @@ std::optional<std::string> HeadlessUi::askName(const std::string&, const std::st
     return takeScripted(names);
 }
 
-std::optional<std::string> HeadlessUi::openFileName(const std::string&, const std::string&) {
+std::optional<std::string> HeadlessUi::openFileName(const std::string& filter,
+                                                    const std::string& folder) {
+    fileDialogs.push_back({false, filter, folder, {}});
     return takeScripted(fileNames);
 }
 
-std::optional<std::string> HeadlessUi::saveFileName(const std::string&, const std::string&,
-                                                    const std::string&) {
+std::optional<std::string> HeadlessUi::saveFileName(const std::string& filter,
+                                                    const std::string& folder,
+                                                    const std::string& defaultExtension) {
+    fileDialogs.push_back({true, filter, folder, defaultExtension});
     return takeScripted(fileNames);
 }
 

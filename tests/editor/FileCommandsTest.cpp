@@ -104,3 +104,50 @@ TEST_F(FileDialogs, TheWorkersGetTheWholeChosenPath) {
 }
 
 }  // namespace
+
+// One dialog for every kind of file: its filter, the extension a typed name takes, the folder
+// it opens in with the proposed name; OK remembers the folder, Cancel changes nothing.
+TEST(FileDialog, EveryKindOpensInTheLastFolderWithItsFilter) {
+    platform::ScopedHeadlessUi ui;
+    g_lastDir = "/start";
+    struct Case {
+        FileDialogKind kind;
+        bool save;
+        const char* proposal;
+        const char* filter;
+        const char* extension;
+        const char* start;
+    } cases[] = {
+        {FileDialogKind::room, false, "", "Fichiers Room(*.erm)", "", "/start"},
+        {FileDialogKind::room, true, "", "Fichiers Room(*.erm)", "erm", "/start"},
+        {FileDialogKind::object, true, "chair",
+         "Fichiers Objet(*.o3d);;Fichiers 3ds(*.asc);;"
+         "Fichiers 3df(*.3df);;Fichiers Map 3df(*.map)",
+         "o3d", "/start/chair"},
+        {FileDialogKind::text, true, "", "Fichiers Texts(*.txt)", "txt", "/start"},
+        {FileDialogKind::skeleton, true, "biped", "Fichiers Skel(*.skl)", "skl", "/start/biped"},
+        {FileDialogKind::anim, false, "", "Fichiers Anim(*.ani)", "", "/start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        ui.fileDialogs.clear();
+        ui.fileNames = {std::nullopt};
+        EXPECT_EQ(chooseFile(c.kind, c.save, c.proposal), std::nullopt);
+        EXPECT_EQ(g_lastDir, "/start");
+        ASSERT_EQ(ui.fileDialogs.size(), 1u);
+        const auto& shown = ui.fileDialogs[0];
+        EXPECT_EQ(shown.save, c.save);
+        EXPECT_EQ(shown.filter, c.filter);
+        EXPECT_EQ(shown.defaultExtension, c.extension);
+        EXPECT_EQ(shown.start, c.start);
+    }
+    ui.fileNames = {"/elsewhere/deep/x.ani"};
+    EXPECT_EQ(chooseFile(FileDialogKind::anim, false), "/elsewhere/deep/x.ani");
+    EXPECT_EQ(g_lastDir, "/elsewhere/deep");
+    g_lastDir.clear();
+
+    for (const auto& [path, prefix] :
+         {std::pair{"/a/room.erm", "/a/room."}, std::pair{"/a.b/room", "/a.b/room."},
+          std::pair{"/a/room.v2.ERM", "/a/room.v2."}})
+        EXPECT_EQ(roomPrefix(path), prefix);
+}

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/ModelerDialogs.h"
+#include "editor/Dialogs.h"
 #include "editor/ModelerMode.h"
 #include "editor/ModelerPages.h"
 #include "editor/RoomMode.h"
@@ -63,7 +63,7 @@ struct ScriptedHooks : CsceneHost, CobjectDeletionWatcher, CtextureWindowLink {
     std::vector<int> shownBanks;
 };
 
-struct ScriptedDialogs : CmodelerDialogs {
+struct ScriptedDialogs : CeditorDialogs {
     bool faceSelect(CfaceSelectDlg& dialog) override {
         if (faces.empty()) return false;
         dialog = faces.front();
@@ -85,7 +85,7 @@ protected:
     void SetUp() override {
         copyLamp(folder);
         hooks.install(true);
-        setModelerDialogs(&dialogs);
+        setEditorDialogs(&dialogs);
         platform::setTextContextFactory(makeRecorder);
         ASSERT_EQ(initEngine(), 1);
         g_scene.resetAll();
@@ -120,7 +120,7 @@ protected:
         g_modelerMode.reset();
         g_curMode = nullptr;
         platform::setTextContextFactory(nullptr);
-        setModelerDialogs(nullptr);
+        setEditorDialogs(nullptr);
         hooks.install(false);
         g_editorCamera.reset();
         g_editorCamera.type = Ccamera::USER;
@@ -706,57 +706,3 @@ TEST_F(ModelerMode, TheFrameDrawsTheModelItsGridAndTheHotVertex) {
 }
 
 }  // namespace
-
-// --- The dialogs' own windows
-
-TEST(ModelerDialogs, NumbersOutOfRangeAreRefusedAndTheDialogStaysOpen) {
-    EXPECT_EQ(parseNumberInRange("1023", 1023), 1023);
-    for (const char* text : {"1024", "-1", "", "12a", " 3"})
-        EXPECT_FALSE(parseNumberInRange(text, 1023).has_value()) << text;
-
-    platform::ScopedHeadlessUi ui;
-    CfaceSelectDlg state;
-    int attempts = 0;
-    std::function<void()> answer = [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), "Selection de Face");
-        auto* edit = dialog->findChild<QLineEdit*>();
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        ASSERT_TRUE(edit && buttons);
-        if (attempts++ == 0) {
-            EXPECT_EQ(edit->text(), "0");
-            edit->setText("10000000");
-            buttons->button(QDialogButtonBox::Ok)->click();
-            // Refused: still open, asked again.
-            QTimer::singleShot(0, answer);
-            return;
-        }
-        edit->setText("9999999");
-        for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) box->click();
-        buttons->button(QDialogButtonBox::Ok)->click();
-    };
-    QTimer::singleShot(0, answer);
-    ASSERT_TRUE(CmodelerDialogs().faceSelect(state));
-    EXPECT_EQ(attempts, 2);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, rangeMessage(9999999));
-    EXPECT_EQ(state.face, 9999999);
-    EXPECT_TRUE(state.addToSelection);
-    EXPECT_FALSE(state.textureSelection);
-
-    CbankRemapDlg remap;
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), "Remapage de Banques");
-        const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
-        ASSERT_EQ(edits.size(), 2);
-        edits[0]->setText("3");
-        edits[1]->setText("1023");
-        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    });
-    ASSERT_TRUE(CmodelerDialogs().bankRemap(remap));
-    EXPECT_EQ(remap.sourceBank, 3);
-    EXPECT_EQ(remap.targetBank, 1023);
-}

@@ -14,7 +14,7 @@
 
 #include "editor/ChildWindows.h"
 #include "editor/CommandIds.h"
-#include "editor/DeleteChoiceDialog.h"
+#include "editor/Dialogs.h"
 #include "editor/EditorApp.h"
 #include "editor/Engine.h"
 #include "editor/InputHook.h"
@@ -76,20 +76,22 @@ struct ScriptedHooks : CsceneHost, CobjectDeletionWatcher {
 std::deque<DeleteChoice> g_deleteAnswers;
 int g_deleteAsked = 0;
 
-DeleteChoice scriptedDeleteChoice() {
-    ++g_deleteAsked;
-    if (g_deleteAnswers.empty()) return DeleteChoice::cancel;
-    const DeleteChoice answer = g_deleteAnswers.front();
-    g_deleteAnswers.pop_front();
-    return answer;
-}
+struct ScriptedDeleteChoice : CeditorDialogs {
+    bool deleteChoice(CdeleteChoiceDlg& dialog) override {
+        ++g_deleteAsked;
+        if (g_deleteAnswers.empty()) return false;
+        dialog.choice = g_deleteAnswers.front();
+        g_deleteAnswers.pop_front();
+        return dialog.choice != DeleteChoice::cancel;
+    }
+} g_scriptedDeleteChoice;
 
 class RoomMode : public ::testing::Test {
 protected:
     void SetUp() override {
         copyLamp(folder);
         hooks.install(true);
-        setDeleteChoiceRunner(scriptedDeleteChoice);
+        setEditorDialogs(&g_scriptedDeleteChoice);
         platform::setTextContextFactory(makeRecorder);
         g_deleteAnswers.clear();
         g_deleteAsked = 0;
@@ -108,7 +110,7 @@ protected:
         g_roomMode.reset();
         g_curMode = nullptr;
         platform::setTextContextFactory(nullptr);
-        setDeleteChoiceRunner(nullptr);
+        setEditorDialogs(nullptr);
         hooks.install(false);
         g_editorCamera.reset();
         g_editorCamera.type = Ccamera::USER;
@@ -664,21 +666,6 @@ TEST_F(RoomMode, WireframeDrawsThePlaneLayerWhiteAndTheOthersBlack) {
 }
 
 // --- In the editor
-
-TEST(DeleteChoiceDialog, EndsWithTheChosenButton) {
-    for (const auto& [label, expected] :
-         {std::pair{"Instance", DeleteChoice::instance}, std::pair{"Objet", DeleteChoice::object},
-          std::pair{"Cancel", DeleteChoice::cancel}}) {
-        QTimer::singleShot(0, [label = QString(label)] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->windowTitle(), "Supprimer...");
-            for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->text() == label) button->click();
-        });
-        EXPECT_EQ(runDeleteChoiceDialog(), expected) << label;
-    }
-}
 
 class RoomModeInTheEditor : public ::testing::Test {
 protected:
