@@ -1,13 +1,15 @@
 // Building the posed character (edge tables, normals, stitching) per face as the character grows,
-// and one frame of a large character with its mirror through the software renderer beside the
-// same faces drawn as one scene model.
+// one frame of a large character with its mirror through the software renderer beside the same
+// faces drawn as one scene model, and the skeleton export beside the object file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "character/Anim.h"
 #include "character/MemberList.h"
 #include "character/SkelDef.h"
@@ -223,5 +225,35 @@ void skelWindowFrame(benchmark::State& state) {
     g_pipeline = nullptr;
 }
 BENCHMARK(skelWindowFrame)->ArgName("animation")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 196 vertices a ring, four rings a member: 49,980 faces and 50,176 vertices, as large as a
+// skeleton export can hold. The export (the file built and written) beside the same faces saved
+// as an object file.
+constexpr TubeShape kExportShape{196, 4, 800, 8};
+
+int64_t fileSize(const char* name) {
+    std::error_code ignored;
+    return int64_t(std::filesystem::file_size(name, ignored));
+}
+
+void exportSkelV2(benchmark::State& state) {
+    BenchFolder folder;
+    Tube tube(kExportShape);
+    CskelInstance character;
+    character.build("tube");
+    for (auto _ : state) character.saveSkelV2("tube.skl");
+    state.SetBytesProcessed(state.iterations() * fileSize("tube.skl"));
+    state.counters["faces"] = tube.faceCount();
+}
+BENCHMARK(exportSkelV2)->Unit(benchmark::kMillisecond);
+
+void saveSameFacesAsObject(benchmark::State& state) {
+    BenchFolder folder;
+    Tube tube(kExportShape);
+    for (auto _ : state) tube.mesh().saveO3d("tube");
+    state.SetBytesProcessed(state.iterations() * fileSize("tube.o3d"));
+    state.counters["faces"] = tube.faceCount();
+}
+BENCHMARK(saveSameFacesAsObject)->Unit(benchmark::kMillisecond);
 
 }  // namespace

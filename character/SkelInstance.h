@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -147,6 +148,14 @@ public:
     void drawBones(const Ccamera& camera);
     // Stands the lowest vertex on y = 0.
     void putOnGround();
+
+    // The skeleton exports (SkelExport.cpp): the character as it stands, as the game reads it,
+    // version 1.0 (random face colours) or 2.0 (face attributes, colours and the stitched
+    // faces). A character whose counts do not fit the file's 16-bit fields is refused with a
+    // message and nothing is written; the file is replaced only once every byte was written.
+    // True when written.
+    bool saveSkelV1(const std::string& path) const;
+    bool saveSkelV2(const std::string& path) const;
 
 private:
     void freeAll();
