@@ -3,6 +3,7 @@
 #include "character/NodeTree.h"
 
 CmodelList g_models;
+Cmodel* g_curModel = nullptr;
 
 int32_t Cmodel::findNode(std::string_view nodeName) const {
     for (int32_t i = 0; i < nodeCount(); ++i)
@@ -71,10 +72,16 @@ Cmodel& createModel(std::string_view name, CmodelList& list) {
 }
 
 void deleteModel(std::string_view name) {
-    g_models.remove(findModel(name));
+    deleteModel(findModel(name));
+}
+
+bool deleteModel(const Cmodel* model) {
+    if (model && model == g_curModel) g_curModel = nullptr;
+    return g_models.remove(model);
 }
 
 void clearModels() {
+    g_curModel = nullptr;
     g_models.clear();
 }
 

@@ -49,11 +49,16 @@ using CmodelList = CownedList<Cmodel>;
 
 // Every model, newest first.
 extern CmodelList g_models;
+// The model selected on the Models page, whose node tree the page edits; none once it is freed
+// or the list is emptied or replaced.
+extern Cmodel* g_curModel;
 
 // A new model of that name with no nodes, at the head of the list.
 Cmodel& createModel(std::string_view name, CmodelList& list = g_models);
 // Frees the first model of that name; nothing when none has it.
 void deleteModel(std::string_view name);
+// Frees that model when it is listed; false when it is not.
+bool deleteModel(const Cmodel* model);
 void clearModels();
 // The first model of that name, or none.
 Cmodel* findModel(std::string_view name);

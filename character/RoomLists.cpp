@@ -67,6 +67,24 @@ public:
     }
 };
 
+// Emptying or replacing the models leaves no selected model behind.
+class CmodelListPart : public CcharacterListPart<CmodelList> {
+public:
+    CmodelListPart()
+        : CcharacterListPart("mdl", g_models, saveModels,
+                             [](const std::string& name, const CobjectLookup&, CmodelList& list) {
+                                 return readModelFile(name, list);
+                             }) {}
+    void reset() override {
+        g_curModel = nullptr;
+        CcharacterListPart::reset();
+    }
+    void adopt() override {
+        g_curModel = nullptr;
+        CcharacterListPart::adopt();
+    }
+};
+
 class CanimationBankPart : public CroomFilePart {
 public:
     const char* suffix() const override { return "anb"; }
@@ -83,11 +101,7 @@ private:
     CanimBank aside_;
 };
 
-CcharacterListPart<CmodelList> g_modelPart("mdl", g_models, saveModels,
-                                           [](const std::string& name, const CobjectLookup&,
-                                              CmodelList& list) {
-                                               return readModelFile(name, list);
-                                           });
+CmodelListPart g_modelPart;
 CmemberListPart g_memberPart;
 CcharacterListPart<CskelDefList> g_skelDefPart("ska", g_skelDefs, saveSkelDefs,
                                                [](const std::string& name, const CobjectLookup&,

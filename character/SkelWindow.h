@@ -87,7 +87,12 @@ public:
     int needsRedraw() const { return redrawFlag; }
     void clearRedraw() { redrawFlag = 0; }
     // Enters animation mode on bank entry index, at time 0; without a character it leaves it.
-    void showAnim(int index);
+    void showAnim(int index) override;
+    int animationIndex() const override { return animMode ? animIndex : -1; }
+    void selectPart(CskelPart* part) override {
+        selectedPart = part;
+        redrawFlag = 1;
+    }
 
     // --- Window events
     void onSize(int width, int height);

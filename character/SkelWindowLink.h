@@ -3,6 +3,8 @@
 // What the posed character and the animation bank tell the Skel window and the Anim page above
 // them. The window and the page install their own; until then every call does nothing.
 
+class CskelPart;
+
 // The Skel window's side of the posed character.
 class CskelWindowLink {
 public:
@@ -18,6 +20,12 @@ public:
     virtual void forgetParts() {}
     // What the window shows has changed.
     virtual void requestRedraw() {}
+    // The bank entry edited in animation mode; -1 outside it.
+    virtual int animationIndex() const { return -1; }
+    // Enters animation mode on bank entry index (the pages' "Editer").
+    virtual void showAnim(int /*index*/) {}
+    // The part the window shows selected (none: null), as the Skel page's node list picks it.
+    virtual void selectPart(CskelPart* /*part*/) {}
 };
 
 CskelWindowLink& skelWindowLink();
