@@ -18,7 +18,9 @@ struct CfixedName {
     // Clears the field, then copies the text cut to the field.
     void set(std::string_view text) {
         std::memset(bytes, 0, N);
-        std::memcpy(bytes, text.data(), text.size() < kMaxLength ? text.size() : kMaxLength);
+        // An empty view may hold no pointer at all.
+        if (!text.empty())
+            std::memcpy(bytes, text.data(), text.size() < kMaxLength ? text.size() : kMaxLength);
     }
     std::string_view view() const { return std::string_view(bytes, ::strnlen(bytes, N)); }
     bool empty() const { return bytes[0] == 0; }
