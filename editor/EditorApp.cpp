@@ -24,6 +24,7 @@
 #include "editor/MainFrame.h"
 #include "editor/PropertySheet.h"
 #include "editor/Signals.h"
+#include "editor/VoiceLink.h"
 #include "foundation/ErrorBox.h"
 #include "foundation/ErrorLog.h"
 #include "platform/Paths.h"
@@ -200,6 +201,7 @@ bool CeditorApp::createWindows() {
     g_mainFrame->activateWindow();
     installSignalHandlers();
     installInputHost();
+    if (g_optVocal) voiceLink().start();
     return true;
 }
 
@@ -207,6 +209,8 @@ int CeditorApp::exitInstance(int code) {
     frameTimer_->stop();
     delete quitNotifier_;
     quitNotifier_ = nullptr;
+    // The speech session ends while the engine and the main window still exist.
+    voiceLink().stop();
     // The engine stops while the windows still exist: the scene's reset retitles and refreshes
     // them.
     stopEngine();

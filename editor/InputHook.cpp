@@ -114,7 +114,7 @@ int engineWndProc(void* window, const HookEvent& e) {
             if (e.value == platform::kKeyReturn) g_fullScreen = 1 - g_fullScreen;
             break;
         case HookMessage::command:
-            return g_host ? g_host->voiceCommand(e.value) : 1;
+            return g_host ? g_host->voiceCommand(e.value, e.param) : 1;
     }
     return 1;
 }

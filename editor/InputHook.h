@@ -24,7 +24,7 @@ enum class HookMessage {
     keyDown,     // value: key; keyData: the key's repeat count and flags
     keyUp,       // value: key
     sysKeyDown,  // value: key held with Alt
-    command,     // value: command id
+    command,     // value: command id; param: the second parameter (a speech message handle)
 };
 
 struct HookEvent {
@@ -42,6 +42,7 @@ struct HookEvent {
     int y = 0;
     int32_t value = 0;
     uint32_t keyData = 0;
+    intptr_t param = 0;
 };
 
 // What the hook asks of the windows around it; the editor implements it and tests fake it.
@@ -59,7 +60,7 @@ public:
     virtual bool skelWindowActive() = 0;
     virtual void skelWheel(int32_t delta) = 0;
     // A command: 0 when the voice commands took it, else 1 (it then goes to the main frame).
-    virtual int voiceCommand(int32_t id) = 0;
+    virtual int voiceCommand(int32_t id, intptr_t param) = 0;
 };
 
 void setInputHost(CinputHost* host);

@@ -7,6 +7,7 @@
 #include "editor/InputHook.h"
 #include "editor/MainFrame.h"
 #include "editor/ViewWidget.h"
+#include "editor/VoiceLink.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ public:
     }
     bool skelWindowActive() override { return g_skelWnd && g_skelWnd->isActiveChild(); }
     void skelWheel(int32_t delta) override { g_skelWnd->onWheel(delta); }
-    // No speech engine yet: every command goes on to the main frame.
-    int voiceCommand(int32_t) override { return 1; }
+    int voiceCommand(int32_t id, intptr_t param) override {
+        return voiceLink().onCommand(id, param);
+    }
 };
 
 CqtInputHost g_qtHost;

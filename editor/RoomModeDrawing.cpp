@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editor/RoomMode.h"
+#include "editor/VoiceLink.h"
 #include "engine/Camera.h"
 #include "engine/FloatToInt.h"
 #include "engine/Pipeline3d.h"
@@ -36,9 +37,9 @@ CsceneInstance* instanceUnderMouse() {
     return static_cast<CsceneInstance*>(const_cast<void*>(owner));
 }
 
-// The voice commands keep the last phrase they recognised; there are none yet.
+// The voice commands keep the last phrase they recognised.
 const char* lastVoicePhrase() {
-    return "";
+    return voiceLink().lastText();
 }
 
 }  // namespace

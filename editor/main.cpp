@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/EditorApp.h"
+#include "voice/VoiceEditorLink.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     std::string commandLine;
     for (int i = 1; i < argc; ++i) commandLine += std::string(i > 1 ? " " : "") + argv[i];
     int code = 1;
+    installVoiceCommands();
     {
         CeditorApp app;
         if (app.initInstance(commandLine)) code = app.exitInstance(QApplication::exec());

@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev libqt6opengl6-dev libgl1-mesa-dev libgl1-mesa-dri
     xvfb xauth locales
     python3
+    # Voice commands: the recogniser with its US English model; the speech tests and benchmark
+    # make their recordings with espeak-ng and sox.
+    libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us espeak-ng sox
 )
 
 missing=()

@@ -26,7 +26,7 @@ struct FakeHost : CinputHost {
     void skelWheel(int32_t delta) override {
         calls.push_back("skelwheel(" + std::to_string(delta) + ")");
     }
-    int voiceCommand(int32_t id) override { return id == 42 ? 0 : 1; }
+    int voiceCommand(int32_t id, intptr_t) override { return id == 42 ? 0 : 1; }
 
     std::vector<std::string> calls;
     bool skelActive = false;

@@ -1,0 +1,392 @@
+#include "platform/speech/SphinxSpeech.h"
+
+#include <pocketsphinx.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/Paths.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kVersion = "4.0";
+constexpr int kBlock = 512;  // samples handed to the decoder at a time (32 ms)
+// An utterance shorter than this (speech detection's own half second of trailing silence
+// included) or quieter is no command: a cough, a click, a distant voice.
+constexpr size_t kShortestUtterance = 16000 * 6 / 10;
+constexpr int kQuietestPeak = 1000;
+
+bool isFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+SmMessage notification(int32_t type) {
+    SmMessage message;
+    message.type = type;
+    return message;
+}
+
+}  // namespace
+
+std::string SphinxSpeechSettings::defaultModelFolder() {
+    return TARVEL_SPEECH_MODEL_DIR;
+}
+
+// Keeps the worker stopped while the decoder changes, then lets it go on where it was.
+class SphinxSpeechEngine::WorkerPause {
+public:
+    explicit WorkerPause(SphinxSpeechEngine& engine)
+        : engine_(engine), running_(engine.worker_.joinable()) {
+        if (running_) engine_.stopWorker();
+    }
+    ~WorkerPause() {
+        if (running_ && engine_.micLive_) engine_.startWorker();
+    }
+
+private:
+    SphinxSpeechEngine& engine_;
+    bool running_;
+};
+
+SphinxSpeechEngine::SphinxSpeechEngine(SphinxSpeechSettings settings)
+    : settings_(std::move(settings)) {}
+
+SphinxSpeechEngine::~SphinxSpeechEngine() {
+    stopWorker();
+    input_.reset();
+    if (decoder_) ps_free(decoder_);
+    if (config_) cmd_ln_free_r(config_);
+}
+
+int SphinxSpeechEngine::fail(int rc) {
+    if (firstFailure_ == 0) firstFailure_ = rc;
+    return rc;
+}
+
+int SphinxSpeechEngine::answer(SmMsg* reply, int rc, SmMessage message) {
+    message.rc = rc;
+    if (reply) *reply = std::make_shared<const SmMessage>(std::move(message));
+    return rc;
+}
+
+void SphinxSpeechEngine::post(SmMessage message) {
+    const SmHandle handle = messages_.add(std::move(message));
+    if (settings_.post) settings_.post(window_, connectionId_, handle);
+}
+
+// --- Session
+
+int SphinxSpeechEngine::versionCheck(const char* wanted, std::string* version) {
+    if (version) *version = kVersion;
+    const int asked = speechVersionNumber(wanted);
+    if (asked < 0) return SM_RC_INVALID_ARGUMENT;
+    return asked > speechVersionNumber(kVersion) ? SM_RC_OLD_VERSION : SM_RC_OK;
+}
+
+int SphinxSpeechEngine::open(const std::vector<SmArg>& args) {
+    if (open_) return SM_RC_ALREADY_OPEN;
+    const SmArg* name = findSmArg(args, "applicationName");
+    const SmArg* window = findSmArg(args, "windowHandle");
+    const SmArg* id = findSmArg(args, "connectionId");
+    if (!name || !window || !id || name->isNumber || !window->isNumber || !id->isNumber)
+        return SM_RC_INVALID_ARGUMENT;
+    application_ = name->text;
+    window_ = static_cast<uintptr_t>(window->value);
+    connectionId_ = static_cast<int32_t>(id->value);
+    open_ = true;
+    return SM_RC_OK;
+}
+
+int SphinxSpeechEngine::connect(const std::vector<SmArg>&, SmMsg* reply) {
+    int rc = open_ ? SM_RC_OK : SM_RC_NOT_OPEN;
+    const std::string hmm = settings_.modelFolder;
+    const std::string dict = hmm + "/../cmudict-en-us.dict";
+    if (rc == SM_RC_OK && !decoder_) {
+        if (!isFile(hmm + "/mdef") || !isFile(dict)) {
+            rc = fail(SM_RC_MODEL_MISSING);
+        } else {
+            // Wide beams: the short garbage alternatives must not prune the long phrases early.
+            // A speech detection threshold above the default: after long silence the default
+            // one cuts a phrase in two at its first soft syllable.
+            config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict",
+                                  dict.c_str(), "-logfn", "/dev/null", "-beam", "1e-80", "-wbeam",
+                                  "1e-60", "-pbeam", "1e-80", "-vad_threshold", "3.0", nullptr);
+            decoder_ = config_ ? ps_init(config_) : nullptr;
+            if (!decoder_) rc = fail(SM_RC_MODEL_MISSING);
+        }
+    }
+    SmMessage user;
+    if (rc == SM_RC_OK) {
+        connected_ = true;
+        const char* name = std::getenv("USER");
+        user.userId = name ? name : "";
+        user.enrollId = "default";
+        user.task = "commands";
+        user.languages = std::vector<std::string>{"en_US"};
+    }
+    return this->answer(reply, rc, std::move(user));
+}
+
+int SphinxSpeechEngine::disconnect(SmMsg* reply) {
+    if (!connected_) return answer(reply, SM_RC_NOT_CONNECTED);
+    stopWorker();
+    input_.reset();
+    micLive_ = false;
+    connected_ = false;
+    focus_ = false;
+    vocabs_.clear();
+    enabled_.clear();
+    return answer(reply, SM_RC_OK);
+}
+
+int SphinxSpeechEngine::close() {
+    if (!open_) return SM_RC_NOT_OPEN;
+    if (connected_) disconnect(nullptr);
+    open_ = false;
+    messages_.clear();
+    return SM_RC_OK;
+}
+
+int SphinxSpeechEngine::set(int, intptr_t, SmMsg* reply) {
+    return answer(reply, connected_ ? SM_RC_OK : SM_RC_NOT_CONNECTED);
+}
+
+// --- Vocabularies
+
+int SphinxSpeechEngine::queryVocabs(SmMsg* reply) {
+    if (!connected_) return answer(reply, SM_RC_NOT_CONNECTED);
+    SmMessage list;
+    list.vocabList.emplace();
+    for (const auto& [name, grammar] : vocabs_) list.vocabList->push_back(name);
+    return answer(reply, SM_RC_OK, std::move(list));
+}
+
+int SphinxSpeechEngine::defineGrammar(const char* vocab, const char* path, SmMsg* reply) {
+    if (!connected_) return answer(reply, SM_RC_NOT_CONNECTED);
+    if (vocabs_.count(vocab)) return answer(reply, SM_RC_VOCAB_DEFINED);
+    SpeechGrammar grammar;
+    const std::string file = resolvePath(path);
+    if (const int rc = readSpeechGrammar(file, grammar, nullptr)) return answer(reply, fail(rc));
+    WorkerPause pause(*this);
+    std::vector<std::string> missing;
+    for (const std::string& word : grammar.words()) {
+        char* pronunciation = ps_lookup_word(decoder_, word.c_str());
+        if (!pronunciation) missing.push_back(word);
+        std::free(pronunciation);
+    }
+    if (!missing.empty()) {
+        SmMessage words;
+        words.vocWords = std::move(missing);
+        return answer(reply, fail(SM_RC_WORDS_NOT_IN_DICTIONARY), std::move(words));
+    }
+    if (ps_set_jsgf_file(decoder_, vocab, file.c_str()) != 0)
+        return answer(reply, fail(SM_RC_GRAMMAR_MALFORMED));
+    vocabs_[vocab] = std::move(grammar);
+    return answer(reply, SM_RC_OK);
+}
+
+int SphinxSpeechEngine::enableVocab(const char* vocab, SmMsg* reply) {
+    if (!connected_) return answer(reply, SM_RC_NOT_CONNECTED);
+    if (!vocabs_.count(vocab)) return answer(reply, fail(SM_RC_UNKNOWN_VOCAB));
+    if (enabled_ != vocab) {
+        WorkerPause pause(*this);
+        if (ps_set_search(decoder_, vocab) != 0)
+            return answer(reply, fail(SM_RC_GRAMMAR_MALFORMED));
+        enabled_ = vocab;
+    }
+    return answer(reply, SM_RC_OK);
+}
+
+int SphinxSpeechEngine::disableVocab(const char* vocab, SmMsg* reply) {
+    if (!connected_) return answer(reply, SM_RC_NOT_CONNECTED);
+    if (!vocabs_.count(vocab)) return answer(reply, SM_RC_UNKNOWN_VOCAB);
+    if (enabled_ == vocab) {
+        WorkerPause pause(*this);
+        enabled_.clear();
+    }
+    return answer(reply, SM_RC_OK);
+}
+
+// --- Focus and microphone
+
+void SphinxSpeechEngine::postMicState(int32_t state) {
+    SmMessage message = notification(SM_MIC_STATE);
+    message.micState = state;
+    post(std::move(message));
+}
+
+int SphinxSpeechEngine::requestFocus(SmMsg* reply) {
+    if (!connected_) return answer(reply, SM_RC_NOT_CONNECTED);
+    if (!focus_) {
+        focus_ = true;
+        post(notification(SM_FOCUS_GRANTED));
+        SmMessage focus = notification(SM_FOCUS_NOTIFICATION);
+        focus.focusState = SM_FOCUS_STATE_GRANTED;
+        focus.application = application_;
+        post(std::move(focus));
+    }
+    return answer(reply, micLive_ ? SM_RC_OK : SM_RC_MIC_OFF);
+}
+
+int SphinxSpeechEngine::micOn(SmMsg* reply) {
+    if (!connected_) return answer(reply, SM_RC_NOT_CONNECTED);
+    if (micLive_) return answer(reply, SM_RC_MIC_ALREADY_ON);
+    stopWorker();  // one that ended with its input
+    int rc = SM_RC_OK;
+    input_ = settings_.inputFile.empty()
+                 ? openMicrophone(&rc)
+                 : openAudioFile(resolvePath(settings_.inputFile), settings_.paced, &rc);
+    if (rc != SM_RC_OK) return answer(reply, fail(rc));
+    micLive_ = true;
+    postMicState(SM_MIC_ON);
+    startWorker();
+    return answer(reply, SM_RC_OK);
+}
+
+int SphinxSpeechEngine::micOff(SmMsg* reply) {
+    if (!connected_) return answer(reply, SM_RC_NOT_CONNECTED);
+    stopWorker();
+    input_.reset();
+    if (!micLive_.exchange(false)) return answer(reply, SM_RC_MIC_ALREADY_OFF);
+    postMicState(SM_MIC_OFF_STATE);
+    return answer(reply, SM_RC_OK);
+}
+
+int SphinxSpeechEngine::recognizeNextWord(SmMsg* reply) {
+    if (!connected_) return answer(reply, SM_RC_NOT_CONNECTED);
+    {
+        std::lock_guard lock(armMutex_);
+        armedFlag_ = true;
+    }
+    armed_.notify_all();
+    return answer(reply, SM_RC_OK);
+}
+
+int SphinxSpeechEngine::receiveMsg(SmHandle handle, SmMsg* reply) {
+    if (!open_) return SM_RC_NOT_OPEN;
+    return messages_.take(handle, reply);
+}
+
+// --- The worker
+
+void SphinxSpeechEngine::startWorker() {
+    if (worker_.joinable() || !input_) return;
+    stop_ = false;
+    worker_ = std::thread([this] { work(); });
+}
+
+void SphinxSpeechEngine::stopWorker() {
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard lock(armMutex_);
+        stop_ = true;
+    }
+    armed_.notify_all();
+    worker_.join();
+}
+
+SmMessage SphinxSpeechEngine::phraseMessage(const Utterance& utterance,
+                                            const SpeechGrammar* grammar,
+                                            const std::string& vocab) {
+    SmMessage message = notification(SM_RECOGNIZED_PHRASE);
+    const std::vector<std::string> words = splitWords(utterance.hypothesis);
+    const SpeechPhrase* phrase = grammar ? grammar->match(words) : nullptr;
+    const bool command = phrase && phrase->number >= 0 && utterance.samples >= kShortestUtterance &&
+                         utterance.peak >= kQuietestPeak;
+    std::vector<SmWord> firm;
+    std::vector<SmAnnotation> annotations;
+    const std::vector<std::string> known = grammar ? grammar->words() : std::vector<std::string>{};
+    for (const std::string& word : words) {
+        uint32_t id = 0;
+        for (size_t i = 0; i < known.size(); ++i)
+            if (known[i] == word) id = uint32_t(i + 1);
+        firm.push_back({word, id, command ? vocab : std::string()});
+        annotations.push_back({});
+    }
+    if (command) annotations.back() = {SM_ANNOTATION_NUMBER, phrase->number, {}};
+    message.firmWords = std::move(firm);
+    message.annotations = std::move(annotations);
+    message.phraseState = command ? 0 : SM_PHRASE_UNRECOGNIZED;
+    message.vocabName = command ? vocab : std::string();
+    return message;
+}
+
+void SphinxSpeechEngine::finishUtterance(const Utterance& utterance) {
+    {
+        std::lock_guard lock(armMutex_);
+        if (!armedFlag_) return;  // nobody listens: what was said is dropped
+        armedFlag_ = false;
+    }
+    auto found = vocabs_.find(enabled_);
+    post(phraseMessage(utterance, found == vocabs_.end() ? nullptr : &found->second, enabled_));
+}
+
+void SphinxSpeechEngine::work() {
+    const bool searching = !enabled_.empty();
+    int16_t block[kBlock];
+    Utterance utterance;
+    bool inSpeech = false;
+    bool failed = false;
+    if (searching) ps_start_utt(decoder_);
+    while (!stop_) {
+        if (input_->waitsForListener()) {
+            std::unique_lock lock(armMutex_);
+            armed_.wait(lock, [this] { return armedFlag_ || stop_; });
+            if (stop_) break;
+        }
+        const int got = input_->read(block, kBlock);
+        if (got == AudioInput::kFailed) {
+            failed = true;
+            break;
+        }
+        if (got == AudioInput::kEnded) break;
+        if (got == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (!searching) continue;
+        ps_process_raw(decoder_, block, size_t(got), FALSE, FALSE);
+        const bool speech = ps_get_in_speech(decoder_) != 0;
+        if (speech || inSpeech) {
+            utterance.samples += size_t(got);
+            for (int i = 0; i < got; ++i)
+                utterance.peak = std::max(utterance.peak, std::abs(int(block[i])));
+        }
+        if (speech && !inSpeech) inSpeech = true;
+        if (!speech && inSpeech) {
+            ps_end_utt(decoder_);
+            const char* hypothesis = ps_get_hyp(decoder_, nullptr);
+            utterance.hypothesis = hypothesis ? hypothesis : "";
+            finishUtterance(utterance);
+            utterance = {};
+            inSpeech = false;
+            ps_start_utt(decoder_);
+        }
+    }
+    if (searching) {
+        ps_end_utt(decoder_);
+        // The input ended within speech: what was heard so far is the utterance.
+        if (inSpeech && !stop_) {
+            const char* hypothesis = ps_get_hyp(decoder_, nullptr);
+            utterance.hypothesis = hypothesis ? hypothesis : "";
+            finishUtterance(utterance);
+        }
+    }
+    if (stop_) return;
+    // The input ended or failed by itself: the microphone goes off.
+    if (failed) {
+        SmMessage error = notification(SM_REPORT_ENGINE_ERROR);
+        error.rc = SM_RC_AUDIO_FAILURE;
+        error.severity = SM_SEVERITY_ERROR;
+        post(std::move(error));
+    }
+    if (micLive_.exchange(false)) postMicState(SM_MIC_OFF_STATE);
+}
+
+}  // namespace platform

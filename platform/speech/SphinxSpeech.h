@@ -1,0 +1,118 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/Speech.h"
+#include "platform/SpeechGrammar.h"
+#include "platform/speech/AudioInput.h"
+
+struct ps_decoder_s;
+struct cmd_ln_s;
+
+namespace platform {
+
+struct SphinxSpeechSettings {
+    // The acoustic model folder; the dictionary lies beside it as "cmudict-en-us.dict".
+    std::string modelFolder = defaultModelFolder();
+    // A WAV file read as if spoken in place of the microphone; empty: the microphone.
+    std::string inputFile;
+    // The file is delivered no faster than it would be spoken (tests read it at full speed).
+    bool paced = true;
+    // Posts (connection id, handle) to the session's window; called from any thread.
+    std::function<void(uintptr_t window, int32_t command, SmHandle handle)> post;
+
+    static std::string defaultModelFolder();
+};
+
+// The speech layer over PocketSphinx. While the microphone is on, a worker thread owns the
+// decoder and the audio input: it cuts utterances by the decoder's speech detection and turns
+// each into a recognised phrase, posted while SmRecognizeNextWord has armed the delivery (one
+// phrase per arming). Calls that change the decoder stop the worker first and start it again
+// after. Notifications are posted from the thread that makes them; posting stops before the
+// session closes, and the destructor stops and joins the worker.
+class SphinxSpeechEngine : public CspeechEngine {
+public:
+    explicit SphinxSpeechEngine(SphinxSpeechSettings settings);
+    ~SphinxSpeechEngine() override;
+
+    int versionCheck(const char* wanted, std::string* version) override;
+    int open(const std::vector<SmArg>& args) override;
+    int connect(const std::vector<SmArg>& args, SmMsg* reply) override;
+    int disconnect(SmMsg* reply) override;
+    int close() override;
+    int set(int option, intptr_t value, SmMsg* reply) override;
+    int queryVocabs(SmMsg* reply) override;
+    int defineGrammar(const char* vocab, const char* path, SmMsg* reply) override;
+    int enableVocab(const char* vocab, SmMsg* reply) override;
+    int disableVocab(const char* vocab, SmMsg* reply) override;
+    int requestFocus(SmMsg* reply) override;
+    int micOn(SmMsg* reply) override;
+    int micOff(SmMsg* reply) override;
+    int recognizeNextWord(SmMsg* reply) override;
+    int receiveMsg(SmHandle handle, SmMsg* reply) override;
+
+    // The first failing code of this engine's calls that left voice commands unusable (the
+    // decoder, the grammar, the audio input); 0 when none failed.
+    int firstFailure() const { return firstFailure_; }
+    // The input read at the next microphone-on (tests switch files between utterances).
+    void setInputFile(const std::string& path) { settings_.inputFile = path; }
+
+    // What an utterance becomes (public for the tests of the decision): a tagged phrase of the
+    // enabled grammar gives its number; anything else, or audio too short or too quiet to be
+    // a command, gives an unrecognised phrase.
+    struct Utterance {
+        std::string hypothesis;
+        size_t samples = 0;  // while speech was detected
+        int peak = 0;        // the loudest sample's magnitude
+    };
+    static SmMessage phraseMessage(const Utterance& utterance, const SpeechGrammar* grammar,
+                                   const std::string& vocab);
+
+private:
+    class WorkerPause;
+
+    int fail(int rc);
+    void post(SmMessage message);
+    // The code, given in the reply too.
+    static int answer(SmMsg* reply, int rc, SmMessage message = {});
+    void postMicState(int32_t state);
+    void startWorker();
+    void stopWorker();
+    void work();
+    void finishUtterance(const Utterance& utterance);
+
+    SphinxSpeechSettings settings_;
+    SpeechMessages messages_;
+    int firstFailure_ = 0;
+
+    // Session, touched by the calling thread only (the worker reads what it needs before it
+    // starts, and nothing changes it while it runs).
+    bool open_ = false;
+    bool connected_ = false;
+    bool focus_ = false;
+    std::string application_;
+    uintptr_t window_ = 0;
+    int32_t connectionId_ = 0;
+    cmd_ln_s* config_ = nullptr;
+    ps_decoder_s* decoder_ = nullptr;
+    std::map<std::string, SpeechGrammar> vocabs_;
+    std::string enabled_;  // the vocabulary the decoder searches; empty: none
+    std::unique_ptr<AudioInput> input_;
+
+    // Shared with the worker.
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> micLive_{false};
+    std::mutex armMutex_;
+    std::condition_variable armed_;
+    bool armedFlag_ = false;  // guarded by armMutex_
+};
+
+}  // namespace platform

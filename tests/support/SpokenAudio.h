@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Recordings for the speech tests and benchmarks, made on the spot: espeak-ng says the phrase in
+// US English (the recogniser's model), sox turns it into 16 kHz mono 16-bit with half a second of
+// silence at each end, so that speech detection sees where it begins and ends.
+namespace testing_support {
+
+// Whether espeak-ng and sox can be run.
+bool speechToolsPresent();
+// Writes the phrase (several phrases: one after the other) to path; false when a tool failed.
+bool speak(const std::string& phrase, const std::string& path);
+// Joins WAV files made by speak() into one (sox).
+bool joinRecordings(const std::vector<std::string>& parts, const std::string& path);
+// Seconds of silence as such a WAV.
+void writeSilence(const std::string& path, double seconds);
+
+}  // namespace testing_support

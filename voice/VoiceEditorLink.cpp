@@ -1,0 +1,119 @@
+#include "voice/VoiceEditorLink.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+
+#include "editor/InputHook.h"
+#include "editor/MainFrame.h"
+#include "editor/VoiceLink.h"
+#include "platform/Ui.h"
+#include "platform/qt/ModalScope.h"
+#include "platform/speech/SphinxSpeech.h"
+#include "voice/VoiceCommand.h"
+
+namespace {
+
+// The grammar of the voice commands (found through the path rules).
+constexpr const char* kGrammarPath = "c:\\vorn\\tarvel\\speech\\tarvel.fsg";
+
+// The box shown when "-vocal" cannot listen, by the cause.
+const char* disabledText(int rc) {
+    switch (rc) {
+        case SM_RC_NO_AUDIO_INPUT:
+            return "Aucun microphone : les commandes vocales sont d\xe9sactiv\xe9"
+                   "es.";
+        case SM_RC_AUDIO_FILE_UNUSABLE:
+            return "Fichier audio illisible (WAV 16 kHz mono 16 bits attendu) : les commandes "
+                   "vocales sont d\xe9sactiv\xe9"
+                   "es.";
+        case SM_RC_MODEL_MISSING:
+            return "Mod\xe8le acoustique introuvable : les commandes vocales sont "
+                   "d\xe9sactiv\xe9"
+                   "es.";
+        case SM_RC_GRAMMAR_UNREADABLE:
+            return "Grammaire vocale illisible : les commandes vocales sont d\xe9sactiv\xe9"
+                   "es.";
+        case SM_RC_GRAMMAR_MALFORMED:
+            return "Grammaire vocale incorrecte : les commandes vocales sont "
+                   "d\xe9sactiv\xe9"
+                   "es.";
+        case SM_RC_WORDS_NOT_IN_DICTIONARY:
+            return "Mots de la grammaire absents du dictionnaire : les commandes vocales sont "
+                   "d\xe9sactiv\xe9"
+                   "es.";
+        default:
+            return "Les commandes vocales sont d\xe9sactiv\xe9"
+                   "es.";
+    }
+}
+
+class CvoiceEditorLink : public CvoiceLink, public CvoiceCommandTarget {
+public:
+    int onCommand(int32_t id, intptr_t param) override {
+        return g_voiceCommand.onCommand(id, param);
+    }
+    const char* lastText() override { return g_voiceCommand.lastText.c_str(); }
+
+    void start() override {
+        if (!g_mainFrame || engine_) return;
+        platform::SphinxSpeechSettings settings;
+        if (const char* input = std::getenv("TARVEL_VOICE_INPUT")) settings.inputFile = input;
+        // From the engine's worker: the main window gets the notification as a command, on the
+        // user-interface thread; once the window is gone it is dropped.
+        settings.post = [](uintptr_t, int32_t command, SmHandle handle) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [command, handle] {
+                    if (g_mainFrame)
+                        engineWndProc(g_mainFrame, {HookMessage::command, 0, 0, command, 0,
+                                                    static_cast<intptr_t>(handle)});
+                },
+                Qt::QueuedConnection);
+        };
+        engine_ = std::make_unique<platform::SphinxSpeechEngine>(std::move(settings));
+        setSpeechEngine(engine_.get());
+        g_voiceCommand.setTarget(this);
+        g_voiceCommand.start(static_cast<uintptr_t>(g_mainFrame->winId()), kGrammarPath);
+        if (!g_voiceCommand.listening) platform::showMessage(disabledText(engine_->firstFailure()));
+    }
+
+    void stop() override {
+        if (!engine_) return;
+        if (g_voiceCommand.connected) g_voiceCommand.disconnect();
+        g_voiceCommand.getStatusText();
+        g_voiceCommand.setTarget(nullptr);
+        setSpeechEngine(nullptr);
+        engine_.reset();
+    }
+
+    void runCommand(int id) override {
+        if (g_mainFrame) g_mainFrame->runCommand(id);
+    }
+    bool modalOpen() override {
+        return platform::ModalScope::busy() || QApplication::activeModalWidget() ||
+               QApplication::activePopupWidget();
+    }
+    void retryLater() override {
+        if (retrying_) return;
+        retrying_ = true;
+        QTimer::singleShot(50, qApp, [this] {
+            retrying_ = false;
+            g_voiceCommand.resumeDeferred();
+        });
+    }
+
+private:
+    std::unique_ptr<platform::SphinxSpeechEngine> engine_;
+    bool retrying_ = false;
+};
+
+CvoiceEditorLink g_link;
+
+}  // namespace
+
+void installVoiceCommands() {
+    setVoiceLink(&g_link);
+}
