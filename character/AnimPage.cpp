@@ -80,9 +80,7 @@ void CPropModelerAnim::showNewRow(int slot, bool openEditor) {
 }
 
 void CPropModelerAnim::OnAddAnim() {
-    std::vector<std::string> skeletons;
-    for (const CskelDef& definition : g_skelDefs) skeletons.emplace_back(definition.name.view());
-    const std::optional<std::string> chosen = characterPagesHost().askAnimSkeleton(skeletons);
+    const std::optional<std::string> chosen = characterPagesHost().askAnimSkeleton();
     if (!chosen || chosen->empty()) return;
     const int slot = takeSlot(*chosen);
     if (slot < 0) return;

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // What the character pages need from the editor around them: the current edit mode, the
 // new-skeleton and new-animation dialogs, the file dialogs with their folder rule, and the Skel
@@ -17,14 +16,11 @@ public:
 
     // The modeler mode is the current edit mode.
     virtual bool modelerModeActive() const { return false; }
-    // The new-skeleton dialog over the model names: the model chosen, or nothing.
-    virtual std::optional<std::string> askSkeletonModel(const std::vector<std::string>&) {
-        return std::nullopt;
-    }
+    // The new-skeleton dialog over the model names: the model chosen (empty for none), or
+    // nothing when cancelled.
+    virtual std::optional<std::string> askSkeletonModel() { return std::nullopt; }
     // The new-animation dialog over the skeleton definition names: the one chosen, or nothing.
-    virtual std::optional<std::string> askAnimSkeleton(const std::vector<std::string>&) {
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> askAnimSkeleton() { return std::nullopt; }
     // The save dialog of an export proposing a file name; the whole chosen path, or nothing.
     virtual std::optional<std::string> chooseExportFile(PageFileKind, const std::string&) {
         return std::nullopt;

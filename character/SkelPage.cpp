@@ -95,9 +95,7 @@ CcharacterName* CPropModelerSkel::selectedNodeField() const {
 }
 
 void CPropModelerSkel::OnNewSkel() {
-    std::vector<std::string> models;
-    for (const Cmodel& model : g_models) models.emplace_back(model.name.view());
-    const std::optional<std::string> chosen = characterPagesHost().askSkeletonModel(models);
+    const std::optional<std::string> chosen = characterPagesHost().askSkeletonModel();
     if (!chosen || chosen->empty()) return;
     CskelDef& definition = createSkelDef("new", *chosen);
     const int row = skelList.addRow(skelCells(definition), &definition);

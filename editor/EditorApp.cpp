@@ -12,6 +12,7 @@
 #include <clocale>
 
 #include "character/RoomLists.h"
+#include "character/ui/CharacterPageViews.h"
 #include "editor/ChildWindows.h"
 #include "editor/Dialogs.h"
 #include "editor/EditMode.h"
@@ -197,6 +198,7 @@ bool CeditorApp::createWindows() {
     g_mainFrame->createPalettes();
     g_propSheet = new CmodelerPropSheet;
     g_propSheet->create(g_mainFrame);
+    installCharacterPages();
     g_mainFrame->show();
     g_mainFrame->activateWindow();
     installSignalHandlers();

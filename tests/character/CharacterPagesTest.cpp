@@ -28,12 +28,8 @@ struct FakeEditor : CcharacterPagesHost, CskelWindowLink {
     CskelPart* selectedPart = nullptr;
 
     bool modelerModeActive() const override { return modeler; }
-    std::optional<std::string> askSkeletonModel(const std::vector<std::string>&) override {
-        return dialogAnswer;
-    }
-    std::optional<std::string> askAnimSkeleton(const std::vector<std::string>&) override {
-        return dialogAnswer;
-    }
+    std::optional<std::string> askSkeletonModel() override { return dialogAnswer; }
+    std::optional<std::string> askAnimSkeleton() override { return dialogAnswer; }
     std::optional<std::string> chooseExportFile(PageFileKind, const std::string& name) override {
         proposal = name;
         return fileAnswer;

@@ -243,10 +243,9 @@ TEST_F(EditorApp, CommandsWhoseWorkIsNotBuiltAreGreyed) {
     // Never built, and buttons that do nothing.
     for (int greyed : {ID_FILE_IMPORT_E3D, ID_ROOM_INSTANCE, ID_ROOM_SELECT_TEXTURE})
         EXPECT_FALSE(g_mainFrame->commandBuilt(greyed)) << greyed;
-    // The general pages are built; the character pages are not yet.
+    // Every page is built.
     for (int page = 0; page < g_propSheet->pages()->count(); ++page)
-        EXPECT_EQ(g_propSheet->pages()->isTabEnabled(page), page < CmodelerPropSheet::member)
-            << page;
+        EXPECT_TRUE(g_propSheet->pages()->isTabEnabled(page)) << page;
 }
 
 TEST_F(EditorApp, OnlyAnotherViewEndsTheActiveView) {

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "character/AnimPage.h"
+#include "character/MemberPage.h"
+#include "character/ModelsPage.h"
+#include "character/SkelPage.h"
+#include "editor/SheetPage.h"
+
+class QShowEvent;
+
+// The windows of the four character pages in the property sheet. Each owns its page (which
+// works without a window) and makes its controls when its tab is first chosen; the sheet's
+// refreshes reach the page only from then on.
+//
+// Every time a page is shown (its tab chosen, or the sheet shown again) its lists are filled
+// again, keeping the selected record: a load made while the sheet was hidden, whose refreshes
+// did not reach the page, leaves no row on a freed record.
+class CPropModelerMemberView : public CsheetPage {
+public:
+    CPropModelerMember page;
+
+    void refreshMembers() override { page.refresh(); }
+
+protected:
+    void createWindow() override;
+    void showEvent(QShowEvent* event) override;
+};
+
+class CPropModelerModeleView : public CsheetPage {
+public:
+    CPropModelerModele page;
+
+    void refreshModels() override { page.refreshModelList(); }
+
+protected:
+    void createWindow() override;
+    void showEvent(QShowEvent* event) override;
+};
+
+class CPropModelerSkelView : public CsheetPage {
+public:
+    CPropModelerSkel page;
+
+    void refreshMembers() override { page.refresh(); }
+    void refreshSkeletons() override {
+        page.refreshSkelList();
+        page.refreshMemberList();
+    }
+
+protected:
+    void createWindow() override;
+    // The three lists are filled on every activation.
+    void onActivate() override { page.onActivate(); }
+    void showEvent(QShowEvent* event) override;
+};
+
+class CPropModelerAnimView : public CsheetPage {
+public:
+    CPropModelerAnimView();
+    ~CPropModelerAnimView() override;
+    CPropModelerAnim page;
+
+    void refreshSkeletons() override { page.refreshSkelList(); }
+    void refreshAnims() override { page.refreshAnimList(); }
+
+protected:
+    void createWindow() override;
+    void showEvent(QShowEvent* event) override;
+};
+
+// Puts the four pages into the sheet and installs what they need from the editor.
+void installCharacterPages();

@@ -1,0 +1,51 @@
+#include "character/ui/PagesHost.h"
+
+#include "character/CharacterPagesHost.h"
+#include "editor/ChildWindows.h"
+#include "editor/CommandIds.h"
+#include "editor/Dialogs.h"
+#include "editor/EditMode.h"
+#include "editor/FileCommands.h"
+#include "editor/MainFrame.h"
+#include "editor/ModelerMode.h"
+
+namespace {
+
+class CeditorPagesHost : public CcharacterPagesHost {
+public:
+    bool modelerModeActive() const override { return g_curMode == &g_modelerMode; }
+    std::optional<std::string> askSkeletonModel() override {
+        CnewSkeletonDlg dialog;
+        dialog.open();
+        if (!editorDialogs().newSkeleton(dialog)) return std::nullopt;
+        return dialog.selected;
+    }
+    std::optional<std::string> askAnimSkeleton() override {
+        CnewAnimDlg dialog;
+        dialog.open();
+        if (!editorDialogs().newAnim(dialog)) return std::nullopt;
+        return dialog.selected;
+    }
+    std::optional<std::string> chooseExportFile(PageFileKind kind,
+                                                const std::string& proposal) override {
+        return chooseFile(
+            kind == PageFileKind::skeleton ? FileDialogKind::skeleton : FileDialogKind::anim, true,
+            proposal);
+    }
+    std::optional<std::string> chooseImportFile() override {
+        return chooseFile(FileDialogKind::anim, false);
+    }
+    void showSkelWindow() override {
+        if (!g_skelWnd || g_skelWnd->isVisible()) return;
+        g_skelWnd->setVisible(true);
+        if (g_mainFrame) g_mainFrame->runCommand(ID_WINDOW_TILE_VERT);
+    }
+};
+
+CeditorPagesHost g_pagesHost;
+
+}  // namespace
+
+void installCharacterPagesHost() {
+    setCharacterPagesHost(&g_pagesHost);
+}
