@@ -18,6 +18,8 @@ namespace {
 
 QPushButton* button(const char* text, std::function<void()> press) {
     auto* b = new QPushButton(QString::fromLatin1(text));
+    // Return ends a label edit; it presses no page button.
+    b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, b, [press = std::move(press)] { press(); });
     return b;
 }

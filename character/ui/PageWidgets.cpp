@@ -31,6 +31,7 @@ CpageListWidget::CpageListWidget(CpageList& list, const std::vector<Column>& col
     setHeaderLabels(titles);
     for (size_t i = 0; i < columns.size(); ++i) setColumnWidth(int(i), columns[i].width);
     setHeaderHidden(!header);
+    setMinimumHeight(120);
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { selectionFromScreen(); });
     connect(this, &QTreeWidget::itemClicked, this, [this] {
         selectionFromScreen();
@@ -89,7 +90,11 @@ void CpageListWidget::takeFocus() {
 }
 
 void CpageListWidget::editLabel(int row) {
-    if (QTreeWidgetItem* item = topLevelItem(row)) editItem(item, 0);
+    const void* record = list_.record(row);
+    afterThisEvent(this, [this, record] {
+        const int now = list_.findRecord(record);
+        if (QTreeWidgetItem* item = topLevelItem(now)) editItem(item, 0);
+    });
 }
 
 // --- The drag tree
@@ -100,6 +105,7 @@ CdragTreeCtrl::CdragTreeCtrl(CdragTree& tree) : tree_(tree) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
+    setMinimumHeight(120);
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (filling_) return;
         const QList<QTreeWidgetItem*> chosen = selectedItems();
@@ -166,7 +172,11 @@ void CdragTreeCtrl::takeFocus() {
 }
 
 void CdragTreeCtrl::editLabel(CnodeTree::Item node) {
-    if (QTreeWidgetItem* item = widgetItem(node)) editItem(item, 0);
+    // The page may select the item right after asking (which shows the tree again and would
+    // close an editor opened now): the editor opens once the page is done.
+    afterThisEvent(this, [this, node] {
+        if (QTreeWidgetItem* item = widgetItem(node)) editItem(item, 0);
+    });
 }
 
 void CdragTreeCtrl::mousePressEvent(QMouseEvent* event) {
