@@ -165,6 +165,23 @@ CPropModelerAnimView::CPropModelerAnimView() {
 
 CPropModelerAnimView::~CPropModelerAnimView() {
     setAnimPageLink(nullptr);
+    deleteControls(this);
+}
+
+CPropModelerMemberView::~CPropModelerMemberView() {
+    deleteControls(this);
+}
+
+CPropModelerModeleView::~CPropModelerModeleView() {
+    deleteControls(this);
+}
+
+CPropModelerSkelView::~CPropModelerSkelView() {
+    deleteControls(this);
+}
+
+void deleteControls(QWidget* view) {
+    qDeleteAll(view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void CPropModelerAnimView::createWindow() {

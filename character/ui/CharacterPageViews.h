@@ -17,6 +17,7 @@ class QShowEvent;
 // did not reach the page, leaves no row on a freed record.
 class CPropModelerMemberView : public CsheetPage {
 public:
+    ~CPropModelerMemberView() override;
     CPropModelerMember page;
 
     void refreshMembers() override { page.refresh(); }
@@ -28,6 +29,7 @@ protected:
 
 class CPropModelerModeleView : public CsheetPage {
 public:
+    ~CPropModelerModeleView() override;
     CPropModelerModele page;
 
     void refreshModels() override { page.refreshModelList(); }
@@ -39,6 +41,7 @@ protected:
 
 class CPropModelerSkelView : public CsheetPage {
 public:
+    ~CPropModelerSkelView() override;
     CPropModelerSkel page;
 
     void refreshMembers() override { page.refresh(); }
@@ -67,6 +70,9 @@ protected:
     void createWindow() override;
     void showEvent(QShowEvent* event) override;
 };
+
+// Deletes a page's controls while its page still lives: they hold it.
+void deleteControls(QWidget* view);
 
 // Puts the four pages into the sheet and installs what they need from the editor.
 void installCharacterPages();
