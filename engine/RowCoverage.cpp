@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // mask[x - x0] = the plane (base, dx) lies nearer than (otherBase, otherDx) at x; the count.
@@ -15,6 +19,20 @@ int nearer(uint8_t* mask, int x0, int x1, float base, float dx, float otherBase,
         count += shows;
     }
     return count;
+}
+
+// depth[x] = base + dx * x for x in [x0, x1), four at a time where the processor can.
+void planeDepths(float* depth, int x0, int x1, float base, float dx) {
+    int x = x0;
+#if defined(__SSE2__)
+    const __m128 b = _mm_set1_ps(base), d = _mm_set1_ps(dx);
+    __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3));
+    for (; x1 - x >= 4; x += 4) {
+        _mm_storeu_ps(depth + x, _mm_add_ps(b, _mm_mul_ps(d, _mm_cvtepi32_ps(xs))));
+        xs = _mm_add_epi32(xs, _mm_set1_epi32(4));
+    }
+#endif
+    for (; x < x1; ++x) depth[x] = base + dx * float(x);
 }
 
 }  // namespace
@@ -56,7 +74,7 @@ void CrowCoverage::reset(int y0, int y1, int width) {
         nodes_[y] = Stretch{-1, 0, uint16_t(width), -INFINITY, kUndrawn};
         const int32_t slice =
             int32_t(height_ + int64_t(y) * perRow_);  // used by a group's first row
-        groups_[y / kGroupRows].rows[y % kGroupRows] = Row{y, -1, slice, false};
+        groups_[y / kGroupRows].rows[y % kGroupRows] = Row{y, -1, slice, 0, 0};
         std::fill_n(blocks_.get() + ptrdiff_t(y) * blocksPerRow_, blocksPerRow_, y);
     }
 }
@@ -135,19 +153,17 @@ CrowCoverage::Shows CrowCoverage::Cursor::coverOverlap(int y, int32_t first, int
     return shown == to - from ? Shows::all : Shows::some;
 }
 
-float* CrowCoverage::Cursor::depths(int y) const {
-    Row& row = rowOf(y);
-    float* depth = depth_ + ptrdiff_t(y) * width_;
-    if (row.inDepths) return depth;
-    for (int32_t index = y; index >= 0; index = nodes_[index].next) {
+void CrowCoverage::Cursor::makeDepths(int y, float* depth, int32_t from, int32_t to) const {
+    if (from >= to) return;
+    for (int32_t index = find(y, from);; index = nodes_[index].next) {
         const Stretch& s = nodes_[index];
+        const int32_t a = std::max<int32_t>(s.start, from), b = std::min<int32_t>(s.end, to);
         if (s.drawn())
-            for (int x = s.start; x < s.end; ++x) depth[x] = s.base + s.dx * float(x);
+            planeDepths(depth, a, b, s.base, s.dx);
         else
-            std::fill(depth + s.start, depth + s.end, -INFINITY);
+            std::fill(depth + a, depth + b, -INFINITY);
+        if (s.end >= to) break;
     }
-    row.inDepths = true;
-    return depth;
 }
 
 bool CrowCoverage::Cursor::atOrBefore(int y, int32_t from, int32_t to, float base, float dx,

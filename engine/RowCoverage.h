@@ -13,8 +13,9 @@
 // drawn stretches compares its plane with theirs at every pixel, exactly as if both had written
 // their depths.
 //
-// Keyed texels take their pixel's depth one at a time, so a row on which a keyed face is drawn
-// first turns into plain per-pixel depths (at the frame end, where such faces are drawn).
+// Keyed texels take their pixel's depth one at a time, so where a keyed face is drawn (at the
+// frame end) its row keeps plain per-pixel depths: only over the stretch of the row that such
+// spans reached, made from the stretches when a span first reaches it.
 //
 // Rows are independent: the bands of the renderer's threads each work on rows of their own.
 class CrowCoverage {
@@ -47,7 +48,8 @@ private:
         int32_t hint;  // a stretch of the row, where searches start when they can
         int32_t free;  // stretches given back, -1 for none
         int32_t used;  // first row of a group: the next stretch of the group's slice
-        bool inDepths;
+        // Pixels [depthsFrom, depthsTo) of the row live in per-pixel depths; none when equal.
+        uint16_t depthsFrom, depthsTo;
     };
     // The rows of a group on cache lines of their own, as one thread writes them.
     struct alignas(64) RowGroup {
@@ -109,12 +111,32 @@ public:
         return Shows::all;
     }
 
-    // The row's depths pixel by pixel (-infinity where nothing is drawn), made from its stretches
-    // the first time they are asked for in a frame; from then on the row lives in them.
-    float* depths(int y) const;
-    // The same once made, or null.
-    const float* depthsIfMade(int y) const {
-        return rowOf(y).inDepths ? depth_ + ptrdiff_t(y) * width_ : nullptr;
+    // The row's depths pixel by pixel (-infinity where nothing is drawn), indexed by x, made
+    // from its stretches over [from, to) where they were not made before in this frame; from then
+    // on those pixels live in them. Only the pixels made so far may be read.
+    float* depths(int y, int32_t from, int32_t to) const {
+        Row& row = rowOf(y);
+        float* depth = depth_ + ptrdiff_t(y) * width_;
+        if (row.depthsFrom == row.depthsTo) {
+            makeDepths(y, depth, from, to);
+            row.depthsFrom = uint16_t(from);
+            row.depthsTo = uint16_t(to);
+            return depth;
+        }
+        if (from < row.depthsFrom) {
+            makeDepths(y, depth, from, row.depthsFrom);
+            row.depthsFrom = uint16_t(from);
+        }
+        if (to > row.depthsTo) {
+            makeDepths(y, depth, row.depthsTo, to);
+            row.depthsTo = uint16_t(to);
+        }
+        return depth;
+    }
+    // Whether any pixel of the row lives in per-pixel depths.
+    bool hasDepths(int y) const {
+        const Row& row = rowOf(y);
+        return row.depthsFrom != row.depthsTo;
     }
     // For a span that covers nothing, on a row still in stretches: mask[k] tells whether pixel
     // from + k lies at or before what was drawn there (nothing counts as infinitely far). Answers
@@ -168,6 +190,8 @@ private:
         nodes_[index].next = row.free;
         row.free = index;
     }
+    // depth[x] for x in [from, to) from the stretches.
+    void makeDepths(int y, float* depth, int32_t from, int32_t to) const;
     // The span where it overlaps stretches drawn on, or more than one stretch.
     Shows coverOverlap(int y, int32_t first, int32_t from, int32_t to, float base, float dx,
                        uint8_t* mask, Stretch* scratch) const;

@@ -448,14 +448,18 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
     uint8_t* mask = view.mask;
     float* w = view.depth;
     const float base = t.depth.rowBase(y), dx = t.depth.dx;
-    // Keyed texels take their pixels' depths, so their rows go over to depths pixel by pixel;
-    // the other kinds read the rows as they are.
+    // Keyed texels take their pixels' depths, so their rows go over to depths pixel by pixel
+    // where they are drawn; the other kinds read the rows as they are.
     constexpr bool keyed = K == SpanKind::texturedKey || K == SpanKind::texturedLitKey;
-    float* depth = keyed ? view.coverage.depths(y) : nullptr;
-    const float* depthRead = keyed ? depth : view.coverage.depthsIfMade(y);
-    if (depthRead ? !testDeferredDepth(depthRead, from, to, base, dx, mask, w)
-                  : !view.coverage.atOrBefore(y, from, to, base, dx, mask))
+    float* depth = nullptr;
+    if constexpr (keyed) {
+        depth = view.coverage.depths(y, from, to);
+    } else if (view.coverage.hasDepths(y)) {
+        if (!testDeferredDepth(view.coverage.depths(y, from, to), from, to, base, dx, mask, w))
+            return;
+    } else if (!view.coverage.atOrBefore(y, from, to, base, dx, mask)) {
         return;
+    }
     uint16_t* row = view.row(y);
     const Interpolants at = advance<K>(t, atLeft, from - left);
     const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
@@ -466,13 +470,14 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
         fillGouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade, t.perPixel.shade,
                          view.blendMask, mask);
     } else if constexpr (K == SpanKind::texturedKey) {
-        KeyedRule rule{t.pixels, mask, depth + from, w};
+        KeyedRule rule{t.pixels, {depth + from, base, dx, from}};
         fillPerspective(row, from, to, p, rule);
     } else if constexpr (K == SpanKind::texturedBlend) {
         BlendRule rule{t.pixels, view.blendMask, mask};
         fillPerspective(row, from, to, p, rule);
     } else if constexpr (K == SpanKind::texturedLitKey) {
-        LitKeyedRule rule{shade, t.texels, at.shade, t.perPixel.shade, mask, depth + from, w};
+        LitKeyedRule rule{
+            shade, t.texels, at.shade, t.perPixel.shade, {depth + from, base, dx, from}};
         fillPerspective(row, from, to, p, rule);
     } else if constexpr (K == SpanKind::texturedLitBlend) {
         LitBlendRule rule{shade, t.texels, at.shade, t.perPixel.shade, view.blendMask, mask};

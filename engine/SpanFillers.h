@@ -39,25 +39,6 @@ inline uint16_t blend(uint32_t a, uint32_t b, uint32_t mask) {
     return static_cast<uint16_t>(((a >> 1) & mask) + ((b >> 1) & mask));
 }
 
-// The depth of pixels [x0, x1) of a row whose depth at column 0 is base: base + dx * x.
-inline void writeDepth(float* depth, int x0, int x1, float base, float dx) {
-    for (int x = x0; x < x1; ++x) depth[x] = base + dx * float(x);
-}
-
-// Opaque pixels already drawn: the mask marks those where the new depth is nearer (ties keep what
-// was drawn first), whose depth is taken. Answers whether any is.
-inline bool testDepth(float* depth, int x0, int x1, float base, float dx, uint8_t* mask) {
-    int nearer = 0;
-    for (int x = x0; x < x1; ++x) {
-        const float w = base + dx * float(x);
-        const bool shows = w > depth[x];
-        depth[x] = shows ? w : depth[x];
-        mask[x - x0] = shows;
-        nearer += shows;
-    }
-    return nearer != 0;
-}
-
 // Pixels drawn when the frame ends: those not behind the opaque depth (ties show, so that a
 // translucent face over its own opaque copy is seen). Their depths go to w.
 inline bool testDeferredDepth(const float* depth, int x0, int x1, float base, float dx,
@@ -386,16 +367,78 @@ struct TexturedRule {
     }
 };
 
+// Keyed texels are drawn where they are not behind the depth already at their pixel (ties
+// show), and take their own depth there: base + dx * x, x counted from column 0 of the row.
+struct KeyedDepth {
+    float* depth;  // of the span's first pixel
+    float base, dx;
+    int32_t x0;  // the span's first pixel
+    // Whether pixel k of the span shows; if so, it takes its depth.
+    bool take(int k) {
+        const float w = base + dx * float(x0 + k);
+        if (!(w >= depth[k])) return false;
+        depth[k] = w;
+        return true;
+    }
+#if defined(__SSE2__)
+    // Pixels [k, k + 8) of the span: the lanes (16 bits each) that show where `drawn` is set,
+    // which take their depths.
+    __m128i take8(int k, __m128i drawn) {
+        const __m128i x = _mm_add_epi32(_mm_set1_epi32(x0 + k), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128 w0 =
+            _mm_add_ps(_mm_set1_ps(base), _mm_mul_ps(_mm_set1_ps(dx), _mm_cvtepi32_ps(x)));
+        const __m128 w1 = _mm_add_ps(
+            _mm_set1_ps(base),
+            _mm_mul_ps(_mm_set1_ps(dx), _mm_cvtepi32_ps(_mm_add_epi32(x, _mm_set1_epi32(4)))));
+        const __m128 d0 = _mm_loadu_ps(depth + k), d1 = _mm_loadu_ps(depth + k + 4);
+        const __m128i shows = _mm_packs_epi32(_mm_castps_si128(_mm_cmpge_ps(w0, d0)),
+                                              _mm_castps_si128(_mm_cmpge_ps(w1, d1)));
+        const __m128i taken = _mm_and_si128(shows, drawn);
+        const __m128 take0 = _mm_castsi128_ps(_mm_unpacklo_epi16(taken, taken));
+        const __m128 take1 = _mm_castsi128_ps(_mm_unpackhi_epi16(taken, taken));
+        _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(take0, w0), _mm_andnot_ps(take0, d0)));
+        _mm_storeu_ps(depth + k + 4, _mm_or_ps(_mm_and_ps(take1, w1), _mm_andnot_ps(take1, d1)));
+        return taken;
+    }
+#endif
+};
+
+#if defined(__SSE2__)
+// value where the lane of `where` is set, the pixel as it was elsewhere.
+inline void storeWhere(uint16_t* out, __m128i where, __m128i value) {
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_and_si128(where, value), _mm_andnot_si128(where, old)));
+}
+#endif
+
 struct KeyedRule {
     const uint16_t* pixels;
-    const uint8_t* mask;
-    float* depth;  // of the span's first pixel
-    const float* w;
+    KeyedDepth depth;
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         const uint16_t value = pixels[index];
-        if (value && mask[k]) {
-            *pixel = value;
-            depth[k] = w[k];
+        if (value && depth.take(k)) *pixel = value;
+    }
+    // Pixels [k, k + n) of the span, at out.
+    void run(uint16_t* out, int k, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int n) {
+#if defined(__SSE2__)
+        if (n >= 8) {
+            TexelSteps steps(u, v, du, dv);
+            const __m128i zero = _mm_setzero_si128();
+            for (; n >= 8; n -= 8, out += 8, k += 8) {
+                const __m128i value = steps.next8(pixels);
+                const __m128i opaque =
+                    _mm_xor_si128(_mm_cmpeq_epi16(value, zero), _mm_set1_epi16(-1));
+                storeWhere(out, depth.take8(k, opaque), value);
+            }
+            u = steps.u();
+            v = steps.v();
+        }
+#endif
+        for (const int end = k + n; k < end; ++k, ++out) {
+            (*this)(out, texelIndex(u, v), k);
+            u += du;
+            v += dv;
         }
     }
 };
@@ -446,15 +489,10 @@ struct LitKeyedRule {
     const uint16_t* shade;
     const uint16_t* texels;
     uint32_t brightness, step;
-    const uint8_t* mask;
-    float* depth;
-    const float* w;
+    KeyedDepth depth;
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         const uint32_t texel = texels[index];
-        if (texel && mask[k]) {
-            *pixel = shade[(texel << 1) | shadeLevel(brightness)];
-            depth[k] = w[k];
-        }
+        if (texel && depth.take(k)) *pixel = shade[(texel << 1) | shadeLevel(brightness)];
         brightness += step;
     }
 };
