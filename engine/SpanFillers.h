@@ -199,6 +199,87 @@ private:
     }
     __m128i us_, vs_, du4_, dv4_;
 };
+
+// shadeLevel in four 32-bit lanes.
+inline __m128i shadeLevels(__m128i brightness) {
+    const __m128i top = _mm_set1_epi32(31);
+    const __m128i level = _mm_srli_epi32(brightness, 11);
+    const __m128i over = _mm_cmpgt_epi32(level, top);
+    return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, level));
+}
+
+// The shade-table entries of eight pixels whose texels are in the 16-bit lanes of t, at the
+// levels that the function gives for four 32-bit lanes of texels at a time.
+template <class Levels>
+inline __m128i shadeTexels(const uint16_t* shade, __m128i t, Levels&& levels) {
+    const __m128i zero = _mm_setzero_si128();
+    alignas(16) uint32_t entry[8];
+    const __m128i low = _mm_unpacklo_epi16(t, zero), high = _mm_unpackhi_epi16(t, zero);
+    _mm_store_si128(reinterpret_cast<__m128i*>(entry),
+                    _mm_or_si128(_mm_slli_epi32(low, 1), levels()));
+    _mm_store_si128(reinterpret_cast<__m128i*>(entry + 4),
+                    _mm_or_si128(_mm_slli_epi32(high, 1), levels()));
+    __m128i r = _mm_cvtsi32_si128(shade[entry[0]]);
+    r = _mm_insert_epi16(r, shade[entry[1]], 1);
+    r = _mm_insert_epi16(r, shade[entry[2]], 2);
+    r = _mm_insert_epi16(r, shade[entry[3]], 3);
+    r = _mm_insert_epi16(r, shade[entry[4]], 4);
+    r = _mm_insert_epi16(r, shade[entry[5]], 5);
+    r = _mm_insert_epi16(r, shade[entry[6]], 6);
+    return _mm_insert_epi16(r, shade[entry[7]], 7);
+}
+
+// Brightness in four lanes, stepped four pixels at a time.
+class BrightnessSteps {
+public:
+    BrightnessSteps(uint32_t brightness, uint32_t step)
+        : lit_(_mm_setr_epi32(int32_t(brightness), int32_t(brightness + step),
+                              int32_t(brightness + 2 * step), int32_t(brightness + 3 * step))),
+          step4_(_mm_set1_epi32(int32_t(4 * step))) {}
+    // The next four pixels' brightness.
+    __m128i next4() {
+        const __m128i now = lit_;
+        lit_ = _mm_add_epi32(lit_, step4_);
+        return now;
+    }
+    // The shade-table entries of the next eight pixels, whose texels are in t.
+    __m128i shade8(const uint16_t* shade, __m128i t) {
+        return shadeTexels(shade, t, [&] { return shadeLevels(next4()); });
+    }
+    uint32_t brightness() const { return uint32_t(_mm_cvtsi128_si32(lit_)); }
+
+private:
+    __m128i lit_, step4_;
+};
+
+// Lanes of the 16-bit value that are not 0.
+inline __m128i nonZero16(__m128i value) {
+    return _mm_xor_si128(_mm_cmpeq_epi16(value, _mm_setzero_si128()), _mm_set1_epi16(-1));
+}
+
+// value where the lane of `where` is set, the pixel as it was elsewhere.
+// (With the vector operators, so that an all-ones `where` known when compiling costs nothing.)
+inline void storeWhere(uint16_t* out, __m128i where, __m128i value) {
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), (where & value) | (~where & old));
+}
+
+// Half and half of value over the eight pixels at out, in the lanes of `where`; `halves` holds
+// the blend mask in every lane.
+inline void blendWhere(uint16_t* out, __m128i where, __m128i value, __m128i halves) {
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i blended = _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(value, 1), halves),
+                                          _mm_and_si128(_mm_srli_epi16(old, 1), halves));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), (where & blended) | (~where & old));
+}
+
+// Lanes of eight depth-test results (bytes) that are set.
+inline __m128i tested8(const uint8_t* mask) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask)), zero);
+    return nonZero16(bytes);
+}
 #endif
 
 // Lit, affine textured. The remainder carries the fraction of the shade level from pixel to pixel
@@ -216,45 +297,25 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
         // Eight pixels at a time: brightness and running sum in four lanes each, stepped by
         // four pixels (the sum by the four brightnesses it passes).
         TexelSteps steps(u, v, du, dv);
-        __m128i lit =
-            _mm_setr_epi32(int32_t(brightness), int32_t(brightness + step),
-                           int32_t(brightness + 2 * step), int32_t(brightness + 3 * step));
+        BrightnessSteps lit(brightness, step);
         __m128i sums = _mm_setr_epi32(int32_t(sum), int32_t(sum + brightness),
                                       int32_t(sum + 2 * brightness + step),
                                       int32_t(sum + 3 * brightness + 3 * step));
-        const __m128i step4 = _mm_set1_epi32(int32_t(4 * step));
         const __m128i sumStep = _mm_set1_epi32(int32_t(6 * step));
-        const __m128i fraction = _mm_set1_epi32(0x7FF), top = _mm_set1_epi32(31);
-        const __m128i zero = _mm_setzero_si128();
-        // The shade-table entries of the next four pixels, whose texels are in t.
-        auto entries = [&](__m128i t) {
-            __m128i level = _mm_srli_epi32(_mm_add_epi32(lit, _mm_and_si128(sums, fraction)), 11);
-            const __m128i over = _mm_cmpgt_epi32(level, top);
-            level = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, level));
-            sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_slli_epi32(lit, 2), sumStep));
-            lit = _mm_add_epi32(lit, step4);
-            return _mm_or_si128(_mm_slli_epi32(t, 1), level);
+        const __m128i fraction = _mm_set1_epi32(0x7FF);
+        // The next four pixels' levels, the dither remainder added.
+        auto levels = [&] {
+            const __m128i now = lit.next4();
+            const __m128i level = shadeLevels(_mm_add_epi32(now, _mm_and_si128(sums, fraction)));
+            sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_slli_epi32(now, 2), sumStep));
+            return level;
         };
-        for (; x1 - x >= 8; x += 8) {
-            const __m128i t = steps.next8(texels);
-            alignas(16) uint32_t entry[8];
-            _mm_store_si128(reinterpret_cast<__m128i*>(entry),
-                            entries(_mm_unpacklo_epi16(t, zero)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(entry + 4),
-                            entries(_mm_unpackhi_epi16(t, zero)));
-            __m128i r = _mm_cvtsi32_si128(shade[entry[0]]);
-            r = _mm_insert_epi16(r, shade[entry[1]], 1);
-            r = _mm_insert_epi16(r, shade[entry[2]], 2);
-            r = _mm_insert_epi16(r, shade[entry[3]], 3);
-            r = _mm_insert_epi16(r, shade[entry[4]], 4);
-            r = _mm_insert_epi16(r, shade[entry[5]], 5);
-            r = _mm_insert_epi16(r, shade[entry[6]], 6);
-            r = _mm_insert_epi16(r, shade[entry[7]], 7);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), r);
-        }
+        for (; x1 - x >= 8; x += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                             shadeTexels(shade, steps.next8(texels), levels));
         u = steps.u();
         v = steps.v();
-        brightness = uint32_t(_mm_cvtsi128_si32(lit));
+        brightness = lit.brightness();
         sum = uint32_t(_mm_cvtsi128_si32(sums));
     }
 #endif
@@ -313,20 +374,25 @@ inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p, Rule& 
             run = left;
         }
         left -= run;
-        if constexpr (requires { rule.run(pixel, k, u, v, du, dv, run); }) {
-            // A rule that takes whole runs.
-            rule.run(pixel, k, u, v, du, dv, run);
-            pixel += run;
-            k += run;
-            u += du * uint32_t(run);
-            v += dv * uint32_t(run);
-            continue;
+        int done = 0;
+#if defined(__SSE2__)
+        if constexpr (requires(TexelSteps steps) { rule.eight(pixel, k, steps); }) {
+            // A rule that takes eight pixels at a time.
+            if (run >= 8) {
+                TexelSteps steps(u, v, du, dv);
+                for (; run - done >= 8; done += 8) rule.eight(pixel + done, k + done, steps);
+                u = steps.u();
+                v = steps.v();
+            }
         }
-        for (const int end = k + run; k != end; ++k, ++pixel) {
-            rule(pixel, texelIndex(u, v), k);
+#endif
+        for (; done < run; ++done) {
+            rule(pixel + done, texelIndex(u, v), k + done);
             u += du;
             v += dv;
         }
+        pixel += run;
+        k += run;
     }
 }
 
@@ -334,26 +400,6 @@ inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p, Rule& 
 // target pixels, 0 exactly where the texel is the transparent 0; the lit rules read the 12-bit
 // texels and step their brightness at every pixel, drawn or not. The deferred rules draw only
 // where the depth test let them; the keyed ones take the pixel's depth where they draw.
-// Pixels [0, n) of out from the texture, stepping (u, v) by (du, dv): eight at a time where the
-// processor has the vector unit.
-inline void copyTexels(uint16_t* out, const uint16_t* pixels, uint32_t u, uint32_t v, uint32_t du,
-                       uint32_t dv, int n) {
-#if defined(__SSE2__)
-    if (n >= 8) {
-        TexelSteps steps(u, v, du, dv);
-        for (; n >= 8; n -= 8, out += 8)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), steps.next8(pixels));
-        u = steps.u();
-        v = steps.v();
-    }
-#endif
-    for (int k = 0; k < n; ++k) {
-        out[k] = pixels[texelIndex(u, v)];
-        u += du;
-        v += dv;
-    }
-}
-
 template <bool Masked>
 struct TexturedRule {
     const uint16_t* pixels;
@@ -361,10 +407,12 @@ struct TexturedRule {
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         if (!Masked || mask[k]) *pixel = pixels[index];
     }
-    void run(uint16_t* out, int, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
-             int n) requires(!Masked) {
-        copyTexels(out, pixels, u, v, du, dv, n);
+#if defined(__SSE2__)
+    // Pixels [k, k + 8) of the span, at out.
+    void eight(uint16_t* out, int, TexelSteps& steps) requires(!Masked) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), steps.next8(pixels));
     }
+#endif
 };
 
 // Keyed texels are drawn where they are not behind the depth already at their pixel (ties
@@ -403,15 +451,6 @@ struct KeyedDepth {
 #endif
 };
 
-#if defined(__SSE2__)
-// value where the lane of `where` is set, the pixel as it was elsewhere.
-inline void storeWhere(uint16_t* out, __m128i where, __m128i value) {
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_or_si128(_mm_and_si128(where, value), _mm_andnot_si128(where, old)));
-}
-#endif
-
 struct KeyedRule {
     const uint16_t* pixels;
     KeyedDepth depth;
@@ -419,28 +458,12 @@ struct KeyedRule {
         const uint16_t value = pixels[index];
         if (value && depth.take(k)) *pixel = value;
     }
-    // Pixels [k, k + n) of the span, at out.
-    void run(uint16_t* out, int k, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int n) {
 #if defined(__SSE2__)
-        if (n >= 8) {
-            TexelSteps steps(u, v, du, dv);
-            const __m128i zero = _mm_setzero_si128();
-            for (; n >= 8; n -= 8, out += 8, k += 8) {
-                const __m128i value = steps.next8(pixels);
-                const __m128i opaque =
-                    _mm_xor_si128(_mm_cmpeq_epi16(value, zero), _mm_set1_epi16(-1));
-                storeWhere(out, depth.take8(k, opaque), value);
-            }
-            u = steps.u();
-            v = steps.v();
-        }
-#endif
-        for (const int end = k + n; k < end; ++k, ++out) {
-            (*this)(out, texelIndex(u, v), k);
-            u += du;
-            v += dv;
-        }
+    void eight(uint16_t* out, int k, TexelSteps& steps) {
+        const __m128i value = steps.next8(pixels);
+        storeWhere(out, depth.take8(k, nonZero16(value)), value);
     }
+#endif
 };
 
 struct BlendRule {
@@ -451,38 +474,13 @@ struct BlendRule {
         const uint16_t value = pixels[index];
         if (value && mask[k]) *pixel = blend(value, *pixel, blendMask);
     }
-    // Pixels [k, k + n) of the span, at out.
-    void run(uint16_t* out, int k, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int n) {
 #if defined(__SSE2__)
-        if (n >= 8) {
-            TexelSteps steps(u, v, du, dv);
-            const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
-            const __m128i zero = _mm_setzero_si128();
-            for (; n >= 8; n -= 8, out += 8, k += 8) {
-                const __m128i value = steps.next8(pixels);
-                const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-                const __m128i tested = _mm_unpacklo_epi8(
-                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + k)), zero);
-                // Lanes that stay: a transparent texel or a pixel the depth test kept.
-                const __m128i keep =
-                    _mm_or_si128(_mm_cmpeq_epi16(value, zero), _mm_cmpeq_epi16(tested, zero));
-                const __m128i blended =
-                    _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(value, 1), halves),
-                                  _mm_and_si128(_mm_srli_epi16(old, 1), halves));
-                _mm_storeu_si128(
-                    reinterpret_cast<__m128i*>(out),
-                    _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, blended)));
-            }
-            u = steps.u();
-            v = steps.v();
-        }
-#endif
-        for (const int end = k + n; k < end; ++k, ++out) {
-            (*this)(out, texelIndex(u, v), k);
-            u += du;
-            v += dv;
-        }
+    void eight(uint16_t* out, int k, TexelSteps& steps) {
+        const __m128i value = steps.next8(pixels);
+        blendWhere(out, nonZero16(value) & tested8(mask + k), value,
+                   _mm_set1_epi16(int16_t(blendMask)));
     }
+#endif
 };
 
 struct LitKeyedRule {
@@ -495,6 +493,14 @@ struct LitKeyedRule {
         if (texel && depth.take(k)) *pixel = shade[(texel << 1) | shadeLevel(brightness)];
         brightness += step;
     }
+#if defined(__SSE2__)
+    void eight(uint16_t* out, int k, TexelSteps& steps) {
+        const __m128i t = steps.next8(texels);
+        const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
+        brightness += 8 * step;
+        storeWhere(out, depth.take8(k, nonZero16(t)), value);
+    }
+#endif
 };
 
 struct LitBlendRule {
@@ -509,6 +515,15 @@ struct LitBlendRule {
             *pixel = blend(shade[(texel << 1) | shadeLevel(brightness)], *pixel, blendMask);
         brightness += step;
     }
+#if defined(__SSE2__)
+    void eight(uint16_t* out, int k, TexelSteps& steps) {
+        const __m128i t = steps.next8(texels);
+        const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
+        brightness += 8 * step;
+        blendWhere(out, nonZero16(t) & tested8(mask + k), value,
+                   _mm_set1_epi16(int16_t(blendMask)));
+    }
+#endif
 };
 
 }  // namespace spanfill
