@@ -4,10 +4,21 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Float to integer conversions that saturate: NaN gives 0, values beyond the 32-bit range give
 // the nearest limit. Far-off vertices and degenerate triangles produce such values.
 
 inline int32_t truncToInt(float value) {
+#if defined(__SSE2__)
+    // The processor's conversion answers the lowest integer for everything out of range and for
+    // NaN, so only that answer needs a second look: one conversion and one test in the usual case.
+    const int32_t fast = _mm_cvttss_si32(_mm_set_ss(value));
+    if (fast != std::numeric_limits<int32_t>::min()) [[likely]]
+        return fast;
+#endif
     if (value >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
     if (value > -2147483648.0f) return static_cast<int32_t>(value);
     return value != value ? 0 : std::numeric_limits<int32_t>::min();

@@ -343,9 +343,11 @@ inline constexpr float kReciprocal[16] = {
     1.0f / 8, 1.0f / 9, 1.0f / 10, 1.0f / 11, 1.0f / 12, 1.0f / 13, 1.0f / 14, 1.0f / 15};
 
 // Perspective-correct texturing: one division per 16 pixels and at the end of the span, affine
-// in between. The rule writes (or skips) pixel k of the span from its texel index.
+// in between. The rule writes (or skips) pixel k of the span from its texel index. Always inlined
+// into the row walk: out of line, the rule's state would go through memory at every pixel.
 template <class Rule>
-inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p, Rule& rule) {
+[[gnu::always_inline]] inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p,
+                                                   Rule& rule) {
     float z = 1.0f / p.wz;
     uint32_t u = static_cast<uint32_t>(truncToInt(p.uz * z));
     uint32_t v = static_cast<uint32_t>(truncToInt(p.vz * z));

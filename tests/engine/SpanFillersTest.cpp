@@ -1,6 +1,9 @@
 // The fillers' fast forms against the pixel rules written out one pixel at a time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -71,4 +74,92 @@ TEST(SpanFillers, LitTextureCarriesTheRemainderAsThePixelRuleDoes) {
         ASSERT_EQ(fast, slow);
         ASSERT_EQ(remainderFast, remainderSlow);
     }
+}
+
+namespace {
+
+// The same rule with only its pixel-by-pixel form, so that the perspective filler takes no wider
+// path.
+template <class Rule>
+struct OneByOne {
+    Rule& rule;
+    void operator()(uint16_t* pixel, uint32_t index, int k) { rule(pixel, index, k); }
+};
+
+}  // namespace
+
+TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
+    const std::vector<uint16_t> shade = shadeTable();
+    std::vector<uint16_t> texels(65536), pixels(65536);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        // One texel in five transparent.
+        texels[i] = i % 5 == 0 ? 0 : uint16_t(((i * 40503u) & 0xFFF0) | 0x10);
+        pixels[i] = texels[i] ? uint16_t(texels[i] | 1) : 0;
+    }
+    std::mt19937 random(11);
+    auto pick = [&](int64_t lo, int64_t hi) {
+        return std::uniform_int_distribution<int64_t>(lo, hi)(random);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const int x0 = int(pick(0, 20)), x1 = x0 + int(pick(1, 70));
+        const spanfill::Perspective p{float(pick(-4000, 4000)),     float(pick(-4000, 4000)),
+                                      float(pick(1, 400)) / 100.0f, float(pick(-900, 900)),
+                                      float(pick(-900, 900)),       float(pick(-20, 20)) / 100.0f};
+        std::vector<uint16_t> row(100);
+        std::vector<float> depth(100);
+        std::vector<uint8_t> mask(100);
+        for (int x = 0; x < 100; ++x) {
+            row[size_t(x)] = uint16_t(pick(0, 0xFFFF));
+            depth[size_t(x)] = pick(0, 3) == 0 ? -INFINITY : float(pick(0, 400)) / 100.0f;
+            mask[size_t(x)] = uint8_t(pick(0, 3) != 0);
+        }
+        const uint32_t brightness = uint32_t(pick(0, 70000)), step = uint32_t(pick(-600, 600));
+        const float base = float(pick(0, 400)) / 100.0f, dx = float(pick(-50, 50)) / 1000.0f;
+        const uint8_t* m = mask.data() + x0;
+        // Each rule both ways, over copies of the same row and depths.
+        auto both = [&](auto makeRule) {
+            std::vector<uint16_t> fastRow = row, slowRow = row;
+            std::vector<float> fastDepth = depth, slowDepth = depth;
+            auto fast = makeRule(fastDepth.data() + x0);
+            auto slow = makeRule(slowDepth.data() + x0);
+            OneByOne<decltype(slow)> one{slow};
+            spanfill::fillPerspective(fastRow.data(), x0, x1, p, fast);
+            spanfill::fillPerspective(slowRow.data(), x0, x1, p, one);
+            ASSERT_EQ(fastRow, slowRow) << "round " << round;
+            ASSERT_EQ(std::memcmp(fastDepth.data(), slowDepth.data(), depth.size() * 4), 0)
+                << "round " << round;
+        };
+        both([&](float*) { return spanfill::TexturedRule<false>{pixels.data(), nullptr}; });
+        both([&](float* d) { return spanfill::KeyedRule{pixels.data(), {d, base, dx, x0}}; });
+        both([&](float*) { return spanfill::BlendRule{pixels.data(), 0x7BEF, m}; });
+        both([&](float* d) {
+            return spanfill::LitKeyedRule{
+                shade.data(), texels.data(), brightness, step, {d, base, dx, x0}};
+        });
+        both([&](float*) {
+            return spanfill::LitBlendRule{shade.data(), texels.data(), brightness, step, 0x7BEF, m};
+        });
+    }
+}
+
+TEST(FloatToInt, TruncationSaturatesAndTakesNaNAsZero) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const std::pair<float, int32_t> cases[] = {
+        {0.0f, 0},
+        {-0.0f, 0},
+        {1.9f, 1},
+        {-1.9f, -1},
+        {-0.5f, 0},
+        {16777216.0f, 16777216},
+        {2147483520.0f, 2147483520},
+        {2147483648.0f, kMax},
+        {3e38f, kMax},
+        {INFINITY, kMax},
+        {-2147483648.0f, kMin},
+        {-3e38f, kMin},
+        {-INFINITY, kMin},
+        {NAN, 0},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(truncToInt(value), expected) << value;
 }
