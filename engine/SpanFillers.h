@@ -142,17 +142,6 @@ inline void fillGouraudMasked(uint16_t* row, int x0, int x1, const uint16_t* sha
     }
 }
 
-// Translucent Gouraud: the face's colour at its pixel's level blended half and half over the row.
-inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade,
-                             uint32_t colourBase, uint32_t brightness, uint32_t step,
-                             uint32_t blendMask, const uint8_t* mask) {
-    const uint16_t* palette = shade + colourBase;
-    for (int x = x0; x < x1; ++x) {
-        if (mask[x - x0]) row[x] = blend(palette[shadeLevel(brightness)], row[x], blendMask);
-        brightness += step;
-    }
-}
-
 // The dither remainder of the lit affine filler at a pixel k pixels after the start of its row's
 // span: the row's seed plus the brightnesses of the pixels before it, modulo 2048.
 inline uint32_t ditherRemainder(uint32_t seed, uint32_t brightness, uint32_t step, int64_t k) {
@@ -208,25 +197,29 @@ inline __m128i shadeLevels(__m128i brightness) {
     return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, level));
 }
 
+// table[entry] for the eight entries in the 32-bit lanes of low and high, as 16-bit lanes.
+inline __m128i gather8(const uint16_t* table, __m128i low, __m128i high) {
+    alignas(16) uint32_t entry[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(entry), low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(entry + 4), high);
+    __m128i r = _mm_cvtsi32_si128(table[entry[0]]);
+    r = _mm_insert_epi16(r, table[entry[1]], 1);
+    r = _mm_insert_epi16(r, table[entry[2]], 2);
+    r = _mm_insert_epi16(r, table[entry[3]], 3);
+    r = _mm_insert_epi16(r, table[entry[4]], 4);
+    r = _mm_insert_epi16(r, table[entry[5]], 5);
+    r = _mm_insert_epi16(r, table[entry[6]], 6);
+    return _mm_insert_epi16(r, table[entry[7]], 7);
+}
+
 // The shade-table entries of eight pixels whose texels are in the 16-bit lanes of t, at the
 // levels that the function gives for four 32-bit lanes of texels at a time.
 template <class Levels>
 inline __m128i shadeTexels(const uint16_t* shade, __m128i t, Levels&& levels) {
     const __m128i zero = _mm_setzero_si128();
-    alignas(16) uint32_t entry[8];
-    const __m128i low = _mm_unpacklo_epi16(t, zero), high = _mm_unpackhi_epi16(t, zero);
-    _mm_store_si128(reinterpret_cast<__m128i*>(entry),
-                    _mm_or_si128(_mm_slli_epi32(low, 1), levels()));
-    _mm_store_si128(reinterpret_cast<__m128i*>(entry + 4),
-                    _mm_or_si128(_mm_slli_epi32(high, 1), levels()));
-    __m128i r = _mm_cvtsi32_si128(shade[entry[0]]);
-    r = _mm_insert_epi16(r, shade[entry[1]], 1);
-    r = _mm_insert_epi16(r, shade[entry[2]], 2);
-    r = _mm_insert_epi16(r, shade[entry[3]], 3);
-    r = _mm_insert_epi16(r, shade[entry[4]], 4);
-    r = _mm_insert_epi16(r, shade[entry[5]], 5);
-    r = _mm_insert_epi16(r, shade[entry[6]], 6);
-    return _mm_insert_epi16(r, shade[entry[7]], 7);
+    const __m128i low = _mm_or_si128(_mm_slli_epi32(_mm_unpacklo_epi16(t, zero), 1), levels());
+    const __m128i high = _mm_or_si128(_mm_slli_epi32(_mm_unpackhi_epi16(t, zero), 1), levels());
+    return gather8(shade, low, high);
 }
 
 // Brightness in four lanes, stepped four pixels at a time.
@@ -282,6 +275,30 @@ inline __m128i tested8(const uint8_t* mask) {
 }
 #endif
 
+// Translucent Gouraud: the face's colour at its pixel's level blended half and half over the row.
+inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade,
+                             uint32_t colourBase, uint32_t brightness, uint32_t step,
+                             uint32_t blendMask, const uint8_t* mask) {
+    const uint16_t* palette = shade + colourBase;
+    int x = x0;
+#if defined(__SSE2__)
+    if (x1 - x >= 8) {
+        BrightnessSteps lit(brightness, step);
+        const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
+        for (; x1 - x >= 8; x += 8) {
+            const __m128i low = shadeLevels(lit.next4());
+            const __m128i value = gather8(palette, low, shadeLevels(lit.next4()));
+            blendWhere(row + x, tested8(mask + (x - x0)), value, halves);
+        }
+        brightness = lit.brightness();
+    }
+#endif
+    for (; x < x1; ++x) {
+        if (mask[x - x0]) row[x] = blend(palette[shadeLevel(brightness)], row[x], blendMask);
+        brightness += step;
+    }
+}
+
 // Lit, affine textured. The remainder carries the fraction of the shade level from pixel to pixel
 // (error diffusion): the remainder at a pixel is the running sum of the brightnesses before it,
 // modulo 2048, which keeps the loop's dependency chains to one add each.
@@ -297,25 +314,33 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
         // Eight pixels at a time: brightness and running sum in four lanes each, stepped by
         // four pixels (the sum by the four brightnesses it passes).
         TexelSteps steps(u, v, du, dv);
-        BrightnessSteps lit(brightness, step);
+        __m128i lit =
+            _mm_setr_epi32(int32_t(brightness), int32_t(brightness + step),
+                           int32_t(brightness + 2 * step), int32_t(brightness + 3 * step));
         __m128i sums = _mm_setr_epi32(int32_t(sum), int32_t(sum + brightness),
                                       int32_t(sum + 2 * brightness + step),
                                       int32_t(sum + 3 * brightness + 3 * step));
+        const __m128i step4 = _mm_set1_epi32(int32_t(4 * step));
         const __m128i sumStep = _mm_set1_epi32(int32_t(6 * step));
         const __m128i fraction = _mm_set1_epi32(0x7FF);
-        // The next four pixels' levels, the dither remainder added.
-        auto levels = [&] {
-            const __m128i now = lit.next4();
-            const __m128i level = shadeLevels(_mm_add_epi32(now, _mm_and_si128(sums, fraction)));
-            sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_slli_epi32(now, 2), sumStep));
-            return level;
+        const __m128i zero = _mm_setzero_si128();
+        // The shade-table entries of the next four pixels, whose texels are in t: the level
+        // with the dither remainder added.
+        auto entries = [&](__m128i t) {
+            const __m128i level = shadeLevels(_mm_add_epi32(lit, _mm_and_si128(sums, fraction)));
+            sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_slli_epi32(lit, 2), sumStep));
+            lit = _mm_add_epi32(lit, step4);
+            return _mm_or_si128(_mm_slli_epi32(t, 1), level);
         };
-        for (; x1 - x >= 8; x += 8)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
-                             shadeTexels(shade, steps.next8(texels), levels));
+        for (; x1 - x >= 8; x += 8) {
+            const __m128i t = steps.next8(texels);
+            const __m128i low = entries(_mm_unpacklo_epi16(t, zero));
+            const __m128i high = entries(_mm_unpackhi_epi16(t, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), gather8(shade, low, high));
+        }
         u = steps.u();
         v = steps.v();
-        brightness = lit.brightness();
+        brightness = uint32_t(_mm_cvtsi128_si32(lit));
         sum = uint32_t(_mm_cvtsi128_si32(sums));
     }
 #endif

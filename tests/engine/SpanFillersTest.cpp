@@ -163,3 +163,35 @@ TEST(FloatToInt, TruncationSaturatesAndTakesNaNAsZero) {
     };
     for (const auto& [value, expected] : cases) EXPECT_EQ(truncToInt(value), expected) << value;
 }
+
+TEST(SpanFillers, TranslucentGouraudBlendsAsThePixelRuleDoes) {
+    const std::vector<uint16_t> shade = shadeTable();
+    std::mt19937 random(13);
+    auto pick = [&](int64_t lo, int64_t hi) {
+        return std::uniform_int_distribution<int64_t>(lo, hi)(random);
+    };
+    constexpr uint32_t kHalves = 0x7BEF;
+    for (int round = 0; round < 5000; ++round) {
+        const int x0 = int(pick(0, 20)), x1 = x0 + int(pick(1, 70));
+        const uint32_t colourBase = uint32_t(pick(0, 4095)) * 32;
+        // Brightness that may step below 0 and wrap, which reads as the top level.
+        const uint32_t brightness = uint32_t(pick(0, 70000)), step = uint32_t(pick(-600, 600));
+        std::vector<uint16_t> row(100);
+        std::vector<uint8_t> mask(100);
+        for (int x = 0; x < 100; ++x) {
+            row[size_t(x)] = uint16_t(pick(0, 0xFFFF));
+            mask[size_t(x)] = uint8_t(pick(0, 3) != 0);
+        }
+        std::vector<uint16_t> fast = row, slow = row;
+        spanfill::fillGouraudBlend(fast.data(), x0, x1, shade.data(), colourBase, brightness, step,
+                                   kHalves, mask.data() + x0);
+        uint32_t b = brightness;
+        for (int x = x0; x < x1; ++x, b += step) {
+            const uint16_t colour = shade[colourBase + levelOf(b)];
+            if (mask[size_t(x)])
+                slow[size_t(x)] =
+                    uint16_t(((colour >> 1) & kHalves) + ((slow[size_t(x)] >> 1) & kHalves));
+        }
+        ASSERT_EQ(fast, slow) << "round " << round;
+    }
+}
