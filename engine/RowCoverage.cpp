@@ -166,16 +166,14 @@ void CrowCoverage::Cursor::makeDepths(int y, float* depth, int32_t from, int32_t
     }
 }
 
-bool CrowCoverage::Cursor::atOrBefore(int y, int32_t from, int32_t to, float base, float dx,
-                                      uint8_t* mask) const {
+CrowCoverage::Shows CrowCoverage::Cursor::atOrBefore(int y, int32_t from, int32_t to, float base,
+                                                     float dx, uint8_t* mask) const {
     // The usual case: a span in one stretch nothing was drawn on shows whole, unless its depths
     // are not numbers.
     const int32_t first = find(y, from);
     const Stretch& hit = nodes_[first];
-    if (!hit.drawn() && hit.end >= to && std::isfinite(base) && std::isfinite(dx)) {
-        std::memset(mask, 1, size_t(to - from));
-        return true;
-    }
+    if (!hit.drawn() && hit.end >= to && std::isfinite(base) && std::isfinite(dx))
+        return Shows::all;
     int shown = 0;
     for (int32_t index = first; index >= 0; index = nodes_[index].next) {
         const Stretch& s = nodes_[index];
@@ -188,5 +186,5 @@ bool CrowCoverage::Cursor::atOrBefore(int y, int32_t from, int32_t to, float bas
         }
         if (s.end >= to) break;
     }
-    return shown != 0;
+    return shown == 0 ? Shows::none : Shows::some;
 }

@@ -138,10 +138,10 @@ public:
         const Row& row = rowOf(y);
         return row.depthsFrom != row.depthsTo;
     }
-    // For a span that covers nothing, on a row still in stretches: mask[k] tells whether pixel
-    // from + k lies at or before what was drawn there (nothing counts as infinitely far). Answers
-    // whether any pixel does.
-    bool atOrBefore(int y, int32_t from, int32_t to, float base, float dx, uint8_t* mask) const;
+    // For a span that covers nothing, on a row still in stretches: whether none, all or some of
+    // its pixels lie at or before what was drawn there (nothing counts as infinitely far); for
+    // some, mask[k] tells for pixel from + k.
+    Shows atOrBefore(int y, int32_t from, int32_t to, float base, float dx, uint8_t* mask) const;
 
     // The stretch of row y that holds pixel x.
     const Stretch& at(int y, int32_t x) const { return nodes_[find(y, x)]; }

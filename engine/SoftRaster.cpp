@@ -327,6 +327,7 @@ CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
     view.shade = shade_.get();
     view.blendMask = blendMask_;
     view.mask = scratchMask_.get() + ptrdiff_t(band) * scratchPitch_;
+    view.allShown = allShown_.get();
     view.depth = scratchDepth_.get() + ptrdiff_t(band) * scratchPitch_;
     view.stretches = scratchStretches_.get() + ptrdiff_t(band) * scratchPitch_;
     view.spans = &bandSpans_[band].spans;
@@ -445,20 +446,24 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
                                 int32_t from, int32_t to, const Interpolants& atLeft) {
     using namespace spanfill;
     ++*view.spans;
-    uint8_t* mask = view.mask;
-    float* w = view.depth;
     const float base = t.depth.rowBase(y), dx = t.depth.dx;
     // Keyed texels take their pixels' depths, so their rows go over to depths pixel by pixel
-    // where they are drawn; the other kinds read the rows as they are.
+    // where they are drawn; the other kinds read the rows as they are. A span that shows whole
+    // reads a row of ones as its depth-test results.
     constexpr bool keyed = K == SpanKind::texturedKey || K == SpanKind::texturedLitKey;
     float* depth = nullptr;
+    const uint8_t* mask = view.mask;
     if constexpr (keyed) {
         depth = view.coverage.depths(y, from, to);
     } else if (view.coverage.hasDepths(y)) {
-        if (!testDeferredDepth(view.coverage.depths(y, from, to), from, to, base, dx, mask, w))
+        if (!testDeferredDepth(view.coverage.depths(y, from, to), from, to, base, dx, view.mask,
+                               view.depth))
             return;
-    } else if (!view.coverage.atOrBefore(y, from, to, base, dx, mask)) {
-        return;
+    } else {
+        const CrowCoverage::Shows shows =
+            view.coverage.atOrBefore(y, from, to, base, dx, view.mask);
+        if (shows == CrowCoverage::Shows::none) return;
+        if (shows == CrowCoverage::Shows::all) mask = view.allShown;
     }
     uint16_t* row = view.row(y);
     const Interpolants at = advance<K>(t, atLeft, from - left);

@@ -220,8 +220,9 @@ private:
         int32_t width;
         const uint16_t* shade;
         uint32_t blendMask;
-        uint8_t* mask;  // depth-test results of a span
-        float* depth;   // depths of a span
+        uint8_t* mask;            // depth-test results of a span
+        const uint8_t* allShown;  // the same for a span that shows whole
+        float* depth;             // depths of a span
         CrowCoverage::Stretch* stretches;
         int* spans;  // deferred spans drawn
         uint16_t* row(int y) const { return origin + ptrdiff_t(y) * pitch; }
@@ -281,6 +282,7 @@ private:
     int scratchPitch_ = 0;
     std::unique_ptr<float[]> scratchDepth_;
     std::unique_ptr<uint8_t[]> scratchMask_;
+    std::unique_ptr<uint8_t[]> allShown_;  // one row of ones, read by every band
     std::unique_ptr<CrowCoverage::Stretch[]> scratchStretches_;
     int64_t scratchCapacity_ = 0;
 
