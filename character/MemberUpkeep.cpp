@@ -48,6 +48,10 @@ void CmemberUpkeep::rebuildPosedCharacter() {
     g_skelInstance.rebuild();
 }
 
+void CmemberUpkeep::emptyPosedCharacter() {
+    g_skelInstance.clear();
+}
+
 void CmemberUpkeep::leaveAnimation() {
     skelWindowLink().leaveAnim();
 }

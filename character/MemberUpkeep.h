@@ -27,6 +27,7 @@ public:
     // The posed character follows the lists and the active skeleton; the Skel window is told
     // through its link.
     void rebuildPosedCharacter() override;
+    void emptyPosedCharacter() override;
     void leaveAnimation() override;
     void clearActiveSkeleton() override;
 };

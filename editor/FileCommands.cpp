@@ -1,5 +1,8 @@
 #include "editor/FileCommands.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "editor/ChildWindows.h"
 #include "editor/CommandIds.h"
 #include "editor/Engine.h"
@@ -7,7 +10,9 @@
 #include "editor/RoomMode.h"
 #include "platform/Paths.h"
 #include "platform/Ui.h"
+#include "scene/SafeFileName.h"
 #include "scene/Scene.h"
+#include "scene/SceneModel.h"
 
 std::string g_lastDir;
 
@@ -85,4 +90,75 @@ void saveRoomWithDialog() {
 void reloadBanks() {
     resetBankCache();
     if (g_previewWnd) g_previewWnd->setRedraw();
+}
+
+namespace {
+
+// The extension of a path's file name, lower-cased, without its dot; empty without one.
+std::string extensionOf(const std::string& path) {
+    const std::string_view name = platform::fileNamePart(path);
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos) return {};
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return extension;
+}
+
+// True when the path's extension is one of the formats; else the user is told which they are.
+bool refuseOtherFormats(const std::string& path, std::initializer_list<const char*> formats,
+                        const char* what) {
+    const std::string extension = extensionOf(path);
+    std::string names;
+    for (const char* format : formats) {
+        if (extension == format) return true;
+        names += std::string(names.empty() ? "" : ", ") + "." + format;
+    }
+    platform::showMessage(std::string(platform::fileNamePart(path)) + " : " + what + names + ".");
+    return false;
+}
+
+}  // namespace
+
+void loadObjectWithDialog() {
+    const auto path = chooseFile(FileDialogKind::object, false);
+    if (!path || !refuseOtherFormats(*path, {"o3d", "asc", "3df", "map"},
+                                     "un objet se charge depuis les formats "))
+        return;
+    g_scene.loadCurrentObject(*path);
+}
+
+void mergeObjectWithDialog() {
+    const auto path = chooseFile(FileDialogKind::object, false);
+    if (!path || !refuseOtherFormats(*path, {"o3d"}, "un objet se merge depuis le format ")) return;
+    g_scene.mergeCurrentObject(*path);
+}
+
+void saveObjectWithDialog() {
+    const CsceneModel* model = instanceModel(g_scene.current);
+    if (!model) return;
+    const auto path = chooseFile(FileDialogKind::object, true, safeFileName(model->nameView()));
+    if (!path || !refuseOtherFormats(*path, {"o3d", "asc"}, "un objet se sauve dans les formats "))
+        return;
+    g_scene.saveCurrentObject(*path);
+}
+
+void dumpObjects() {
+    const std::string folder = platform::resolvePath("TarvelDump");
+    std::error_code error;
+    std::filesystem::create_directory(folder, error);
+    if (!std::filesystem::is_directory(folder)) {
+        platform::showMessage(
+            "Impossible de cr\xE9"
+            "er le dossier " +
+            folder + " : " + (error ? error.message() : "un fichier porte ce nom") +
+            ". Aucun objet n'a \xE9t\xE9 sauv\xE9.");
+        return;
+    }
+    g_scene.dumpModels();
+}
+
+void savePlacementTextWithDialog() {
+    if (const auto path = chooseFile(FileDialogKind::text, true))
+        g_scene.exportPlacementText(*path, g_focusPoint);
 }

@@ -31,5 +31,17 @@ void saveRoom();
 void saveRoomWithDialog();
 void reloadBanks();
 
+// The single-object commands on the current instance's model. A file of a format the worker
+// cannot read or write is refused with a message naming the formats it takes.
+void loadObjectWithDialog();
+void mergeObjectWithDialog();
+// Proposes the model's name, made fit to be a file name.
+void saveObjectWithDialog();
+// Every model into the folder "TarvelDump" of the application folder, made first; when it
+// cannot be made (a file of that name, no permission) the user is told and nothing is dumped.
+void dumpObjects();
+// The placement text of the instances, measured from the focus point.
+void savePlacementTextWithDialog();
+
 // The last folder chosen in a file dialog.
 extern std::string g_lastDir;

@@ -12,50 +12,119 @@
 
 #include "editor/ChildWindows.h"
 #include "editor/CommandIds.h"
+#include "editor/Dialogs.h"
 #include "editor/EditorApp.h"
+#include "editor/Engine.h"
 #include "editor/FileCommands.h"
 #include "editor/InputHook.h"
+#include "editor/PaletteIcons.h"
 #include "editor/PropertySheet.h"
 #include "editor/RoomPalette.h"
+#include "engine/Pipeline3d.h"
 #include "platform/KeyCodes.h"
+#include "platform/Ui.h"
 #include "platform/qt/KeyStateFilter.h"
+#include "scene/RoomCharacters.h"
 #include "scene/Scene.h"
+#include "scene/SceneModel.h"
 
 CMainFrame* g_mainFrame = nullptr;
 
 namespace {
 
-struct PaletteButton {
+// The string table of the commands: the status-bar text, then after the line break the
+// tooltip. Commands without an entry show no status text.
+struct CommandText {
     int id;
-    const char* label;  // the status text; the tooltip is the same
+    const char* text;
+};
+const CommandText kCommandTexts[] = {
+    {ID_MODULE_PROPERTIES, "Propriétés\nPropriétés"},
+    {ID_FILE_LOAD, "Charger\nCharger"},
+    {ID_ROOM_ADD_CUBE, "Ajout Cube\nAjout Cube"},
+    {ID_ROOM_MOVE_CUBE, "Translation Cube\nTranslation Cube"},
+    {ID_FILE_NEW_SCENE, "Nouvelle scène\nNouvelle scène"},
+    {ID_ROOM_CAMERA, "Caméra\nCaméra"},
+    {ID_ROOM_SELECT_CUBE, "Select cube\nSelect cube"},
+    {ID_ROOM_INSTANCE, "Instance\nInstance"},
+    {ID_ROOM_SET_FLOOR, "Poser sol\nPoser sol"},
+    {ID_ROOM_SET_WALL, "Poser mur\nPoser mur"},
+    {ID_ROOM_SET_CEILING, "Poser plafond\nPoser plafond"},
+    {ID_ROOM_CLEAR_FLOOR, "Effacer sol\nEffacer sol"},
+    {ID_ROOM_CLEAR_WALL, "Effacer mur\nEffacer mur"},
+    {ID_ROOM_CLEAR_CEILING, "Effacer plafond\nEffacer plafond"},
+    {ID_ROOM_SELECT_TEXTURE, "Select texture\nSelect texture"},
+    {ID_ROOM_CLEAR_AUTOBLOCK, "Effacer AutoBlock\nEffacer AutoBlock"},
+    {ID_MODULE_RAYCAST, "Raycast\nRaycast"},
+    {ID_MODULE_RADIOSITY, "Radiosité\nRadiosité"},
+    {ID_FILE_RELOAD_BANKS, "recharger les banques en mémoire."},
+    {ID_FILE_SAVE, "Sauver\nSauver"},
 };
 
-// Room palette: the first twelve form one check group, then a separator and a push button.
-const PaletteButton kRoomButtons[] = {
-    {ID_ROOM_CAMERA, "Caméra"},
-    {ID_ROOM_SELECT_CUBE, "Select cube"},
-    {ID_ROOM_ADD_CUBE, "Ajout Cube"},
-    {ID_ROOM_MOVE_CUBE, "Translation Cube"},
-    {ID_ROOM_INSTANCE, "Instance"},
-    {ID_ROOM_SET_FLOOR, "Poser sol"},
-    {ID_ROOM_SET_WALL, "Poser mur"},
-    {ID_ROOM_SET_CEILING, "Poser plafond"},
-    {ID_ROOM_CLEAR_AUTOBLOCK, "Effacer AutoBlock"},
-    {ID_ROOM_CLEAR_FLOOR, "Effacer sol"},
-    {ID_ROOM_CLEAR_WALL, "Effacer mur"},
-    {ID_ROOM_CLEAR_CEILING, "Effacer plafond"},
-};
-const PaletteButton kSelectTexture = {ID_ROOM_SELECT_TEXTURE, "Select texture"};
+// The status text and the tooltip of a command; both empty without an entry.
+std::pair<QString, QString> textsOf(int id) {
+    for (const CommandText& entry : kCommandTexts) {
+        if (entry.id != id) continue;
+        const QStringList parts = QString::fromUtf8(entry.text).split('\n');
+        return {parts[0], parts.size() > 1 ? parts[1] : QString()};
+    }
+    return {};
+}
 
-const PaletteButton kModuleButtons[] = {
-    {ID_FILE_NEW_SCENE, "Nouvelle scène"},
-    {ID_FILE_LOAD, "Charger"},
-    {ID_FILE_SAVE, "Sauver"},
-    {0, nullptr},  // separator
-    {ID_MODULE_PROPERTIES, "Propriétés"},
-    {ID_MODULE_RAYCAST, "Raycast"},
-    {ID_MODULE_RADIOSITY, "Radiosité"},
+// Palette buttons in order; 0 is a separator. The room palette's buttons before its separator
+// form one check group.
+constexpr int kRoomButtons[] = {
+    ID_ROOM_CAMERA,
+    ID_ROOM_SELECT_CUBE,
+    ID_ROOM_ADD_CUBE,
+    ID_ROOM_MOVE_CUBE,
+    ID_ROOM_INSTANCE,
+    ID_ROOM_SET_FLOOR,
+    ID_ROOM_SET_WALL,
+    ID_ROOM_SET_CEILING,
+    ID_ROOM_CLEAR_AUTOBLOCK,
+    ID_ROOM_CLEAR_FLOOR,
+    ID_ROOM_CLEAR_WALL,
+    ID_ROOM_CLEAR_CEILING,
+    0,
+    ID_ROOM_SELECT_TEXTURE,
 };
+constexpr int kModuleButtons[] = {
+    ID_FILE_NEW_SCENE,    ID_FILE_LOAD,      ID_FILE_SAVE,        0,
+    ID_MODULE_PROPERTIES, ID_MODULE_RAYCAST, ID_MODULE_RADIOSITY,
+};
+
+// The items checked while their window, the sheet or their palette is visible.
+bool showsVisibility(int id) {
+    switch (id) {
+        case ID_MODULE_PROPERTIES:
+        case ID_WINDOW_MODELER:
+        case ID_WINDOW_TEXTURE:
+        case ID_WINDOW_PREVIEW:
+        case ID_WINDOW_SKEL:
+        case ID_TOOLS_ROOM_PALETTE:
+        case ID_TOOLS_MODULE_PALETTE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool visible(const QWidget* window) {
+    return window && window->isVisible();
+}
+
+// The posed character emptied: its parts and geometry freed, the Skel window told.
+void emptyPosedCharacter() {
+    roomCharacters().emptyPosedCharacter();
+    if (g_skelWnd) g_skelWnd->requestRedraw();
+}
+
+// A Yes/No question with the question icon; true on Yes.
+bool confirm(const char* question) {
+    return platform::ui().messageBox(question, platform::kDefaultTitle, platform::Buttons::yesNo,
+                                     platform::Icon::question) == platform::Answer::yes;
+}
 
 HookEvent keyEvent(QKeyEvent* event, bool down) {
     const int key = platform::keyCodeOf(*event);
@@ -90,6 +159,7 @@ CMainFrame::CMainFrame() : mdiArea_(new QMdiArea), progressPane_(new QLabel) {
 QAction* CMainFrame::addCommand(QMenu* menu, int id, const char* text) {
     QAction* item = menu->addAction(QString::fromUtf8(text));
     item->setData(id);
+    item->setStatusTip(textsOf(id).first);
     connect(item, &QAction::triggered, this, [this, id] { runCommand(id); });
     return item;
 }
@@ -101,105 +171,142 @@ QAction* CMainFrame::action(int id) const {
 }
 
 void CMainFrame::createMenus() {
-    QMenu* file = menuBar()->addMenu("&Fichier");
-    addCommand(file, ID_FILE_NEW, "&Nouveau");
-    addCommand(file, ID_FILE_NEW_SCENE, "N&ouvelle Scène");
-    file->addSeparator();
-    addCommand(file, ID_FILE_LOAD, "&Charger...");
-    QAction* save = addCommand(file, ID_FILE_SAVE, "&Sauver");
-    addCommand(file, ID_FILE_SAVE_AS, "S&auver sous...");
-    file->addSeparator();
-    addCommand(file, ID_FILE_LOAD_OBJECT, "C&harger objet...");
-    addCommand(file, ID_FILE_MERGE_OBJECT, "&Merger objet...");
-    addCommand(file, ID_FILE_SAVE_OBJECT, "Sa&uver objet...");
-    addCommand(file, ID_FILE_DUMP_OBJECTS, "&Dumper les objets...");
-    file->addSeparator();
-    addCommand(file, ID_FILE_IMPORT_E3D, "&Importer e3d...");  // never built: always greyed
-    addCommand(file, ID_FILE_RELOAD_BANKS, "Charger &banques");
-    file->addSeparator();
-    addCommand(file, ID_FILE_SAVE_CUSTOM, "Sauver Cus&tom...");
-    file->addSeparator();
-    addCommand(file, ID_FILE_EXIT, "E&xit");
-    connect(file, &QMenu::aboutToShow, this,
-            [this, save] { save->setEnabled(commandBuilt(ID_FILE_SAVE) && roomHasName()); });
+    struct Item {
+        int id;  // 0: a separator
+        const char* label;
+    };
+    struct Menu {
+        const char* title;
+        std::vector<Item> items;
+    };
+    const Menu menus[] = {
+        {"&Fichier",
+         {{ID_FILE_NEW, "&Nouveau"},
+          {ID_FILE_NEW_SCENE, "N&ouvelle Scène"},
+          {0, nullptr},
+          {ID_FILE_LOAD, "&Charger..."},
+          {ID_FILE_SAVE, "&Sauver"},
+          {ID_FILE_SAVE_AS, "S&auver sous..."},
+          {0, nullptr},
+          {ID_FILE_LOAD_OBJECT, "C&harger objet..."},
+          {ID_FILE_MERGE_OBJECT, "&Merger objet..."},
+          {ID_FILE_SAVE_OBJECT, "Sa&uver objet..."},
+          {ID_FILE_DUMP_OBJECTS, "&Dumper les objets..."},
+          {0, nullptr},
+          {ID_FILE_IMPORT_E3D, "&Importer e3d..."},
+          {ID_FILE_RELOAD_BANKS, "Charger &banques"},
+          {0, nullptr},
+          {ID_FILE_SAVE_CUSTOM, "Sauver Cus&tom..."},
+          {0, nullptr},
+          {ID_FILE_EXIT, "E&xit"}}},
+        {"&Module",
+         {{ID_MODULE_PROPERTIES, "&Propriétés"},
+          {ID_MODULE_RAYCAST, "&Ray cast"},
+          {ID_MODULE_RADIOSITY, "R&adiosité"},
+          {ID_MODULE_GENERATE, "&Génération"}}},
+        {"&Fe&nêtre",
+         {{ID_WINDOW_MODELER, "&Modeleur"},
+          {ID_WINDOW_TEXTURE, "&Texture"},
+          {ID_WINDOW_PREVIEW, "&Preview"},
+          {ID_WINDOW_SKEL, "&Skel"},
+          {0, nullptr},
+          {ID_WINDOW_CASCADE, "&Réorganiser"},
+          {ID_WINDOW_TILE_HORZ, "Fractionner &horizontalement"},
+          {ID_WINDOW_TILE_VERT, "Fractionner &Verticalement"}}},
+        {"&Outils",
+         {{ID_TOOLS_ROOM_PALETTE, "Palette &Room"},
+          {ID_TOOLS_MODULE_PALETTE, "Palette &Module"},
+          {ID_TOOLS_BANK_LIST, "Liste des Banques"},
+          {ID_TOOLS_REMAP_GLOBAL, "Remap Global..."},
+          {ID_TOOLS_REFRESH_MEMBERS, "Refresh Members"},
+          {ID_TOOLS_FILTER, "Filtrage..."}}},
+    };
+    for (const Menu& m : menus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.title));
+        for (const Item& item : m.items) {
+            if (!item.id) {
+                menu->addSeparator();
+                continue;
+            }
+            addCommand(menu, item.id, item.label)->setCheckable(showsVisibility(item.id));
+        }
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(menu); });
+    }
+}
 
-    QMenu* module = menuBar()->addMenu("&Module");
-    QAction* properties = addCommand(module, ID_MODULE_PROPERTIES, "&Propriétés");
-    properties->setCheckable(true);
-    addCommand(module, ID_MODULE_RAYCAST, "&Ray cast");
-    addCommand(module, ID_MODULE_RADIOSITY, "R&adiosité");
-    addCommand(module, ID_MODULE_GENERATE, "&Génération");
-    connect(module, &QMenu::aboutToShow, this,
-            [properties] { properties->setChecked(g_propSheet && g_propSheet->isVisible()); });
+void CMainFrame::updateMenu(QMenu* menu) {
+    for (QAction* item : menu->actions()) {
+        const int id = item->data().toInt();
+        if (!id) continue;
+        const CommandState state = commandState(id);
+        item->setEnabled(state.enabled);
+        if (item->isCheckable()) item->setChecked(state.checked);
+    }
+}
 
-    QMenu* window = menuBar()->addMenu("&Fe&nêtre");
-    QAction* modeler = addCommand(window, ID_WINDOW_MODELER, "&Modeleur");
-    QAction* texture = addCommand(window, ID_WINDOW_TEXTURE, "&Texture");
-    QAction* preview = addCommand(window, ID_WINDOW_PREVIEW, "&Preview");
-    QAction* skel = addCommand(window, ID_WINDOW_SKEL, "&Skel");
-    window->addSeparator();
-    addCommand(window, ID_WINDOW_CASCADE, "&Réorganiser");
-    addCommand(window, ID_WINDOW_TILE_HORZ, "Fractionner &horizontalement");
-    addCommand(window, ID_WINDOW_TILE_VERT, "Fractionner &Verticalement");
-    for (QAction* item : {modeler, texture, preview, skel}) item->setCheckable(true);
-    connect(window, &QMenu::aboutToShow, this, [=] {
-        modeler->setChecked(g_modelerWnd && g_modelerWnd->isVisible());
-        texture->setChecked(g_textureWnd && g_textureWnd->isVisible());
-        preview->setChecked(g_previewWnd && g_previewWnd->isVisible());
-        skel->setChecked(g_skelWnd && g_skelWnd->isVisible());
-    });
-
-    QMenu* tools = menuBar()->addMenu("&Outils");
-    QAction* roomPalette = addCommand(tools, ID_TOOLS_ROOM_PALETTE, "Palette &Room");
-    QAction* modulePalette = addCommand(tools, ID_TOOLS_MODULE_PALETTE, "Palette &Module");
-    addCommand(tools, ID_TOOLS_BANK_LIST, "Liste des Banques");
-    addCommand(tools, ID_TOOLS_REMAP_GLOBAL, "Remap Global...");
-    addCommand(tools, ID_TOOLS_REFRESH_MEMBERS, "Refresh Members");
-    addCommand(tools, ID_TOOLS_FILTER, "Filtrage...");
-    roomPalette->setCheckable(true);
-    modulePalette->setCheckable(true);
-    connect(tools, &QMenu::aboutToShow, this, [=, this] {
-        roomPalette->setChecked(roomPalette_ && roomPalette_->isVisible());
-        modulePalette->setChecked(modulePalette_ && modulePalette_->isVisible());
-    });
+CMainFrame::CommandState CMainFrame::commandState(int id) {
+    if (!commandBuilt(id)) return {false, false};
+    const CsceneModel* model = instanceModel(g_scene.current);
+    switch (id) {
+        case ID_FILE_SAVE:
+            return {roomHasName(), false};
+        case ID_FILE_LOAD_OBJECT:
+            return {model && model->name[0] != '!' && model->name[0] != '+', false};
+        case ID_FILE_SAVE_OBJECT:
+            return {model != nullptr, false};
+        case ID_MODULE_PROPERTIES:
+            return {true, visible(g_propSheet)};
+        case ID_WINDOW_MODELER:
+            return {true, visible(g_modelerWnd)};
+        case ID_WINDOW_TEXTURE:
+            return {true, visible(g_textureWnd)};
+        case ID_WINDOW_PREVIEW:
+            return {true, visible(g_previewWnd)};
+        case ID_WINDOW_SKEL:
+            return {true, visible(g_skelWnd)};
+        case ID_TOOLS_ROOM_PALETTE:
+            return {true, visible(roomPalette_)};
+        case ID_TOOLS_MODULE_PALETTE:
+            return {true, visible(modulePalette_)};
+        default:
+            return {true, false};
+    }
 }
 
 void CMainFrame::createPalettes() {
+    const auto fill = [this](QToolBar* palette, const auto& buttons, QActionGroup* group) {
+        for (const int id : buttons) {
+            if (!id) {
+                palette->addSeparator();
+                group = nullptr;  // the check group ends at the separator
+                continue;
+            }
+            const auto [status, tooltip] = textsOf(id);
+            QAction* button = palette->addAction(paletteIcon(id), tooltip);
+            button->setData(id);
+            button->setToolTip(tooltip);
+            button->setStatusTip(status);
+            if (group) {
+                button->setCheckable(true);
+                group->addAction(button);
+            }
+            connect(button, &QAction::triggered, this, [this, id] { runCommand(id); });
+        }
+    };
     roomPalette_ = new QToolBar("Palette Room", this);
     roomPalette_->setObjectName("roomPalette");
     roomTools_ = new QActionGroup(this);
     roomTools_->setExclusive(true);
-    for (const PaletteButton& button : kRoomButtons) {
-        QAction* item = roomPalette_->addAction(QString::fromUtf8(button.label));
-        item->setData(button.id);
-        item->setCheckable(true);
-        item->setToolTip(QString::fromUtf8(button.label));
-        item->setStatusTip(QString::fromUtf8(button.label));
-        roomTools_->addAction(item);
-        connect(item, &QAction::triggered, this, [this, id = button.id] { runCommand(id); });
-    }
+    fill(roomPalette_, kRoomButtons, roomTools_);
     roomTools_->actions().first()->setChecked(true);
-    roomPalette_->addSeparator();
-    QAction* selectTexture = roomPalette_->addAction(QString::fromUtf8(kSelectTexture.label));
-    selectTexture->setData(kSelectTexture.id);
-    connect(selectTexture, &QAction::triggered, this,
-            [this] { runCommand(ID_ROOM_SELECT_TEXTURE); });
     addToolBar(Qt::TopToolBarArea, roomPalette_);
 
     modulePalette_ = new QToolBar("Palette Module", this);
     modulePalette_->setObjectName("modulePalette");
-    for (const PaletteButton& button : kModuleButtons) {
-        if (!button.label) {
-            modulePalette_->addSeparator();
-            continue;
-        }
-        QAction* item = modulePalette_->addAction(QString::fromUtf8(button.label));
-        item->setData(button.id);
-        item->setToolTip(QString::fromUtf8(button.label));
-        item->setStatusTip(QString::fromUtf8(button.label));
-        connect(item, &QAction::triggered, this, [this, id = button.id] { runCommand(id); });
-    }
+    fill(modulePalette_, kModuleButtons, nullptr);
     addToolBar(Qt::LeftToolBarArea, modulePalette_);
+    for (QToolBar* palette : {roomPalette_, modulePalette_})
+        palette->setIconSize(QSize(kPaletteIconSize, kPaletteIconSize));
     greyUnbuiltCommands();
 }
 
@@ -216,16 +323,30 @@ void CMainFrame::onWindowToggle(QWidget* window) {
 
 std::function<void()> CMainFrame::handlerOf(int id) {
     switch (id) {
-        case ID_FILE_EXIT:
-            return [this] { close(); };
+        case ID_FILE_NEW:
+            return [this] { onFileNew(); };
+        case ID_FILE_NEW_SCENE:
+            return [this] { onFileNewScene(); };
         case ID_FILE_LOAD:
             return [this] { onFileLoad(); };
         case ID_FILE_SAVE:
             return [this] { onFileSave(); };
         case ID_FILE_SAVE_AS:
             return [this] { onFileSaveAs(); };
+        case ID_FILE_LOAD_OBJECT:
+            return loadObjectWithDialog;
+        case ID_FILE_MERGE_OBJECT:
+            return mergeObjectWithDialog;
+        case ID_FILE_SAVE_OBJECT:
+            return saveObjectWithDialog;
+        case ID_FILE_DUMP_OBJECTS:
+            return dumpObjects;
         case ID_FILE_RELOAD_BANKS:
             return reloadBanks;
+        case ID_FILE_SAVE_CUSTOM:
+            return savePlacementTextWithDialog;
+        case ID_FILE_EXIT:
+            return [this] { onFileExit(); };
         case ID_MODULE_PROPERTIES:
             return [] {
                 if (g_propSheet) g_propSheet->toggle();
@@ -247,14 +368,25 @@ std::function<void()> CMainFrame::handlerOf(int id) {
         case ID_WINDOW_CASCADE:
             return [this] { mdiArea_->cascadeSubWindows(); };
         case ID_WINDOW_TILE_HORZ:
+            return [this] { onWindowTile(true); };
         case ID_WINDOW_TILE_VERT:
-            return [this] { mdiArea_->tileSubWindows(); };
+            return [this] { onWindowTile(false); };
         case ID_TOOLS_ROOM_PALETTE:
             return [this] { onWindowToggle(roomPalette_); };
         case ID_TOOLS_MODULE_PALETTE:
             return [this] { onWindowToggle(modulePalette_); };
         case ID_TOOLS_BANK_LIST:
             return [] { g_app->onToolsBankList(); };
+        case ID_TOOLS_REMAP_GLOBAL:
+            return [this] { onToolsRemapGlobal(); };
+        case ID_TOOLS_REFRESH_MEMBERS:
+            return [this] { onToolsRefreshMembers(); };
+        case ID_TOOLS_FILTER:
+            return [this] { onToolsFilter(); };
+        case ID_ROOM_INSTANCE:
+        case ID_ROOM_SELECT_TEXTURE:
+            // These buttons choose no tool: pressing one changes nothing.
+            return [] {};
         default:
             if (isRoomPaletteTool(id)) return [id] { runRoomPaletteCommand(id); };
             return {};
@@ -278,6 +410,18 @@ void CMainFrame::greyUnbuiltCommands() {
     }
 }
 
+void CMainFrame::onFileNew() {
+    if (!confirm("Voulez-vous vraiment tout effacer?")) return;
+    g_scene.resetAll();
+    emptyPosedCharacter();
+}
+
+void CMainFrame::onFileNewScene() {
+    if (!confirm("Effacer la sc\xE8ne?")) return;
+    g_scene.clearGenerated();
+    emptyPosedCharacter();
+}
+
 void CMainFrame::onFileLoad() {
     loadRoomWithDialog();
 }
@@ -287,6 +431,12 @@ void CMainFrame::onFileSave() {
 void CMainFrame::onFileSaveAs() {
     saveRoomWithDialog();
 }
+
+void CMainFrame::onFileExit() {
+    // As the close box does, once the command's own call has returned.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
 void CMainFrame::onModuleGenerate() {
     g_scene.generateLevel();
 }
@@ -296,6 +446,42 @@ void CMainFrame::onModuleLighting(int mode) {
     if (!g_previewWnd) return;
     g_previewWnd->show();
     mdiArea_->setActiveSubWindow(g_previewWnd);
+}
+
+void CMainFrame::onWindowTile(bool horizontal) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : mdiArea_->subWindowList())
+        if (window->isVisible() && !window->isMinimized()) windows << window;
+    const QRect area = mdiArea_->viewport()->rect();
+    const auto count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized()) window->showNormal();
+        const int length = horizontal ? area.height() : area.width();
+        const int from = length * i / count, to = length * (i + 1) / count;
+        window->setGeometry(horizontal ? QRect(0, from, area.width(), to - from)
+                                       : QRect(from, 0, to - from, area.height()));
+    }
+}
+
+void CMainFrame::onToolsRemapGlobal() {
+    CbankRemapDlg dialog;
+    if (editorDialogs().bankRemap(dialog)) g_scene.remapBank(dialog.sourceBank, dialog.targetBank);
+}
+
+void CMainFrame::onToolsRefreshMembers() {
+    CroomCharacters& characters = roomCharacters();
+    characters.rebuildMembers();
+    characters.rebuildPosedCharacter();
+    if (g_skelWnd) g_skelWnd->requestRedraw();
+}
+
+void CMainFrame::onToolsFilter() {
+    CbankFilterDlg dialog;
+    const int bank = editorDialogs().bankFilter(dialog) ? dialog.bank : -1;
+    if (g_pipeline) g_pipeline->faceQueue().setFaceGroupFilter(bank);
+    for (CviewWindow* view : std::initializer_list<CviewWindow*>{g_modelerWnd, g_previewWnd})
+        if (view) view->setRedraw();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -25,23 +25,41 @@ public:
     QAction* action(int id) const;
 
     void createPalettes();
-    // Runs a command as the menu or a palette button would.
+    // Runs a command by its id, as the menu, a palette button or a voice command does: the one
+    // dispatch of every command, which needs no menu open.
     void runCommand(int id);
     // Whether the command's work is built: the menu items and palette buttons of the others are
     // greyed, so that nothing pretends to work.
     bool commandBuilt(int id);
+    // What a menu item shows when its menu opens: whether it may be chosen now, and whether it
+    // is checked (a window, the sheet or a palette that is visible).
+    struct CommandState {
+        bool enabled;
+        bool checked;
+    };
+    CommandState commandState(int id);
     // Shows a button of the room palette's check group pressed, without running its command.
     void checkRoomButton(int id);
 
+    void onFileNew();
+    void onFileNewScene();
     void onFileLoad();
     void onFileSave();
     void onFileSaveAs();
+    // Exit: the window closes as by its close box, once the command has returned.
+    void onFileExit();
     // A new random level in place of the generated content.
     void onModuleGenerate();
     void onWindowToggle(QWidget* window);
     // The lighting commands: the scene lit by ray cast (0) or radiosity (1), then the Preview
     // shown and made the active view.
     void onModuleLighting(int mode);
+    // The visible view windows stacked as full-width rows (horizontal) or set side by side as
+    // full-height columns (vertical).
+    void onWindowTile(bool horizontal);
+    void onToolsRemapGlobal();
+    void onToolsRefreshMembers();
+    void onToolsFilter();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,6 +70,8 @@ protected:
 
 private:
     void createMenus();
+    // Each item of the menu takes its state from commandState.
+    void updateMenu(QMenu* menu);
     QAction* addCommand(QMenu* menu, int id, const char* text);
     // What the command does; nothing for a command whose work is not built yet.
     std::function<void()> handlerOf(int id);

@@ -10,6 +10,8 @@ public:
     virtual void rebuildMembers() {}
     // The posed character is built again from the current lists.
     virtual void rebuildPosedCharacter() {}
+    // The posed character is emptied: no parts, no geometry.
+    virtual void emptyPosedCharacter() {}
     // The Skel window leaves animation mode (when it exists).
     virtual void leaveAnimation() {}
     // No skeleton is active any more.

@@ -93,7 +93,9 @@ int Cscene::exportPlacementText(std::string_view path, const Cvector3& focus) {
     });
     if (!written) return 0;
     // Each model the text names is written beside it, under a name that stays in the folder.
-    for (const UsedModel& u : used) u.model->mesh.saveO3d(safeFileName(u.name));
+    const std::string_view folder = path.substr(0, path.find_last_of("/\\") + 1);
+    for (const UsedModel& u : used)
+        u.model->mesh.saveO3d(std::string(folder) + safeFileName(u.name));
     return 1;
 }
 

@@ -237,12 +237,12 @@ TEST_F(EditorApp, CommandsWhoseWorkIsNotBuiltAreGreyed) {
         EXPECT_EQ(item->isEnabled(), g_mainFrame->commandBuilt(id)) << id;
     }
     EXPECT_GT(items, 40);
-    for (int built : {ID_FILE_LOAD, ID_FILE_SAVE_AS, ID_FILE_EXIT, ID_MODULE_PROPERTIES,
-                      ID_WINDOW_TEXTURE, ID_TOOLS_BANK_LIST, ID_ROOM_SET_WALL})
+    for (int built :
+         {ID_FILE_LOAD, ID_FILE_SAVE_AS, ID_FILE_EXIT, ID_MODULE_PROPERTIES, ID_WINDOW_TEXTURE,
+          ID_TOOLS_BANK_LIST, ID_ROOM_SET_WALL, ID_ROOM_INSTANCE, ID_ROOM_SELECT_TEXTURE})
         EXPECT_TRUE(g_mainFrame->commandBuilt(built)) << built;
-    // Never built, and buttons that do nothing.
-    for (int greyed : {ID_FILE_IMPORT_E3D, ID_ROOM_INSTANCE, ID_ROOM_SELECT_TEXTURE})
-        EXPECT_FALSE(g_mainFrame->commandBuilt(greyed)) << greyed;
+    // Never built.
+    EXPECT_FALSE(g_mainFrame->commandBuilt(ID_FILE_IMPORT_E3D));
     // Every page is built.
     for (int page = 0; page < g_propSheet->pages()->count(); ++page)
         EXPECT_TRUE(g_propSheet->pages()->isTabEnabled(page)) << page;
