@@ -32,6 +32,8 @@ std::string toBytes(const QString& text) {
 struct View {
     explicit View(const char* title) : dialog(g_mainFrame), layout(new QVBoxLayout(&dialog)) {
         dialog.setWindowTitle(QString::fromUtf8(title));
+        // Wide enough for the longest text on one line.
+        dialog.setMinimumWidth(360);
     }
     void text(const char* words) {
         auto* label = new QLabel(QString::fromUtf8(words));

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include "editor/ChildWindows.h"
@@ -114,10 +115,12 @@ bool visible(const QWidget* window) {
     return window && window->isVisible();
 }
 
-// The posed character emptied: its parts and geometry freed, the Skel window told.
-void emptyPosedCharacter() {
+// After the scene was emptied: the posed character is emptied too (its parts and geometry
+// freed), and the Skel window and the Preview, whose lit room went with the scene, drawn again.
+void showClearedScene() {
     roomCharacters().emptyPosedCharacter();
     if (g_skelWnd) g_skelWnd->requestRedraw();
+    if (g_previewWnd) g_previewWnd->setRedraw();
 }
 
 // A Yes/No question with the question icon; true on Yes.
@@ -366,7 +369,7 @@ std::function<void()> CMainFrame::handlerOf(int id) {
         case ID_WINDOW_SKEL:
             return [this] { onWindowToggle(g_skelWnd); };
         case ID_WINDOW_CASCADE:
-            return [this] { mdiArea_->cascadeSubWindows(); };
+            return [this] { onWindowCascade(); };
         case ID_WINDOW_TILE_HORZ:
             return [this] { onWindowTile(true); };
         case ID_WINDOW_TILE_VERT:
@@ -413,13 +416,13 @@ void CMainFrame::greyUnbuiltCommands() {
 void CMainFrame::onFileNew() {
     if (!confirm("Voulez-vous vraiment tout effacer?")) return;
     g_scene.resetAll();
-    emptyPosedCharacter();
+    showClearedScene();
 }
 
 void CMainFrame::onFileNewScene() {
     if (!confirm("Effacer la sc\xE8ne?")) return;
     g_scene.clearGenerated();
-    emptyPosedCharacter();
+    showClearedScene();
 }
 
 void CMainFrame::onFileLoad() {
@@ -448,15 +451,36 @@ void CMainFrame::onModuleLighting(int mode) {
     mdiArea_->setActiveSubWindow(g_previewWnd);
 }
 
-void CMainFrame::onWindowTile(bool horizontal) {
+QList<QMdiSubWindow*> CMainFrame::arrangedWindows() const {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* window : mdiArea_->subWindowList())
-        if (window->isVisible() && !window->isMinimized()) windows << window;
+        if (window->isVisible() && !window->isMinimized()) {
+            if (window->isMaximized()) window->showNormal();
+            windows << window;
+        }
+    return windows;
+}
+
+void CMainFrame::onWindowCascade() {
+    // Each window three quarters of the area, one title bar lower and further right than the one
+    // before, the active one in front.
+    const QList<QMdiSubWindow*> windows = arrangedWindows();
+    const QRect area = mdiArea_->viewport()->rect();
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    const QSize size(area.width() * 3 / 4, area.height() * 3 / 4);
+    for (int i = 0; i < int(windows.size()); ++i) {
+        windows[i]->setGeometry(QRect(QPoint(i * step, i * step), size));
+        windows[i]->raise();
+    }
+    if (QMdiSubWindow* active = mdiArea_->activeSubWindow()) active->raise();
+}
+
+void CMainFrame::onWindowTile(bool horizontal) {
+    const QList<QMdiSubWindow*> windows = arrangedWindows();
     const QRect area = mdiArea_->viewport()->rect();
     const auto count = int(windows.size());
     for (int i = 0; i < count; ++i) {
         QMdiSubWindow* window = windows[i];
-        if (window->isMaximized()) window->showNormal();
         const int length = horizontal ? area.height() : area.width();
         const int from = length * i / count, to = length * (i + 1) / count;
         window->setGeometry(horizontal ? QRect(0, from, area.width(), to - from)

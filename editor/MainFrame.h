@@ -9,6 +9,7 @@ class CviewWindow;
 class QActionGroup;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QToolBar;
 
 // The main window: the MDI area with the four view windows, the menus, the status bar with its
@@ -57,6 +58,8 @@ public:
     // The visible view windows stacked as full-width rows (horizontal) or set side by side as
     // full-height columns (vertical).
     void onWindowTile(bool horizontal);
+    // The visible view windows overlapping down and to the right, each of the same size.
+    void onWindowCascade();
     void onToolsRemapGlobal();
     void onToolsRefreshMembers();
     void onToolsFilter();
@@ -76,6 +79,8 @@ private:
     // What the command does; nothing for a command whose work is not built yet.
     std::function<void()> handlerOf(int id);
     void greyUnbuiltCommands();
+    // The visible, not minimised view windows, each back at its normal size, in creation order.
+    QList<QMdiSubWindow*> arrangedWindows() const;
 
     QMdiArea* mdiArea_;
     QLabel* progressPane_;

@@ -418,6 +418,15 @@ TEST_F(MainFrame, LightingShowsThePreviewAndTilingGivesRowsOrColumns) {
         }
         EXPECT_EQ(covered, horizontal ? area.height() : area.width());
     }
+    // Cascaded: each the same size, each a step further down and right than the one before.
+    g_mainFrame->runCommand(ID_WINDOW_CASCADE);
+    for (size_t i = 1; i < windows.size(); ++i) {
+        const QRect before = windows[i - 1]->geometry(), r = windows[i]->geometry();
+        EXPECT_EQ(r.size(), before.size());
+        EXPECT_GT(r.size().width(), area.width() / 2);
+        EXPECT_EQ(r.left() - before.left(), r.top() - before.top());
+        EXPECT_GT(r.top(), before.top());
+    }
 }
 
 TEST_F(MainFrame, RemapAndFilterTakeTheDialogsNumbers) {
