@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScrollBar>
 
 #include "editor/ViewWidget.h"
@@ -26,6 +27,18 @@ CviewWindow::CviewWindow(const QString& title, int clientWidth, int clientHeight
     }
     setAttribute(Qt::WA_DeleteOnClose, false);
     view_->resize(clientWidth, clientHeight);
+    keepCtrlLettersForTheEditor();
+}
+
+void CviewWindow::keepCtrlLettersForTheEditor() {
+    // The toolkit gives a child window's Close the desktop's Close keys, Ctrl+W among them; the
+    // editors use Ctrl+letters (Ctrl+W selects every vertex), so only Ctrl+F4 closes a child.
+    if (!systemMenu()) return;
+    for (QAction* action : systemMenu()->actions()) {
+        const QList<QKeySequence> keys = action->shortcuts();
+        if (keys.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    }
 }
 
 void CviewWindow::setClientSize(int width, int height) {

@@ -48,6 +48,7 @@ protected:
     int clientHeight_;
 
 private:
+    void keepCtrlLettersForTheEditor();
     CviewWidget* view_;
     QScrollBar* scrollBar_ = nullptr;
     bool redraw_ = false;

@@ -390,3 +390,12 @@ TEST_F(ViewWindows, ThePreviewShowsFogUntilTheRoomIsLit) {
     EXPECT_EQ(view_fixture::overlayTexts(), std::vector<std::string>{"[Preview] S:1 V:4"});
     platform::setTextContextFactory(nullptr);
 }
+
+TEST_F(ViewWindows, CtrlWIsTheModelersKeyNotAWindowClose) {
+    // The child windows' own menus must not take the editors' Ctrl+letter keys.
+    g_mainFrame->mdiArea()->setActiveSubWindow(g_modelerWnd);
+    g_modelerWnd->view()->setFocus();
+    QTest::keyClick(g_modelerWnd->view(), Qt::Key_W, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(g_modelerWnd->isVisible());
+}
