@@ -39,6 +39,7 @@ void CsoftRenderer::setThreadCount(int n) {
     finish();
     pool_.reset();
     pool_ = std::make_unique<CbandPool>(static_cast<CbandWork&>(*this), threadsFor(n));
+    knownDone_ = 0;
     setBandsForClip();
 }
 
@@ -153,9 +154,15 @@ int CsoftRenderer::bandRows(int band, int& end) const {
 
 CsoftRenderer::Command& CsoftRenderer::nextCommand() {
     // The slot is free once every band has run the command that used it last.
-    if (recorded_ >= kRingSize && pool_->doneByAll() <= recorded_ - kRingSize) {
-        pool_->publish(recorded_);
-        pool_->waitUntilDone(recorded_ - kRingSize + 1);
+    // Every band's count is read only when the commands known to be done no longer free the
+    // slot: reading them at every command costs a cache miss a band.
+    if (recorded_ >= kRingSize && knownDone_ <= recorded_ - kRingSize) {
+        knownDone_ = pool_->doneByAll();
+        if (knownDone_ <= recorded_ - kRingSize) {
+            pool_->publish(recorded_);
+            pool_->waitUntilDone(recorded_ - kRingSize + 1);
+            knownDone_ = pool_->doneByAll();
+        }
     }
     return ring_[recorded_ % kRingSize];
 }

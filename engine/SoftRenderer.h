@@ -288,7 +288,9 @@ private:
 
     // Commands wait in a ring until every band has run them.
     static constexpr int kRingSize = 4096;
-    static constexpr int kPublishEvery = 32;
+    // Published in batches: each one sends every band through it, mostly to skip commands of other
+    // bands, and hands bands between threads; batches of 32 cost more than early drawing saved.
+    static constexpr int kPublishEvery = 256;
     std::unique_ptr<Command[]> ring_;
     // Each command's rows apart, so that a band skips the commands of other bands quickly.
     struct RowSpan {
@@ -296,6 +298,7 @@ private:
     };
     std::unique_ptr<RowSpan[]> ringRows_;
     int64_t recorded_ = 0;
+    int64_t knownDone_ = 0;  // commands every band had run when last asked
     std::unique_ptr<Triangle[]> deferred_;
     int deferredCount_ = 0;
     std::unique_ptr<BandCount[]> bandSpans_;
