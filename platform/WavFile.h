@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/File.h"
 
 namespace platform {
 
@@ -19,7 +20,7 @@ public:
     size_t remaining() const { return remaining_; }
 
 private:
-    std::ifstream file_;
+    File file_;
     size_t remaining_ = 0;  // samples
 };
 

@@ -1,5 +1,6 @@
 // The speech layer without a recogniser: the command grammar, WAV input, messages by handle.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -142,6 +143,11 @@ TEST(WavFile, ReadsSixteenKilohertzMonoAndRefusesTheRest) {
     EXPECT_EQ(readWavSamples(path), (std::vector<int16_t>{1, 2, 3}));
     WavFile missing;
     EXPECT_EQ(missing.open(folder.file("none.wav")), SM_RC_AUDIO_FILE_UNUSABLE);
+    // A pipe named as the input is refused at once, not waited on for a writer.
+    const std::string pipe = folder.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    WavFile fromPipe;
+    EXPECT_EQ(fromPipe.open(pipe), SM_RC_AUDIO_FILE_UNUSABLE);
 }
 
 TEST(SpeechMessages, KeptByHandleUntilReceivedOnce) {
