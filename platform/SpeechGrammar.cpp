@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
+#include "platform/File.h"
 #include "platform/Speech.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::streamoff kLargestGrammar = 1 << 20;
+constexpr int64_t kLargestGrammar = 1 << 20;
 constexpr int32_t kLargestNumber = 1 << 20;
 
 // Tokens: words, <rule names>, {tags}, and the punctuation = | ; and the header's text.
@@ -183,19 +183,13 @@ int parseSpeechGrammar(const std::string& text, SpeechGrammar& grammar, std::str
 }
 
 int readSpeechGrammar(const std::string& path, SpeechGrammar& grammar, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (file) file.seekg(0, std::ios::end);
-    const std::streamoff size = file ? std::streamoff(file.tellg()) : -1;
-    if (!file || size < 0 || size > kLargestGrammar) {
+    File file;
+    if (!file.open(path, File::Mode::read) || file.length() > kLargestGrammar) {
         if (error) *error = "cannot read " + path;
         return SM_RC_GRAMMAR_UNREADABLE;
     }
-    file.seekg(0);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (!file.read(text.data(), size)) {
-        if (error) *error = "cannot read " + path;
-        return SM_RC_GRAMMAR_UNREADABLE;
-    }
+    std::string text(static_cast<size_t>(file.length()), '\0');
+    file.read(text.data(), text.size());
     return parseSpeechGrammar(text, grammar, error);
 }
 
