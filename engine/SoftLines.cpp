@@ -47,19 +47,15 @@ void CsoftRenderer::putPixel(int x, int y, uint16_t pixel) {
     if (!clipOrigin_ || x < 0 || x > maxX_ || y < 0 || y > maxY_) return;
     Command& command = nextCommand();
     command.type = CommandType::pixel;
-    command.top = y;
-    command.bottom = y + 1;
     command.pixel = {x, y, pixel};
-    submit();
+    submit(y, y + 1);
 }
 
 void CsoftRenderer::recordLine(const Line& line, int top, int bottom) {
     Command& command = nextCommand();
     command.type = CommandType::line;
-    command.top = top;
-    command.bottom = bottom;
     command.line = line;
-    submit();
+    submit(top, bottom);
 }
 
 void CsoftRenderer::drawFlatLine(uint32_t, Cpoint2 from, Cpoint2 to, Ccolour colour) {

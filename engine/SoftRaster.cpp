@@ -67,6 +67,37 @@ CsoftRenderer::DepthPlane planeThrough(const PlanePoint& a, const PlanePoint& b,
     return plane;
 }
 
+// A triangle's corners in the set-up's order: A the highest (the first of equal ones), then B
+// and C in winding order; whether the left edge A->C is the long one (the right edge bends at B);
+// and its area, twice over. P is anything with int64_t x and y relative to the clip rectangle.
+template <class P>
+struct Outline {
+    const P *A, *B, *C, *lowest;
+    bool longLeft;
+    float area;
+};
+
+// False when the triangle draws nothing: no rows inside the clip rectangle's, or (testsArea) not
+// clockwise or too thin. Recording and set-up both ask it, so that they agree.
+template <class P>
+bool outline(const P* corners, bool testsArea, int64_t maxY, Outline<P>& o) {
+    int top = 0;
+    if (corners[1].y < corners[top].y) top = 1;
+    if (corners[2].y < corners[top].y) top = 2;
+    const P& A = corners[top];
+    const P& B = corners[(top + 1) % 3];
+    const P& C = corners[(top + 2) % 3];
+    o.A = &A;
+    o.B = &B;
+    o.C = &C;
+    o.longLeft = C.y > B.y;
+    o.lowest = o.longLeft ? &C : &B;
+    if (o.lowest->y <= A.y || o.lowest->y <= 0 || A.y > maxY) return false;
+    o.area = float(A.x - C.x) * float(B.y - C.y) - float(B.x - C.x) * float(A.y - C.y);
+    // Only clockwise triangles of some size are drawn.
+    return !testsArea || o.area >= 1.0f;
+}
+
 // Calls f.template operator()<K>() for the kind K given at run time.
 template <class F>
 auto withKind(CsoftRenderer::SpanKind kind, F&& f) {
@@ -105,15 +136,32 @@ CsoftRenderer::DepthPlane CsoftRenderer::depthPlane(const CrenderVertex& a, cons
     return planeThrough(point(a), point(b), point(c));
 }
 
-void CsoftRenderer::prepareCorner(const CrenderVertex& in, RasterVertex& out) const {
-    out.x = int64_t(in.screenX) - clipX0_;
-    out.y = int64_t(in.screenY) - clipY0_;
+CsoftRenderer::RasterVertex CsoftRenderer::prepareCorner(const Corner& in) const {
+    RasterVertex out;
+    out.x = int64_t(in.x) - clipX0_;
+    out.y = int64_t(in.y) - clipY0_;
     out.u256 = in.u * 256.0f;
     out.v256 = in.v * 256.0f;
-    out.wz = in.reciprocalDepth;
+    out.wz = in.wz;
     out.uz = out.u256 * out.wz;
     out.vz = out.v256 * out.wz;
-    out.shade = limitShade(brightness(in.colour, fogOf(in)));
+    out.shade = in.shade;
+    return out;
+}
+
+bool CsoftRenderer::coveredRows(const RecordedTriangle& recorded, RowSpan& rows) const {
+    struct Position {
+        int64_t x, y;
+    } corners[3];
+    for (int k = 0; k < 3; ++k)
+        corners[k] = {int64_t(recorded.corners[k].x) - clipX0_,
+                      int64_t(recorded.corners[k].y) - clipY0_};
+    const bool testsArea = recorded.kind != SpanKind::flat && recorded.kind != SpanKind::flatBlend;
+    Outline<Position> o;
+    if (!outline(corners, testsArea, maxY_, o)) return false;
+    rows.top = int32_t(std::max<int64_t>(o.A->y, 0));
+    rows.bottom = int32_t(std::min<int64_t>(o.lowest->y, clipHeight_));
+    return rows.top < rows.bottom;
 }
 
 void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
@@ -158,10 +206,7 @@ void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* corners, int 
     if (textured) {
         texels = texturePixels(slot);
         // A slot without a usable image is drawn in the face colour instead.
-        if (!texels) {
-            textured = false;
-            flags &= ~uint32_t(kFaceTextured);
-        }
+        if (!texels) textured = false;
     }
     SpanKind kind;
     if (textured && shaded)
@@ -181,52 +226,46 @@ void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* corners, int 
                         kind == SpanKind::texturedKey || kind == SpanKind::texturedBlend ||
                         kind == SpanKind::texturedLitKey || kind == SpanKind::texturedLitBlend;
     if (defers && deferredCount_ >= kDeferredTriangles) return;  // the surplus is not drawn
-    Command* command = defers ? nullptr : &nextCommand();
-    Triangle& t = defers ? deferred_[deferredCount_] : command->triangle;
+    RecordedTriangle t;
     t.kind = kind;
-    t.flags = flags;
-    t.texels = texels;
-    t.pixels = textured ? shaded_[slot].get() : nullptr;
+    t.image = !textured ? nullptr : shaded ? texels : shaded_[slot].get();
     // Shaded faces take their colour's 12-bit index times 16 into the shade table; unshaded ones
     // are filled with the colour as a target pixel.
     t.colourValue =
         shaded ? uint32_t((colour.r & 0xF0) << 8 | (colour.g & 0xF0) << 4 | (colour.b & 0xF0))
                : packColour(colour);
-    RasterVertex prepared[3];
-    for (int k = 0; k < 3; ++k) prepareCorner(corners[k], prepared[k]);
-
-    const bool drawn = withKind(kind, [&]<SpanKind K>() { return setup<K>(t, prepared); });
-    if (!drawn) return;
+    for (int k = 0; k < 3; ++k) {
+        const CrenderVertex& in = corners[k];
+        t.corners[k] =
+            Corner{in.screenX, in.screenY,         in.u,
+                   in.v,       in.reciprocalDepth, limitShade(brightness(in.colour, fogOf(in)))};
+    }
+    RowSpan rows;
+    if (!coveredRows(t, rows)) return;
     if (defers) {
+        deferred_[deferredCount_] = t;
+        deferredRows_[deferredCount_] = rows;
         ++deferredCount_;
         return;
     }
-    command->type = CommandType::triangle;
-    command->top = int32_t(t.top);
-    command->bottom = int32_t(t.bottom);
-    submit();
+    Command& command = nextCommand();
+    command.triangle = t;
+    command.type = CommandType::triangle;
+    submit(rows.top, rows.bottom);
 }
 
 template <CsoftRenderer::SpanKind K>
-bool CsoftRenderer::setup(Triangle& t, const RasterVertex* corners) const {
+bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& recorded) const {
     using T = Traits<K>;
-    // Rotate (keeping the winding) so that A is the highest corner.
-    int top = 0;
-    if (corners[1].y < corners[top].y) top = 1;
-    if (corners[2].y < corners[top].y) top = 2;
-    const RasterVertex& A = corners[top];
-    const RasterVertex& B = corners[(top + 1) % 3];
-    const RasterVertex& C = corners[(top + 2) % 3];
-    // Whether the left edge A->C is the long one and the right edge bends at B.
-    const bool longLeft = C.y > B.y;
-    const RasterVertex& lowest = longLeft ? C : B;
-    if (lowest.y <= A.y || lowest.y <= 0 || A.y > maxY_) return false;
-
-    const float area = float(A.x - C.x) * float(B.y - C.y) - float(B.x - C.x) * float(A.y - C.y);
-    if constexpr (T::testsArea) {
-        // Only clockwise triangles of some size are drawn.
-        if (!(area >= 1.0f)) return false;
-    }
+    RasterVertex corners[3];
+    for (int k = 0; k < 3; ++k) corners[k] = prepareCorner(recorded.corners[k]);
+    Outline<RasterVertex> o;
+    if (!outline(corners, T::testsArea, maxY_, o)) return false;
+    const RasterVertex &A = *o.A, &B = *o.B, &C = *o.C;
+    const float area = o.area;
+    // One image a kind: the lit kinds read it as texels, the others as target pixels.
+    t.texels = t.pixels = recorded.image;
+    t.colourValue = recorded.colourValue;
     auto gradient = [&](float a, float b, float c) {
         return (float(B.y - C.y) * (a - c) - float(A.y - C.y) * (b - c)) / area;
     };
@@ -285,7 +324,7 @@ bool CsoftRenderer::setup(Triangle& t, const RasterVertex* corners) const {
     };
     t.left[0] = leftEdge(A, C);
     t.right[0] = edge(A, B);
-    if (longLeft) {
+    if (o.longLeft) {
         t.middle = B.y;
         t.left[1] = t.left[0];
         t.right[1] = edge(B, C);
@@ -295,7 +334,7 @@ bool CsoftRenderer::setup(Triangle& t, const RasterVertex* corners) const {
         t.right[1] = t.right[0];
     }
     t.top = std::max<int64_t>(A.y, 0);
-    t.bottom = std::min<int64_t>(lowest.y, clipHeight_);
+    t.bottom = std::min<int64_t>(o.lowest->y, clipHeight_);
     return t.top < t.bottom;
 }
 
@@ -334,8 +373,12 @@ CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
     return view;
 }
 
-void CsoftRenderer::runTriangle(const Triangle& t, const BandView& view, int r0, int r1) {
-    withKind(t.kind, [&]<SpanKind K>() { walk<K>(t, view, r0, r1); });
+void CsoftRenderer::runTriangle(const RecordedTriangle& recorded, const BandView& view, int r0,
+                                int r1) {
+    withKind(recorded.kind, [&]<SpanKind K>() {
+        Triangle t;
+        if (setup<K>(t, recorded)) walk<K>(t, view, r0, r1);
+    });
 }
 
 template <CsoftRenderer::SpanKind K>
@@ -491,8 +534,7 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
 }
 
 void CsoftRenderer::runFrameEnd(int count, const BandView& view, int r0, int r1) {
-    for (int k = 0; k < count; ++k) {
-        const Triangle& t = deferred_[k];
-        if (t.bottom > r0 && t.top < r1) runTriangle(t, view, r0, r1);
-    }
+    for (int k = 0; k < count; ++k)
+        if (deferredRows_[k].bottom > r0 && deferredRows_[k].top < r1)
+            runTriangle(deferred_[k], view, r0, r1);
 }

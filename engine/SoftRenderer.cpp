@@ -24,7 +24,8 @@ CsoftRenderer::CsoftRenderer(int threads)
     : shade_(std::make_unique<uint16_t[]>(size_t(kShadeColours) * kShadeLevels)),
       ring_(new Command[kRingSize]),
       ringRows_(new RowSpan[kRingSize]),
-      deferred_(new Triangle[kDeferredTriangles]),
+      deferred_(new RecordedTriangle[kDeferredTriangles]),
+      deferredRows_(new RowSpan[kDeferredTriangles]),
       bandSpans_(new BandCount[CbandPool::kMaxBands]),
       pool_(std::make_unique<CbandPool>(static_cast<CbandWork&>(*this), threadsFor(threads))) {
     retired_.reserve(kTextureSlots);
@@ -167,9 +168,8 @@ CsoftRenderer::Command& CsoftRenderer::nextCommand() {
     return ring_[recorded_ % kRingSize];
 }
 
-void CsoftRenderer::submit() {
-    const int slot = int(recorded_ % kRingSize);
-    ringRows_[slot] = RowSpan{ring_[slot].top, ring_[slot].bottom};
+void CsoftRenderer::submit(int32_t top, int32_t bottom) {
+    ringRows_[recorded_ % kRingSize] = RowSpan{top, bottom};
     ++recorded_;
     if (recorded_ % kPublishEvery == 0) pool_->publish(recorded_);
 }
@@ -177,9 +177,7 @@ void CsoftRenderer::submit() {
 void CsoftRenderer::recordReset() {
     Command& command = nextCommand();
     command.type = CommandType::reset;
-    command.top = 0;
-    command.bottom = clipHeight_;
-    submit();
+    submit(0, clipHeight_);
 }
 
 void CsoftRenderer::beginFrame(int) {
@@ -205,10 +203,8 @@ int CsoftRenderer::endFrame() {
     if (clipOrigin_ && coverageValid_) {
         Command& command = nextCommand();
         command.type = CommandType::frameEnd;
-        command.top = 0;
-        command.bottom = clipHeight_;
         command.deferredCount = deferredCount_;
-        submit();
+        submit(0, clipHeight_);
     }
     finish();
     int drawn = 0;

@@ -157,10 +157,10 @@ private:
     };
     // Everything a band needs to walk one triangle.
     struct Triangle {
-        SpanKind kind;
-        uint32_t flags;
-        const uint16_t* texels;  // 12-bit texels (lit kinds)
-        const uint16_t* pixels;  // the same at the plain level, as target pixels
+        // The image its kind reads, in one of two forms: 12-bit texels (lit kinds) or the same at
+        // the plain level as target pixels (the other textured kinds).
+        const uint16_t* texels;
+        const uint16_t* pixels;
         uint32_t colourValue;
         int64_t top, middle, bottom;  // rows of A, the bend and the lowest corner
         LeftEdge left[2];             // above and below the bend
@@ -168,6 +168,26 @@ private:
         Interpolants perPixel;
         float uz16, vz16, wz16;
         DepthPlane depth;
+    };
+    // A triangle as it is recorded: its corners as the caller gave them, reduced to what its kind
+    // reads. Its set-up is a pure function of these bytes, so every band the triangle reaches
+    // works it out again and finds the same values; the recording thread writes 96 bytes instead
+    // of the set-up's 250, and the set-up is spread over the threads.
+    struct Corner {
+        int32_t x, y;   // the target's pixels, not yet relative to the clip rectangle
+        float u, v;     // texels
+        float wz;       // 1 / z
+        int32_t shade;  // brightness
+    };
+    struct RecordedTriangle {
+        Corner corners[3];
+        const uint16_t* image;  // texels (lit kinds) or target pixels (the other textured kinds)
+        uint32_t colourValue;
+        SpanKind kind;
+    };
+    // Rows [top, bottom) of the clip rectangle that a command may touch.
+    struct RowSpan {
+        int32_t top, bottom;
     };
     struct Line {
         // Flat: both ends, already clipped, and the pixel. Gouraud: the start, the steps and
@@ -180,10 +200,8 @@ private:
     };
     enum class CommandType : uint8_t { triangle, line, pixel, reset, frameEnd };
     struct Command {
-        CommandType type;
-        int32_t top, bottom;  // clip rows it may touch, [top, bottom)
         union {
-            Triangle triangle;
+            RecordedTriangle triangle;
             Line line;
             struct {
                 int32_t x, y;
@@ -191,6 +209,7 @@ private:
             } pixel;
             int32_t deferredCount;  // frameEnd: the deferred triangles to draw
         };
+        CommandType type;
     };
     // A band's share of a frame-end count.
     struct alignas(64) BandCount {
@@ -202,13 +221,15 @@ private:
 
     // Recording.
     Command& nextCommand();
-    void submit();
+    void submit(int32_t top, int32_t bottom);
     void setBandsForClip();
     void recordReset();
     template <SpanKind K>
-    bool setup(Triangle& t, const RasterVertex* corners) const;
+    bool setup(Triangle& t, const RecordedTriangle& recorded) const;
+    // The rows a recorded triangle covers; false when its set-up would draw nothing.
+    bool coveredRows(const RecordedTriangle& recorded, RowSpan& rows) const;
     void rasterise(uint32_t flags, const CrenderVertex* corners, int slot, Ccolour colour);
-    void prepareCorner(const CrenderVertex& in, RasterVertex& out) const;
+    RasterVertex prepareCorner(const Corner& in) const;
     void recordLine(const Line& line, int top, int bottom);
 
     // Running, within rows [r0, r1) of the clip rectangle.
@@ -228,7 +249,7 @@ private:
         uint16_t* row(int y) const { return origin + ptrdiff_t(y) * pitch; }
     };
     BandView bandView(int band) const;
-    void runTriangle(const Triangle& t, const BandView& view, int r0, int r1);
+    void runTriangle(const RecordedTriangle& recorded, const BandView& view, int r0, int r1);
     template <SpanKind K>
     void walk(const Triangle& t, const BandView& band, int r0, int r1);
     template <SpanKind K>
@@ -293,13 +314,11 @@ private:
     static constexpr int kPublishEvery = 256;
     std::unique_ptr<Command[]> ring_;
     // Each command's rows apart, so that a band skips the commands of other bands quickly.
-    struct RowSpan {
-        int32_t top, bottom;
-    };
     std::unique_ptr<RowSpan[]> ringRows_;
     int64_t recorded_ = 0;
     int64_t knownDone_ = 0;  // commands every band had run when last asked
-    std::unique_ptr<Triangle[]> deferred_;
+    std::unique_ptr<RecordedTriangle[]> deferred_;
+    std::unique_ptr<RowSpan[]> deferredRows_;
     int deferredCount_ = 0;
     std::unique_ptr<BandCount[]> bandSpans_;
 
