@@ -149,16 +149,16 @@ CsoftRenderer::RasterVertex CsoftRenderer::prepareCorner(const Corner& in) const
     return out;
 }
 
-bool CsoftRenderer::coveredRows(const RecordedTriangle& recorded, RowSpan& rows) const {
+bool CsoftRenderer::coveredRows(SpanKind kind, const CrenderVertex* const* corners,
+                                RowSpan& rows) const {
     struct Position {
         int64_t x, y;
-    } corners[3];
+    } at[3];
     for (int k = 0; k < 3; ++k)
-        corners[k] = {int64_t(recorded.corners[k].x) - clipX0_,
-                      int64_t(recorded.corners[k].y) - clipY0_};
-    const bool testsArea = recorded.kind != SpanKind::flat && recorded.kind != SpanKind::flatBlend;
+        at[k] = {int64_t(corners[k]->screenX) - clipX0_, int64_t(corners[k]->screenY) - clipY0_};
+    const bool testsArea = kind != SpanKind::flat && kind != SpanKind::flatBlend;
     Outline<Position> o;
-    if (!outline(corners, testsArea, maxY_, o)) return false;
+    if (!outline(at, testsArea, maxY_, o)) return false;
     rows.top = int32_t(std::max<int64_t>(o.A->y, 0));
     rows.bottom = int32_t(std::min<int64_t>(o.lowest->y, clipHeight_));
     return rows.top < rows.bottom;
@@ -167,17 +167,15 @@ bool CsoftRenderer::coveredRows(const RecordedTriangle& recorded, RowSpan& rows)
 void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
                                  const CrenderVertex& c, int slot, Ccolour colour) {
     if (!clipOrigin_) return;
-    CrenderVertex corners[3] = {a, b, c};
-    if (flags & kFaceHalvedColours) {
-        for (CrenderVertex& v : corners) {
-            v.colour.b >>= 1;
-            v.colour.g >>= 1;
-            v.colour.r >>= 1;
-        }
-    }
     if (flags & kFaceWireframe) {
-        // Lines take positions relative to the clip rectangle.
+        CrenderVertex corners[3] = {a, b, c};
         for (CrenderVertex& v : corners) {
+            if (flags & kFaceHalvedColours) {
+                v.colour.b >>= 1;
+                v.colour.g >>= 1;
+                v.colour.r >>= 1;
+            }
+            // Lines take positions relative to the clip rectangle.
             v.screenX = saturateToInt(int64_t(v.screenX) - clipX0_);
             v.screenY = saturateToInt(int64_t(v.screenY) - clipY0_);
         }
@@ -186,6 +184,9 @@ void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const C
         drawLine(flags, corners[2], corners[0], colour);
         return;
     }
+    // The caller's vertices are read where they are: a copy read back at once waits for its own
+    // stores, and with them for every store before them.
+    const CrenderVertex* corners[3] = {&a, &b, &c};
     if (coverageValid_) rasterise(flags, corners, slot, colour);
 }
 
@@ -196,7 +197,7 @@ void CsoftRenderer::drawQuad(uint32_t flags, const CrenderVertex& a, const Crend
     drawTriangle(flags, a, c, d, slot, colour);
 }
 
-void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* corners, int slot,
+void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corners, int slot,
                               Ccolour colour) {
     bool textured = flags & kFaceTextured;
     const bool shaded = flags & kFaceGouraud;
@@ -226,7 +227,11 @@ void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* corners, int 
                         kind == SpanKind::texturedKey || kind == SpanKind::texturedBlend ||
                         kind == SpanKind::texturedLitKey || kind == SpanKind::texturedLitBlend;
     if (defers && deferredCount_ >= kDeferredTriangles) return;  // the surplus is not drawn
-    RecordedTriangle t;
+    RowSpan rows;
+    if (!coveredRows(kind, corners, rows)) return;
+    // Written where it stays, field by field, and never read back here.
+    Command* command = defers ? nullptr : &nextCommand();
+    RecordedTriangle& t = defers ? deferred_[deferredCount_] : command->triangle;
     t.kind = kind;
     t.image = !textured ? nullptr : shaded ? texels : shaded_[slot].get();
     // Shaded faces take their colour's 12-bit index times 16 into the shade table; unshaded ones
@@ -234,23 +239,23 @@ void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* corners, int 
     t.colourValue =
         shaded ? uint32_t((colour.r & 0xF0) << 8 | (colour.g & 0xF0) << 4 | (colour.b & 0xF0))
                : packColour(colour);
+    const int halve = (flags & kFaceHalvedColours) ? 1 : 0;
     for (int k = 0; k < 3; ++k) {
-        const CrenderVertex& in = corners[k];
+        const CrenderVertex& in = *corners[k];
+        Ccolour lit = in.colour;
+        lit.b >>= halve;
+        lit.g >>= halve;
+        lit.r >>= halve;
         t.corners[k] =
             Corner{in.screenX, in.screenY,         in.u,
-                   in.v,       in.reciprocalDepth, limitShade(brightness(in.colour, fogOf(in)))};
+                   in.v,       in.reciprocalDepth, limitShade(brightness(lit, fogOf(in)))};
     }
-    RowSpan rows;
-    if (!coveredRows(t, rows)) return;
     if (defers) {
-        deferred_[deferredCount_] = t;
         deferredRows_[deferredCount_] = rows;
         ++deferredCount_;
         return;
     }
-    Command& command = nextCommand();
-    command.triangle = t;
-    command.type = CommandType::triangle;
+    command->type = CommandType::triangle;
     submit(rows.top, rows.bottom);
 }
 

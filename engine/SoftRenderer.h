@@ -226,9 +226,9 @@ private:
     void recordReset();
     template <SpanKind K>
     bool setup(Triangle& t, const RecordedTriangle& recorded) const;
-    // The rows a recorded triangle covers; false when its set-up would draw nothing.
-    bool coveredRows(const RecordedTriangle& recorded, RowSpan& rows) const;
-    void rasterise(uint32_t flags, const CrenderVertex* corners, int slot, Ccolour colour);
+    // The rows a triangle covers; false when its set-up would draw nothing.
+    bool coveredRows(SpanKind kind, const CrenderVertex* const* corners, RowSpan& rows) const;
+    void rasterise(uint32_t flags, const CrenderVertex* const* corners, int slot, Ccolour colour);
     RasterVertex prepareCorner(const Corner& in) const;
     void recordLine(const Line& line, int top, int bottom);
 
@@ -315,12 +315,16 @@ private:
     std::unique_ptr<Command[]> ring_;
     // Each command's rows apart, so that a band skips the commands of other bands quickly.
     std::unique_ptr<RowSpan[]> ringRows_;
-    int64_t recorded_ = 0;
-    int64_t knownDone_ = 0;  // commands every band had run when last asked
     std::unique_ptr<RecordedTriangle[]> deferred_;
     std::unique_ptr<RowSpan[]> deferredRows_;
-    int deferredCount_ = 0;
     std::unique_ptr<BandCount[]> bandSpans_;
-
     std::unique_ptr<CbandPool> pool_;
+
+    // What the recording thread changes at every command, on a cache line of its own: the bands
+    // read the members above all the time, and sharing a line with them made every command wait
+    // for it to come back from their cores.
+    alignas(64) int64_t recorded_ = 0;
+    int64_t knownDone_ = 0;  // commands every band had run when last asked
+    int deferredCount_ = 0;
+    alignas(64) char endOfRecording_[1] = {};
 };
