@@ -133,6 +133,12 @@ public:
         }
         return depth;
     }
+    // Asks for the per-pixel depths of [from, to) of row y, to be written soon.
+    [[gnu::always_inline]] void prefetchDepths(int y, int32_t from, int32_t to) const {
+        const float* depth = depth_ + ptrdiff_t(y) * width_;
+        __builtin_prefetch(depth + from);
+        __builtin_prefetch(depth + to - 1);
+    }
     // Whether any pixel of the row lives in per-pixel depths.
     bool hasDepths(int y) const {
         const Row& row = rowOf(y);

@@ -20,6 +20,8 @@ struct CsoftRenderer::Traits {
                                    K == SpanKind::texturedLit || K == SpanKind::texturedLitKey ||
                                    K == SpanKind::texturedLitBlend;
     static constexpr bool affine = K == SpanKind::texturedLit;
+    // Kinds whose spans read the pixels (or depths) they write: the rows ahead are asked for.
+    static constexpr bool reads = defers && K != SpanKind::flatBlend;
     static constexpr bool perspective =
         K == SpanKind::textured || K == SpanKind::texturedKey || K == SpanKind::texturedBlend ||
         K == SpanKind::texturedLitKey || K == SpanKind::texturedLitBlend;
@@ -386,6 +388,21 @@ void CsoftRenderer::runTriangle(const RecordedTriangle& recorded, const BandView
     });
 }
 
+// Always inlined: a call whose only effect is a prefetch is taken for one without any and dropped.
+template <CsoftRenderer::SpanKind K>
+[[gnu::always_inline]] inline void CsoftRenderer::prefetchRow(const BandView& view, int64_t y,
+                                                              int64_t left, int64_t right) {
+    // Where the row's span will read or write: its pixels, and the depths keyed spans take.
+    const int64_t from = std::max<int64_t>(left >> 8, 0);
+    const int64_t to = std::min<int64_t>(right >> 8, view.width);
+    if (from >= to) return;
+    const uint16_t* row = view.row(int(y));
+    __builtin_prefetch(row + from);
+    __builtin_prefetch(row + to - 1);
+    if constexpr (K == SpanKind::texturedKey || K == SpanKind::texturedLitKey)
+        view.coverage.prefetchDepths(int(y), int32_t(from), int32_t(to));
+}
+
 template <CsoftRenderer::SpanKind K>
 void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1) {
     using T = Traits<K>;
@@ -405,6 +422,10 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
         // mid-triangle finds the same values.
         int64_t leftX = left.edge.at(y0), rightX = right.at(y0);
         const int64_t leftStep = left.edge.step, rightStep = right.step;
+        if constexpr (T::reads) {
+            for (int64_t k = 0; k < kAhead && y0 + k < y1; ++k)
+                prefetchRow<K>(view, y0 + k, leftX + k * leftStep, rightX + k * rightStep);
+        }
         const uint32_t n0 = uint32_t(y0 - left.edge.row);
         uint32_t shade = left.at.shade + left.rowStep.shade * n0;
         uint32_t u = left.at.u + left.rowStep.u * n0, v = left.at.v + left.rowStep.v * n0;
@@ -422,6 +443,9 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
                 at.wz = left.at.wz + left.rowStep.wz * rows;
             }
             const int64_t l = leftX >> 8, r = rightX >> 8;
+            if (T::reads && y + kAhead < y1)
+                prefetchRow<K>(view, y + kAhead, leftX + kAhead * leftStep,
+                               rightX + kAhead * rightStep);
             leftX += leftStep;
             rightX += rightStep;
             shade += left.rowStep.shade;

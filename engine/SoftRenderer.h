@@ -248,8 +248,14 @@ private:
         int* spans;  // deferred spans drawn
         uint16_t* row(int y) const { return origin + ptrdiff_t(y) * pitch; }
     };
+    // How many rows ahead a walk asks for the pixels of its spans: the rows lie a pitch apart,
+    // further than the processor's own prefetching looks.
+    static constexpr int kAhead = 3;
     BandView bandView(int band) const;
     void runTriangle(const RecordedTriangle& recorded, const BandView& view, int r0, int r1);
+    // Asks for what row y's span between the edges left and right (24.8) will touch.
+    template <SpanKind K>
+    static void prefetchRow(const BandView& view, int64_t y, int64_t left, int64_t right);
     template <SpanKind K>
     void walk(const Triangle& t, const BandView& band, int r0, int r1);
     template <SpanKind K>
