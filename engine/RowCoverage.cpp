@@ -10,17 +10,6 @@
 
 namespace {
 
-// mask[x - x0] = the plane (base, dx) lies nearer than (otherBase, otherDx) at x; the count.
-int nearer(uint8_t* mask, int x0, int x1, float base, float dx, float otherBase, float otherDx) {
-    int count = 0;
-    for (int x = x0; x < x1; ++x) {
-        const bool shows = base + dx * float(x) > otherBase + otherDx * float(x);
-        mask[x - x0] = shows;
-        count += shows;
-    }
-    return count;
-}
-
 // depth[x] = base + dx * x for x in [x0, x1), four at a time where the processor can.
 void planeDepths(float* depth, int x0, int x1, float base, float dx) {
     int x = x0;
@@ -35,31 +24,38 @@ void planeDepths(float* depth, int x0, int x1, float base, float dx) {
     for (; x < x1; ++x) depth[x] = base + dx * float(x);
 }
 
+CrowCoverage::Shows shows(int shown, int count) {
+    return shown == 0       ? CrowCoverage::Shows::none
+           : shown == count ? CrowCoverage::Shows::all
+                            : CrowCoverage::Shows::some;
+}
+
 }  // namespace
 
 void CrowCoverage::init(int width, int height) {
     width_ = std::clamp(width, 0, kMaxWidth);
     height_ = std::max(height, 0);
-    const int groups = (height_ + kGroupRows - 1) / kGroupRows;
-    if (groups > groupCapacity_) {
-        groups_.reset(new RowGroup[size_t(groups)]);
-        groupCapacity_ = groups;
+    static_assert(64 % sizeof(Row) == 0 && kGroupRows * sizeof(Row) % 64 == 0);
+    constexpr int kRowsALine = 64 / sizeof(Row);
+    const int64_t rows = int64_t(height_) + kRowsALine;
+    if (rows > rowCapacity_) {
+        rowStore_.reset(new Row[size_t(rows)]);
+        rowCapacity_ = rows;
     }
-    // A row holds at most one stretch a pixel: its first stretch lies with the other rows' first
-    // ones and the rest come from its group's slice, whose pages the system hands out only when
-    // they are used.
-    perRow_ = std::max(width_, 1);
-    const int64_t groupedRows = (int64_t(height_) + kGroupRows - 1) & ~int64_t(kGroupRows - 1);
-    const int64_t nodes = height_ + groupedRows * perRow_;
-    if (nodes > nodeCapacity_) {
-        nodes_.reset(new Stretch[size_t(nodes)]);
-        nodeCapacity_ = nodes;
+    const uintptr_t misplaced = reinterpret_cast<uintptr_t>(rowStore_.get()) % 64 / sizeof(Row);
+    rows_ = rowStore_.get() + (kRowsALine - misplaced) % kRowsALine;
+    // The log's pages are handed out by the system only where rows use them.
+    const int64_t logged = int64_t(height_) * kLogSpans;
+    if (logged > logCapacity_) {
+        log_.reset(new Logged[size_t(logged)]);
+        logCapacity_ = logged;
     }
-    blocksPerRow_ = (width_ >> kBlockShift) + 1;
-    const int64_t blocks = int64_t(height_) * blocksPerRow_;
-    if (blocks > blockCapacity_) {
-        blocks_.reset(new int32_t[size_t(blocks)]);
-        blockCapacity_ = blocks;
+    // Room after each row's bits for a 64-bit word read from its last byte.
+    wordsPerRow_ = (width_ >> 6) + 2;
+    const int64_t words = int64_t(height_) * wordsPerRow_;
+    if (words > bitCapacity_) {
+        bits_.reset(new uint64_t[size_t(words)]);
+        bitCapacity_ = words;
     }
     const int64_t depths = int64_t(height_) * width_;
     if (depths > depthCapacity_) {
@@ -69,122 +65,69 @@ void CrowCoverage::init(int width, int height) {
 }
 
 void CrowCoverage::reset(int y0, int y1, int width) {
-    width = std::clamp(width, 0, width_);
+    // The bits of `width` pixels and the word after them, which reads of the last ones reach.
+    const int words = std::min(wordsPerRow_, (std::clamp(width, 0, width_) >> 6) + 2);
     for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y) {
-        nodes_[y] = Stretch{-1, 0, uint16_t(width), -INFINITY, kUndrawn};
-        const int32_t slice =
-            int32_t(height_ + int64_t(y) * perRow_);  // used by a group's first row
-        groups_[y / kGroupRows].rows[y % kGroupRows] = Row{y, -1, slice, 0, 0};
-        std::fill_n(blocks_.get() + ptrdiff_t(y) * blocksPerRow_, blocksPerRow_, y);
+        Logged* log = log_.get() + ptrdiff_t(y) * kLogSpans;
+        rows_[y] = Row{log, log + kLogSpans};
+        std::fill_n(bits_.get() + ptrdiff_t(y) * wordsPerRow_, words, 0);
     }
 }
 
-CrowCoverage::Shows CrowCoverage::Cursor::coverOverlap(int y, int32_t first, int32_t from,
-                                                       int32_t to, float base, float dx,
-                                                       uint8_t* mask, Stretch* scratch) const {
-    // Which pixels show: all those nothing was drawn on, and those nearer than what was.
-    int shown = 0;
-    int32_t last = first;
-    for (int32_t index = first;; index = nodes_[index].next) {
-        const Stretch& s = nodes_[index];
-        const int32_t a = std::max<int32_t>(s.start, from), b = std::min<int32_t>(s.end, to);
-        if (s.drawn()) {
-            shown += nearer(mask + (a - from), a, b, base, dx, s.base, s.dx);
-        } else {
-            std::memset(mask + (a - from), 1, size_t(b - a));
-            shown += b - a;
-        }
-        last = index;
-        if (s.end >= to) break;
-    }
-    if (shown == 0) return Shows::none;
-
-    // The stretches from the first one's start to the last one's end anew, neighbours of the
-    // same plane joined.
-    int count = 0;
-    auto add = [&](int32_t start, int32_t end, const Stretch& like) {
-        if (count > 0) {
-            Stretch& before = scratch[count - 1];
-            if (std::memcmp(&before.base, &like.base, sizeof(float)) == 0 &&
-                std::memcmp(&before.dx, &like.dx, sizeof(float)) == 0) {
-                before.end = uint16_t(end);
-                return;
-            }
-        }
-        scratch[count++] = Stretch{-1, uint16_t(start), uint16_t(end), like.base, like.dx};
-    };
-    const Stretch span{-1, 0, 0, base, dx};
-    for (int32_t index = first;; index = nodes_[index].next) {
-        const Stretch s = nodes_[index];
-        const int32_t a = std::max<int32_t>(s.start, from), b = std::min<int32_t>(s.end, to);
-        if (s.start < a) add(s.start, a, s);
-        for (int32_t x = a; x < b;) {
-            const uint8_t shows = mask[x - from];
-            int32_t end = x + 1;
-            while (end < b && mask[end - from] == shows) ++end;
-            add(x, end, shows ? span : s);
-            x = end;
-        }
-        if (b < s.end) add(b, s.end, s);
-        if (index == last) break;
-    }
-    // Written back into the stretches they replace, in order (the first stays where it is, so
-    // that the link to it holds), taking more or giving the surplus back.
-    const int32_t after = nodes_[last].next;
-    int32_t reuse = first, previous = -1;
-    for (int k = 0; k < count; ++k) {
-        int32_t index;
-        if (reuse != after) {
-            index = reuse;
-            reuse = index == last ? after : nodes_[index].next;
-        } else {
-            index = take(rowOf(y), y);
-        }
-        nodes_[index] = scratch[k];
-        if (previous >= 0) nodes_[previous].next = index;
-        previous = index;
-    }
-    nodes_[previous].next = after;
-    while (reuse != after) {
-        const int32_t next = reuse == last ? after : nodes_[reuse].next;
-        giveBack(rowOf(y), reuse);
-        reuse = next;
-    }
-    return shown == to - from ? Shows::all : Shows::some;
-}
-
-void CrowCoverage::Cursor::makeDepths(int y, float* depth, int32_t from, int32_t to) const {
-    if (from >= to) return;
-    for (int32_t index = find(y, from);; index = nodes_[index].next) {
-        const Stretch& s = nodes_[index];
-        const int32_t a = std::max<int32_t>(s.start, from), b = std::min<int32_t>(s.end, to);
-        if (s.drawn())
-            planeDepths(depth, a, b, s.base, s.dx);
-        else
-            std::fill(depth + a, depth + b, -INFINITY);
-        if (s.end >= to) break;
+void CrowCoverage::Cursor::setDrawn(int y, int32_t from, int32_t to) const {
+    uint8_t* bytes = bytesOf(y);
+    for (int32_t x = from; x < to;) {
+        const int32_t n = std::min(to - x, kShortSpan);
+        uint64_t word;
+        std::memcpy(&word, bytes + (x >> 3), sizeof word);
+        word |= ((uint64_t(1) << n) - 1) << (x & 7);
+        std::memcpy(bytes + (x >> 3), &word, sizeof word);
+        x += n;
     }
 }
 
-CrowCoverage::Shows CrowCoverage::Cursor::atOrBefore(int y, int32_t from, int32_t to, float base,
-                                                     float dx, uint8_t* mask) const {
-    // The usual case: a span in one stretch nothing was drawn on shows whole, unless its depths
-    // are not numbers.
-    const int32_t first = find(y, from);
-    const Stretch& hit = nodes_[first];
-    if (!hit.drawn() && hit.end >= to && std::isfinite(base) && std::isfinite(dx))
+void CrowCoverage::Cursor::makeDepths(int y) const {
+    Row& row = rowOf(y);
+    float* depth = depth_ + ptrdiff_t(y) * width_;
+    std::fill_n(depth, width_, -INFINITY);
+    for (const Logged* span = log_ + ptrdiff_t(y) * kLogSpans; span != row.next; ++span)
+        planeDepths(depth, span->start, span->end, span->base, span->dx);
+    row = Row{nullptr, nullptr};
+}
+
+CrowCoverage::Shows CrowCoverage::Cursor::coverRow(int y, int32_t from, int32_t to, float base,
+                                                   float dx, uint8_t* mask) const {
+    Row& row = rowOf(y);
+    // A long span where nothing was drawn is logged as a short one is.
+    if (row.next != row.end && undrawn(y, from, to)) {
+        setDrawn(y, from, to);
+        *row.next++ = Logged{uint16_t(from), uint16_t(to), base, dx};
         return Shows::all;
-    int shown = 0;
-    for (int32_t index = first; index >= 0; index = nodes_[index].next) {
-        const Stretch& s = nodes_[index];
-        const int32_t a = std::max<int32_t>(s.start, from), b = std::min<int32_t>(s.end, to);
-        const float otherBase = s.drawn() ? s.base : -INFINITY, otherDx = s.drawn() ? s.dx : 0.0f;
-        for (int x = a; x < b; ++x) {
-            const bool shows = base + dx * float(x) >= otherBase + otherDx * float(x);
-            mask[x - from] = shows;
-            shown += shows;
-        }
-        if (s.end >= to) break;
     }
-    return shown == 0 ? Shows::none : Shows::some;
+    // Pixels nothing was drawn on show, and those where the span is nearer than what was.
+    float* depth = depths(y);
+    const uint8_t* bytes = bytesOf(y);
+    int shown = 0;
+    for (int32_t x = from; x < to; ++x) {
+        const float value = base + dx * float(x);
+        const bool drawn = bytes[x >> 3] >> (x & 7) & 1;
+        const bool nearer = !drawn || value > depth[x];
+        if (nearer) depth[x] = value;
+        mask[x - from] = nearer;
+        shown += nearer;
+    }
+    setDrawn(y, from, to);
+    return shows(shown, to - from);
+}
+
+CrowCoverage::Shows CrowCoverage::Cursor::compareDepths(int y, int32_t from, int32_t to, float base,
+                                                        float dx, uint8_t* mask) const {
+    const float* depth = depths(y);
+    int shown = 0;
+    for (int32_t x = from; x < to; ++x) {
+        const bool atOrBefore = base + dx * float(x) >= depth[x];
+        mask[x - from] = atOrBefore;
+        shown += atOrBefore;
+    }
+    return shows(shown, to - from);
 }

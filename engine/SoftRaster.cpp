@@ -1,7 +1,7 @@
 // Scan conversion: the set-up of a triangle when it is recorded, and the row walk that each band
-// runs over its own rows: every row's span is cut against that row's uncovered stretches and the
-// depths already drawn (opaque kinds), or drawn at frame end where nothing opaque is nearer
-// (translucent and keyed kinds).
+// runs over its own rows: every row's span is drawn where nothing was yet and where it is nearer
+// than what was (opaque kinds), or at frame end where nothing opaque is nearer (translucent and
+// keyed kinds).
 #include <algorithm>
 #include <cmath>
 
@@ -374,8 +374,6 @@ CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
     view.blendMask = blendMask_;
     view.mask = scratchMask_.get() + ptrdiff_t(band) * scratchPitch_;
     view.allShown = allShown_.get();
-    view.depth = scratchDepth_.get() + ptrdiff_t(band) * scratchPitch_;
-    view.stretches = scratchStretches_.get() + ptrdiff_t(band) * scratchPitch_;
     view.spans = &bandSpans_[band].spans;
     return view;
 }
@@ -467,8 +465,7 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
 template <CsoftRenderer::SpanKind K>
 void CsoftRenderer::opaqueRow(const Triangle& t, const BandView& view, int y, int64_t left,
                               int32_t from, int32_t to, const Interpolants& atLeft) {
-    switch (view.coverage.coverOpaque(y, from, to, t.depth.rowBase(y), t.depth.dx, view.mask,
-                                      view.stretches)) {
+    switch (view.coverage.coverOpaque(y, from, to, t.depth.rowBase(y), t.depth.dx, view.mask)) {
         case CrowCoverage::Shows::none:
             return;
         case CrowCoverage::Shows::all:
@@ -519,18 +516,14 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
     using namespace spanfill;
     ++*view.spans;
     const float base = t.depth.rowBase(y), dx = t.depth.dx;
-    // Keyed texels take their pixels' depths, so their rows go over to depths pixel by pixel
-    // where they are drawn; the other kinds read the rows as they are. A span that shows whole
-    // reads a row of ones as its depth-test results.
+    // Keyed texels take their pixels' depths, so their rows go over to depths pixel by pixel;
+    // the other kinds read the rows as they are. A span that shows whole reads a row of ones as
+    // its depth-test results.
     constexpr bool keyed = K == SpanKind::texturedKey || K == SpanKind::texturedLitKey;
     float* depth = nullptr;
     const uint8_t* mask = view.mask;
     if constexpr (keyed) {
-        depth = view.coverage.depths(y, from, to);
-    } else if (view.coverage.hasDepths(y)) {
-        if (!testDeferredDepth(view.coverage.depths(y, from, to), from, to, base, dx, view.mask,
-                               view.depth))
-            return;
+        depth = view.coverage.depths(y);
     } else {
         const CrowCoverage::Shows shows =
             view.coverage.atOrBefore(y, from, to, base, dx, view.mask);

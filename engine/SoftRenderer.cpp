@@ -87,11 +87,9 @@ void CsoftRenderer::init(int width, int height, int pitchBytes) {
     scratchPitch_ = targetWidth_ + 16;
     const int64_t scratch = int64_t(CbandPool::kMaxBands) * scratchPitch_;
     if (scratch > scratchCapacity_) {
-        scratchDepth_.reset(new float[size_t(scratch)]);
         scratchMask_.reset(new uint8_t[size_t(scratch)]);
         allShown_.reset(new uint8_t[size_t(scratchPitch_)]);
         std::fill_n(allShown_.get(), scratchPitch_, uint8_t(1));
-        scratchStretches_.reset(new CrowCoverage::Stretch[size_t(scratch)]);
         scratchCapacity_ = scratch;
     }
     setBandsForClip();

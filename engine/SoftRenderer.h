@@ -14,12 +14,12 @@
 // The software renderer: writes 16-bit pixels straight into the display device's back buffer.
 //
 // Visibility is exact: every pixel keeps the depth (1/z) of what was drawn there, and an opaque
-// face is drawn only where it is nearer. Faces still arrive nearest first, and for every row of
-// the clip rectangle a list of the stretches not yet drawn lets an opaque span fill those without
-// a test (the depth there is not even cleared at frame start); only pixels already drawn are
-// compared. Spans that do not hide what lies behind them (translucent faces, colour-keyed
-// textures) are drawn when the frame ends, over everything opaque nearer than nothing in front of
-// them, in the order their faces came.
+// face is drawn only where it is nearer. Faces still arrive nearest first, and every row of the
+// clip rectangle knows which pixels were drawn: an opaque span where none was is filled without
+// a test and only notes its depth plane (the depths are not even cleared at frame start); only
+// pixels already drawn are compared. Spans that do not hide what lies behind them (translucent
+// faces, colour-keyed textures) are drawn when the frame ends, over everything opaque nearer than
+// nothing in front of them, in the order their faces came.
 //
 // Drawing calls only record commands. The commands are run over horizontal bands of the clip
 // rectangle by a pool of worker threads while more are recorded; endFrame waits until every band
@@ -243,9 +243,7 @@ private:
         uint32_t blendMask;
         uint8_t* mask;            // depth-test results of a span
         const uint8_t* allShown;  // the same for a span that shows whole
-        float* depth;             // depths of a span
-        CrowCoverage::Stretch* stretches;
-        int* spans;  // deferred spans drawn
+        int* spans;               // deferred spans drawn
         uint16_t* row(int y) const { return origin + ptrdiff_t(y) * pitch; }
     };
     // How many rows ahead a walk asks for the pixels of its spans: the rows lie a pitch apart,
@@ -305,12 +303,10 @@ private:
     std::vector<Retired> retired_;
 
     CrowCoverage coverage_;
-    // A row of depths, of depth-test results and of stretches for each band.
+    // A row of depth-test results for each band.
     int scratchPitch_ = 0;
-    std::unique_ptr<float[]> scratchDepth_;
     std::unique_ptr<uint8_t[]> scratchMask_;
     std::unique_ptr<uint8_t[]> allShown_;  // one row of ones, read by every band
-    std::unique_ptr<CrowCoverage::Stretch[]> scratchStretches_;
     int64_t scratchCapacity_ = 0;
 
     // Commands wait in a ring until every band has run them.

@@ -39,21 +39,6 @@ inline uint16_t blend(uint32_t a, uint32_t b, uint32_t mask) {
     return static_cast<uint16_t>(((a >> 1) & mask) + ((b >> 1) & mask));
 }
 
-// Pixels drawn when the frame ends: those not behind the opaque depth (ties show, so that a
-// translucent face over its own opaque copy is seen). Their depths go to w.
-inline bool testDeferredDepth(const float* depth, int x0, int x1, float base, float dx,
-                              uint8_t* mask, float* w) {
-    int shown = 0;
-    for (int x = x0; x < x1; ++x) {
-        const float value = base + dx * float(x);
-        const bool shows = value >= depth[x];
-        w[x - x0] = value;
-        mask[x - x0] = shows;
-        shown += shows;
-    }
-    return shown != 0;
-}
-
 // Short spans are the rule: whole runs go in a few stores that may overlap.
 inline void fillFlat(uint16_t* row, int x0, int x1, uint16_t pixel) {
     const int n = x1 - x0;

@@ -73,6 +73,29 @@ protected:
         return triangles;
     }
 
+    // Each triangle alone gives its pixels and where it reaches; the nearest wins at every pixel,
+    // the first drawn among equals.
+    void expectTheNearest(const std::vector<Triangle>& triangles) {
+        std::vector<uint16_t> expected(size_t(device.width() * device.height()), kBackground);
+        std::vector<float> nearest(expected.size(), -INFINITY);
+        std::vector<bool> drawn(expected.size(), false);
+        for (const Triangle& t : triangles) {
+            const std::vector<uint16_t> alone = draw({t});
+            const CsoftRenderer::DepthPlane plane = CsoftRenderer::depthPlane(t.a, t.b, t.c);
+            for (int y = 0; y < device.height(); ++y)
+                for (int x = 0; x < device.width(); ++x) {
+                    const size_t k = size_t(y * device.width() + x);
+                    if (alone[k] == kBackground) continue;
+                    const float depth = plane.at(x, y);
+                    if (drawn[k] && !(depth > nearest[k])) continue;
+                    drawn[k] = true;
+                    nearest[k] = depth;
+                    expected[k] = alone[k];
+                }
+        }
+        ASSERT_EQ(draw(triangles), expected);
+    }
+
     TempFolder folder;
 };
 
@@ -111,28 +134,34 @@ TEST_F(Visibility, RandomOpaqueTrianglesShowTheNearestAtEveryPixel) {
     const std::vector<uint32_t> kinds = {0, kFaceGouraud, kFaceTextured,
                                          kFaceTextured | kFaceGouraud};
     for (int round = 0; round < 4; ++round) {
-        const std::vector<Triangle> triangles = randomTriangles(random, 40, kinds);
-        // Each triangle alone gives its pixels and where it reaches; the nearest wins at every
-        // pixel, the first drawn among equals.
-        std::vector<uint16_t> expected(size_t(device.width() * device.height()), kBackground);
-        std::vector<float> nearest(expected.size(), -INFINITY);
-        std::vector<bool> drawn(expected.size(), false);
-        for (const Triangle& t : triangles) {
-            const std::vector<uint16_t> alone = draw({t});
-            const CsoftRenderer::DepthPlane plane = CsoftRenderer::depthPlane(t.a, t.b, t.c);
-            for (int y = 0; y < device.height(); ++y)
-                for (int x = 0; x < device.width(); ++x) {
-                    const size_t k = size_t(y * device.width() + x);
-                    if (alone[k] == kBackground) continue;
-                    const float depth = plane.at(x, y);
-                    if (drawn[k] && !(depth > nearest[k])) continue;
-                    drawn[k] = true;
-                    nearest[k] = depth;
-                    expected[k] = alone[k];
-                }
-        }
-        ASSERT_EQ(draw(triangles), expected) << "round " << round;
+        SCOPED_TRACE(round);
+        expectTheNearest(randomTriangles(random, 40, kinds));
     }
+}
+
+TEST_F(Visibility, RowsOfMoreSpansThanTheyLogShowTheNearestToo) {
+    // Slivers side by side give every row more spans where nothing was drawn than a row logs
+    // before it turns to depths pixel by pixel; long triangles then cross them and each other.
+    makeTarget(CrowCoverage::kLogSpans * 2 + 90, 6);
+    std::mt19937 random(16);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(random); };
+    std::vector<Triangle> triangles;
+    for (int k = 0; k < CrowCoverage::kLogSpans + 40; ++k) {
+        const float w = 1.0f / float(pick(10, 100) / 10.0f);
+        const Ccolour colour = makeColour(uint8_t(k * 37), uint8_t(k * 11), uint8_t(pick(16, 255)));
+        triangles.push_back({0, vertex(2 * k, -1, 0, 0, w), vertex(2 * k + 2, -1, 0, 0, w),
+                             vertex(2 * k + 1, 9, 0, 0, w), colour});
+    }
+    for (int k = 0; k < 12; ++k) {
+        const int x = pick(-40, device.width() - 100), width = pick(60, 300);
+        auto corner = [&](int cx, int cy) {
+            return vertex(cx, cy, 0, 0, 1.0f / float(pick(10, 100) / 10.0f));
+        };
+        triangles.push_back({0, corner(x, -2), corner(x + width, pick(-2, 8)),
+                             corner(x + pick(0, width), 9),
+                             makeColour(uint8_t(pick(16, 255)), 0x40, uint8_t(k * 20))});
+    }
+    expectTheNearest(triangles);
 }
 
 TEST_F(Visibility, EveryNumberOfThreadsDrawsTheSameBytes) {
