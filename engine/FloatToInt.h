@@ -11,7 +11,9 @@
 // Float to integer conversions that saturate: NaN gives 0, values beyond the 32-bit range give
 // the nearest limit. Far-off vertices and degenerate triangles produce such values.
 
-inline int32_t truncToInt(float value) {
+// Always inlined: the AVX-512 build of the span fillers calls it too, and must not leave an AVX
+// copy behind for the linker to hand to everyone else.
+[[gnu::always_inline]] inline int32_t truncToInt(float value) {
 #if defined(__SSE2__)
     // The processor's conversion answers the lowest integer for everything out of range and for
     // NaN, so only that answer needs a second look: one conversion and one test in the usual case.

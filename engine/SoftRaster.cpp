@@ -375,6 +375,7 @@ CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
     view.mask = scratchMask_.get() + ptrdiff_t(band) * scratchPitch_;
     view.allShown = allShown_.get();
     view.spans = &bandSpans_[band].spans;
+    view.avx512 = avx512_;
     return view;
 }
 
@@ -499,14 +500,21 @@ void CsoftRenderer::opaqueFill(const Triangle& t, const BandView& view, int y, i
             fillGouraud(row, start, end, view.shade, t.colourValue << 1, at.shade,
                         t.perPixel.shade);
     } else if constexpr (K == SpanKind::textured) {
+        const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
         TexturedRule<Masked> rule{t.pixels, mask};
-        fillPerspective(row, start, end, Perspective{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16},
-                        rule);
+        if (!Masked && view.avx512)
+            avx512::fillTextured(row, start, end, p, t.pixels);
+        else
+            fillPerspective(row, start, end, p, rule);
     } else if constexpr (K == SpanKind::texturedLit) {
         const uint32_t remainder =
             ditherRemainder(kDitherSeed[y & 3], atLeft.shade, t.perPixel.shade, start - spanLeft);
-        fillTexturedLit<Masked>(row, start, end, view.shade, t.texels, at.u, at.v, t.perPixel.u,
-                                t.perPixel.v, at.shade, t.perPixel.shade, remainder, mask);
+        if (!Masked && view.avx512)
+            avx512::fillTexturedLit(row, start, end, view.shade, t.texels, at.u, at.v, t.perPixel.u,
+                                    t.perPixel.v, at.shade, t.perPixel.shade, remainder);
+        else
+            fillTexturedLit<Masked>(row, start, end, view.shade, t.texels, at.u, at.v, t.perPixel.u,
+                                    t.perPixel.v, at.shade, t.perPixel.shade, remainder, mask);
     }
 }
 
@@ -537,21 +545,36 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
     if constexpr (K == SpanKind::flatBlend) {
         fillFlatBlend(row, from, to, uint16_t(t.colourValue), y & 1, mask);
     } else if constexpr (K == SpanKind::gouraudBlend) {
-        fillGouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade, t.perPixel.shade,
-                         view.blendMask, mask);
+        if (view.avx512)
+            avx512::fillGouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade,
+                                     t.perPixel.shade, view.blendMask, mask);
+        else
+            fillGouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade, t.perPixel.shade,
+                             view.blendMask, mask);
     } else if constexpr (K == SpanKind::texturedKey) {
-        KeyedRule rule{t.pixels, {depth + from, base, dx, from}};
-        fillPerspective(row, from, to, p, rule);
+        if (view.avx512)
+            avx512::fillKeyed(row, from, to, p, t.pixels, depth + from, base, dx);
+        else
+            fillKeyed(row, from, to, p, t.pixels, depth + from, base, dx);
     } else if constexpr (K == SpanKind::texturedBlend) {
-        BlendRule rule{t.pixels, view.blendMask, mask};
-        fillPerspective(row, from, to, p, rule);
+        if (view.avx512)
+            avx512::fillBlend(row, from, to, p, t.pixels, view.blendMask, mask);
+        else
+            fillBlend(row, from, to, p, t.pixels, view.blendMask, mask);
     } else if constexpr (K == SpanKind::texturedLitKey) {
-        LitKeyedRule rule{
-            shade, t.texels, at.shade, t.perPixel.shade, {depth + from, base, dx, from}};
-        fillPerspective(row, from, to, p, rule);
+        if (view.avx512)
+            avx512::fillLitKeyed(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
+                                 depth + from, base, dx);
+        else
+            fillLitKeyed(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
+                         depth + from, base, dx);
     } else if constexpr (K == SpanKind::texturedLitBlend) {
-        LitBlendRule rule{shade, t.texels, at.shade, t.perPixel.shade, view.blendMask, mask};
-        fillPerspective(row, from, to, p, rule);
+        if (view.avx512)
+            avx512::fillLitBlend(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
+                                 view.blendMask, mask);
+        else
+            fillLitBlend(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
+                         view.blendMask, mask);
     }
 }
 

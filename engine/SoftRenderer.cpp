@@ -49,6 +49,11 @@ void CsoftRenderer::finish() {
     pool_->drain();
 }
 
+void CsoftRenderer::setAvx512(bool on) {
+    finish();
+    avx512_ = on && spanfill::hasAvx512();
+}
+
 const uint16_t* CsoftRenderer::texturePixels(int slot) const {
     if (slot < 0 || slot >= kTextureSlots) return nullptr;
     return textures_[slot].texels();

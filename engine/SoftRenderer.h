@@ -91,6 +91,10 @@ public:
     int threadCount() const { return pool_->threadCount(); }
     // Waits until every command recorded so far has been drawn.
     void finish();
+    // The AVX-512 span fillers where the processor has them (the default), or the baseline ones,
+    // which draw the same pixels: tests and benchmarks compare the two.
+    void setAvx512(bool on);
+    bool usesAvx512() const { return avx512_; }
 
     // The colour as a target pixel (flat lines, untextured unshaded faces).
     uint16_t packColour(Ccolour colour) const;
@@ -244,6 +248,7 @@ private:
         uint8_t* mask;            // depth-test results of a span
         const uint8_t* allShown;  // the same for a span that shows whole
         int* spans;               // deferred spans drawn
+        bool avx512;              // the AVX-512 span fillers
         uint16_t* row(int y) const { return origin + ptrdiff_t(y) * pitch; }
     };
     // How many rows ahead a walk asks for the pixels of its spans: the rows lie a pitch apart,
@@ -284,6 +289,7 @@ private:
     int targetWidth_ = 0, targetHeight_ = 0;
     int pitch_ = 0;  // pixels
     int fogEnable_ = 0;
+    bool avx512_ = spanfill::hasAvx512();
     // The coverage lists and depths belong to the clip rectangle: from beginFrame until the clip
     // rectangle or the target changes.
     bool coverageValid_ = false;

@@ -7,8 +7,25 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "engine/FloatToInt.h"
+
+// The fillers are built twice: for the baseline processor in every source that includes this
+// header, and with AVX-512 (BW and VL) in SpanFillersAvx512.cpp alone, which calls them through
+// the avx512 entry points at the end. Each build's inline functions live in a namespace of their
+// own, so that the linker, which keeps one copy of an inline function, never hands AVX code to a
+// baseline caller. The AVX-512 build's gain is its masked loads and stores of 16-bit lanes: the
+// last pixels of a run go through the same steps as the others, with no loop whose length the
+// branch predictor must guess (those loops cost more than the pixels themselves).
+#if defined(__AVX512BW__) && defined(__AVX512VL__)
+#define TARVEL_SPANFILL_MASKED 1
+#define TARVEL_SPANFILL_ISA isa_avx512
+#else
+#define TARVEL_SPANFILL_ISA isa_base
+#endif
 
 // The software renderer's span fillers: each fills pixels [x0, x1) of one row. Colours come from
 // the shade table (entry colour index * 32 + level, a texel being its colour index times 16, so
@@ -22,6 +39,19 @@
 // Texture coordinates are 8.8 texels in wrapping 32-bit words: only their low 16 bits address
 // the 256x256 texels, so overflow on far-off triangles is harmless.
 namespace spanfill {
+
+// u/z, v/z and 1/z at the first pixel and their increments over 16 pixels.
+struct Perspective {
+    float uz, vz, wz;
+    float uz16, vz16, wz16;
+};
+
+// 1/n for the last run of a span, n below 16: the same floats as dividing, without the division.
+inline constexpr float kReciprocal[16] = {
+    0,        1.0f / 1, 1.0f / 2,  1.0f / 3,  1.0f / 4,  1.0f / 5,  1.0f / 6,  1.0f / 7,
+    1.0f / 8, 1.0f / 9, 1.0f / 10, 1.0f / 11, 1.0f / 12, 1.0f / 13, 1.0f / 14, 1.0f / 15};
+
+inline namespace TARVEL_SPANFILL_ISA {
 
 inline uint32_t texelIndex(uint32_t u, uint32_t v) {
     return ((v & 0xFF00u) + (u >> 8)) & 0xFFFFu;
@@ -136,6 +166,69 @@ inline uint32_t ditherRemainder(uint32_t seed, uint32_t brightness, uint32_t ste
 }
 
 #if defined(__SSE2__)
+// The upper entry of the pair in a 64-bit half of a register.
+inline uint64_t upperPair(__m128i entries) {
+#if defined(__SSE4_1__)
+    return uint64_t(_mm_extract_epi64(entries, 1));
+#else
+    return uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(entries, entries)));
+#endif
+}
+
+// table[entry] for the eight entries in the 32-bit lanes of low and high, as 16-bit lanes. The
+// entries leave the registers two at a time, and each value goes straight into its lane: fewer
+// steps than lane by lane, and faster here than the AVX gather instructions, which took twice as
+// long as this for eight 16-bit entries.
+inline __m128i gather8(const uint16_t* table, __m128i low, __m128i high) {
+    const uint64_t e01 = uint64_t(_mm_cvtsi128_si64(low)), e23 = upperPair(low);
+    const uint64_t e45 = uint64_t(_mm_cvtsi128_si64(high)), e67 = upperPair(high);
+    __m128i r = _mm_cvtsi32_si128(table[uint32_t(e01)]);
+    r = _mm_insert_epi16(r, table[e01 >> 32], 1);
+    r = _mm_insert_epi16(r, table[uint32_t(e23)], 2);
+    r = _mm_insert_epi16(r, table[e23 >> 32], 3);
+    r = _mm_insert_epi16(r, table[uint32_t(e45)], 4);
+    r = _mm_insert_epi16(r, table[e45 >> 32], 5);
+    r = _mm_insert_epi16(r, table[uint32_t(e67)], 6);
+    return _mm_insert_epi16(r, table[e67 >> 32], 7);
+}
+
+#endif
+
+#if defined(__AVX2__)
+// Texture coordinates for eight pixels at a time, eight lanes each of u and v.
+class TexelSteps {
+public:
+    TexelSteps(uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+        : us_(_mm256_add_epi32(_mm256_set1_epi32(int32_t(u)),
+                               _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(du)), lanes()))),
+          vs_(_mm256_add_epi32(_mm256_set1_epi32(int32_t(v)),
+                               _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(dv)), lanes()))),
+          du8_(_mm256_set1_epi32(int32_t(8 * du))),
+          dv8_(_mm256_set1_epi32(int32_t(8 * dv))) {}
+
+    // The texture's values at the next eight pixels.
+    __m128i next8(const uint16_t* texture) {
+        const __m256i index = indices();
+        return gather8(texture, _mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+    }
+    uint32_t u() const { return uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(us_))); }
+    uint32_t v() const { return uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(vs_))); }
+
+private:
+    static __m256i lanes() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+    // texelIndex in each lane.
+    __m256i indices() {
+        const __m256i index =
+            _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(vs_, _mm256_set1_epi32(0xFF00)),
+                                              _mm256_srli_epi32(us_, 8)),
+                             _mm256_set1_epi32(0xFFFF));
+        us_ = _mm256_add_epi32(us_, du8_);
+        vs_ = _mm256_add_epi32(vs_, dv8_);
+        return index;
+    }
+    __m256i us_, vs_, du8_, dv8_;
+};
+#elif defined(__SSE2__)
 // Texture coordinates for eight pixels at a time, four lanes each of u and v.
 class TexelSteps {
 public:
@@ -149,30 +242,27 @@ public:
 
     // The texture's values at the next eight pixels.
     __m128i next8(const uint16_t* texture) {
-        const __m128i a = indices(), b = indices();
-        __m128i r = _mm_cvtsi32_si128(texture[_mm_extract_epi16(a, 0)]);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 2)], 1);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 4)], 2);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(a, 6)], 3);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 0)], 4);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 2)], 5);
-        r = _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 4)], 6);
-        return _mm_insert_epi16(r, texture[_mm_extract_epi16(b, 6)], 7);
+        const __m128i low = indices();
+        return gather8(texture, low, indices());
     }
     uint32_t u() const { return uint32_t(_mm_cvtsi128_si32(us_)); }
     uint32_t v() const { return uint32_t(_mm_cvtsi128_si32(vs_)); }
 
 private:
-    // Each lane's low 16 bits are texelIndex's.
+    // texelIndex in each lane.
     __m128i indices() {
-        const __m128i index =
-            _mm_add_epi32(_mm_and_si128(vs_, _mm_set1_epi32(0xFF00)), _mm_srli_epi32(us_, 8));
+        const __m128i index = _mm_and_si128(
+            _mm_add_epi32(_mm_and_si128(vs_, _mm_set1_epi32(0xFF00)), _mm_srli_epi32(us_, 8)),
+            _mm_set1_epi32(0xFFFF));
         us_ = _mm_add_epi32(us_, du4_);
         vs_ = _mm_add_epi32(vs_, dv4_);
         return index;
     }
     __m128i us_, vs_, du4_, dv4_;
 };
+#endif
+
+#if defined(__SSE2__)
 
 // shadeLevel in four 32-bit lanes.
 inline __m128i shadeLevels(__m128i brightness) {
@@ -180,21 +270,6 @@ inline __m128i shadeLevels(__m128i brightness) {
     const __m128i level = _mm_srli_epi32(brightness, 11);
     const __m128i over = _mm_cmpgt_epi32(level, top);
     return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, level));
-}
-
-// table[entry] for the eight entries in the 32-bit lanes of low and high, as 16-bit lanes.
-inline __m128i gather8(const uint16_t* table, __m128i low, __m128i high) {
-    alignas(16) uint32_t entry[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(entry), low);
-    _mm_store_si128(reinterpret_cast<__m128i*>(entry + 4), high);
-    __m128i r = _mm_cvtsi32_si128(table[entry[0]]);
-    r = _mm_insert_epi16(r, table[entry[1]], 1);
-    r = _mm_insert_epi16(r, table[entry[2]], 2);
-    r = _mm_insert_epi16(r, table[entry[3]], 3);
-    r = _mm_insert_epi16(r, table[entry[4]], 4);
-    r = _mm_insert_epi16(r, table[entry[5]], 5);
-    r = _mm_insert_epi16(r, table[entry[6]], 6);
-    return _mm_insert_epi16(r, table[entry[7]], 7);
 }
 
 // The shade-table entries of eight pixels whose texels are in the 16-bit lanes of t, at the
@@ -260,6 +335,23 @@ inline __m128i tested8(const uint8_t* mask) {
 }
 #endif
 
+#if defined(TARVEL_SPANFILL_MASKED)
+// The lanes of `lanes` whose depth-test results (bytes at mask) are set; no byte past them is read.
+inline __mmask8 shownOf(const uint8_t* mask, __mmask8 lanes) {
+    const __m128i bytes = _mm_maskz_loadu_epi8(lanes, mask);
+    return _mm_mask_test_epi8_mask(lanes, bytes, bytes);
+}
+
+// Half and half of value over the pixels at out in `lanes`; no pixel outside them is read.
+inline void blendSome(uint16_t* out, __mmask8 lanes, __m128i value, uint32_t blendMask) {
+    const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
+    const __m128i old = _mm_maskz_loadu_epi16(lanes, out);
+    const __m128i blended = _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(value, 1), halves),
+                                          _mm_and_si128(_mm_srli_epi16(old, 1), halves));
+    _mm_mask_storeu_epi16(out, lanes, blended);
+}
+#endif
+
 // Translucent Gouraud: the face's colour at its pixel's level blended half and half over the row.
 inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade,
                              uint32_t colourBase, uint32_t brightness, uint32_t step,
@@ -295,7 +387,12 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
     uint32_t sum = remainder;
     int x = x0;
 #if defined(__SSE2__)
-    if (!Masked && x1 - x0 >= 8) {
+#if defined(TARVEL_SPANFILL_MASKED)
+    constexpr int kFewest = 1;  // the last pixels in masked lanes
+#else
+    constexpr int kFewest = 8;
+#endif
+    if (!Masked && x1 - x0 >= kFewest) {
         // Eight pixels at a time: brightness and running sum in four lanes each, stepped by
         // four pixels (the sum by the four brightnesses it passes).
         TexelSteps steps(u, v, du, dv);
@@ -323,6 +420,16 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
             const __m128i high = entries(_mm_unpackhi_epi16(t, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), gather8(shade, low, high));
         }
+#if defined(TARVEL_SPANFILL_MASKED)
+        if (x < x1) {
+            const __m128i t = steps.next8(texels);
+            const __m128i low = entries(_mm_unpacklo_epi16(t, zero));
+            const __m128i high = entries(_mm_unpackhi_epi16(t, zero));
+            _mm_mask_storeu_epi16(row + x, __mmask8((1u << (x1 - x)) - 1),
+                                  gather8(shade, low, high));
+            return;
+        }
+#endif
         u = steps.u();
         v = steps.v();
         brightness = uint32_t(_mm_cvtsi128_si32(lit));
@@ -340,17 +447,6 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
         brightness += step;
     }
 }
-
-// u/z, v/z and 1/z at the first pixel and their increments over 16 pixels.
-struct Perspective {
-    float uz, vz, wz;
-    float uz16, vz16, wz16;
-};
-
-// 1/n for the last run of a span, n below 16: the same floats as dividing, without the division.
-inline constexpr float kReciprocal[16] = {
-    0,        1.0f / 1, 1.0f / 2,  1.0f / 3,  1.0f / 4,  1.0f / 5,  1.0f / 6,  1.0f / 7,
-    1.0f / 8, 1.0f / 9, 1.0f / 10, 1.0f / 11, 1.0f / 12, 1.0f / 13, 1.0f / 14, 1.0f / 15};
 
 // Perspective-correct texturing: one division per 16 pixels and at the end of the span, affine
 // in between. The rule writes (or skips) pixel k of the span from its texel index. Always inlined
@@ -387,6 +483,21 @@ template <class Rule>
         }
         left -= run;
         int done = 0;
+#if defined(TARVEL_SPANFILL_MASKED)
+        if constexpr (requires(TexelSteps steps) { rule.some(pixel, k, steps, __mmask8()); }) {
+            // Two groups of eight whatever the run's length, their lanes masked past its end: no
+            // branch depends on the length.
+            const uint32_t lanes = (1u << run) - 1;
+            TexelSteps steps(u, v, du, dv);
+            rule.some(pixel, k, steps, __mmask8(lanes));
+            if (lanes >> 8) rule.some(pixel + 8, k + 8, steps, __mmask8(lanes >> 8));
+            u += uint32_t(run) * du;
+            v += uint32_t(run) * dv;
+            pixel += run;
+            k += run;
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         if constexpr (requires(TexelSteps steps) { rule.eight(pixel, k, steps); }) {
             // A rule that takes eight pixels at a time.
@@ -425,6 +536,12 @@ struct TexturedRule {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), steps.next8(pixels));
     }
 #endif
+#if defined(TARVEL_SPANFILL_MASKED)
+    // The pixels of `lanes` among [k, k + 8).
+    void some(uint16_t* out, int, TexelSteps& steps, __mmask8 lanes) requires(!Masked) {
+        _mm_mask_storeu_epi16(out, lanes, steps.next8(pixels));
+    }
+#endif
 };
 
 // Keyed texels are drawn where they are not behind the depth already at their pixel (ties
@@ -461,6 +578,19 @@ struct KeyedDepth {
         return taken;
     }
 #endif
+#if defined(TARVEL_SPANFILL_MASKED)
+    // The lanes of `drawn` among [k, k + 8) that show; they take their depths.
+    __mmask8 takeSome(int k, __mmask8 drawn) {
+        const __m256i x =
+            _mm256_add_epi32(_mm256_set1_epi32(x0 + k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 w = _mm256_add_ps(_mm256_set1_ps(base),
+                                       _mm256_mul_ps(_mm256_set1_ps(dx), _mm256_cvtepi32_ps(x)));
+        const __m256 d = _mm256_maskz_loadu_ps(drawn, depth + k);
+        const __mmask8 shows = _mm256_mask_cmp_ps_mask(drawn, w, d, _CMP_GE_OQ);
+        _mm256_mask_storeu_ps(depth + k, shows, w);
+        return shows;
+    }
+#endif
 };
 
 struct KeyedRule {
@@ -474,6 +604,13 @@ struct KeyedRule {
     void eight(uint16_t* out, int k, TexelSteps& steps) {
         const __m128i value = steps.next8(pixels);
         storeWhere(out, depth.take8(k, nonZero16(value)), value);
+    }
+#endif
+#if defined(TARVEL_SPANFILL_MASKED)
+    void some(uint16_t* out, int k, TexelSteps& steps, __mmask8 lanes) {
+        const __m128i value = steps.next8(pixels);
+        _mm_mask_storeu_epi16(out, depth.takeSome(k, _mm_mask_test_epi16_mask(lanes, value, value)),
+                              value);
     }
 #endif
 };
@@ -491,6 +628,13 @@ struct BlendRule {
         const __m128i value = steps.next8(pixels);
         blendWhere(out, nonZero16(value) & tested8(mask + k), value,
                    _mm_set1_epi16(int16_t(blendMask)));
+    }
+#endif
+#if defined(TARVEL_SPANFILL_MASKED)
+    void some(uint16_t* out, int k, TexelSteps& steps, __mmask8 lanes) {
+        const __m128i value = steps.next8(pixels);
+        blendSome(out, shownOf(mask + k, _mm_mask_test_epi16_mask(lanes, value, value)), value,
+                  blendMask);
     }
 #endif
 };
@@ -511,6 +655,14 @@ struct LitKeyedRule {
         const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
         brightness += 8 * step;
         storeWhere(out, depth.take8(k, nonZero16(t)), value);
+    }
+#endif
+#if defined(TARVEL_SPANFILL_MASKED)
+    void some(uint16_t* out, int k, TexelSteps& steps, __mmask8 lanes) {
+        const __m128i t = steps.next8(texels);
+        const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
+        brightness += uint32_t(__builtin_popcount(lanes)) * step;
+        _mm_mask_storeu_epi16(out, depth.takeSome(k, _mm_mask_test_epi16_mask(lanes, t, t)), value);
     }
 #endif
 };
@@ -536,6 +688,82 @@ struct LitBlendRule {
                    _mm_set1_epi16(int16_t(blendMask)));
     }
 #endif
+#if defined(TARVEL_SPANFILL_MASKED)
+    void some(uint16_t* out, int k, TexelSteps& steps, __mmask8 lanes) {
+        const __m128i t = steps.next8(texels);
+        const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
+        brightness += uint32_t(__builtin_popcount(lanes)) * step;
+        blendSome(out, shownOf(mask + k, _mm_mask_test_epi16_mask(lanes, t, t)), value, blendMask);
+    }
+#endif
 };
+
+// Whole spans of the perspective kinds, by the rules above.
+[[gnu::always_inline]] inline void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p,
+                                                const uint16_t* pixels) {
+    TexturedRule<false> rule{pixels, nullptr};
+    fillPerspective(row, x0, x1, p, rule);
+}
+
+// Keyed spans: depth is the span's first pixel's.
+[[gnu::always_inline]] inline void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p,
+                                             const uint16_t* pixels, float* depth, float base,
+                                             float dx) {
+    KeyedRule rule{pixels, {depth, base, dx, x0}};
+    fillPerspective(row, x0, x1, p, rule);
+}
+
+[[gnu::always_inline]] inline void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p,
+                                             const uint16_t* pixels, uint32_t blendMask,
+                                             const uint8_t* mask) {
+    BlendRule rule{pixels, blendMask, mask};
+    fillPerspective(row, x0, x1, p, rule);
+}
+
+[[gnu::always_inline]] inline void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p,
+                                                const uint16_t* shade, const uint16_t* texels,
+                                                uint32_t brightness, uint32_t step, float* depth,
+                                                float base, float dx) {
+    LitKeyedRule rule{shade, texels, brightness, step, {depth, base, dx, x0}};
+    fillPerspective(row, x0, x1, p, rule);
+}
+
+[[gnu::always_inline]] inline void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p,
+                                                const uint16_t* shade, const uint16_t* texels,
+                                                uint32_t brightness, uint32_t step,
+                                                uint32_t blendMask, const uint8_t* mask) {
+    LitBlendRule rule{shade, texels, brightness, step, blendMask, mask};
+    fillPerspective(row, x0, x1, p, rule);
+}
+
+// Whether the processor (and the system, which must keep its wider registers) runs the AVX-512
+// build.
+inline bool hasAvx512() {
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+}
+
+}  // namespace TARVEL_SPANFILL_ISA
+
+// The fillers built with AVX-512 (SpanFillersAvx512.cpp): the same pixels as their namesakes above,
+// to be called only where hasAvx512() holds.
+namespace avx512 {
+void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels);
+void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
+               float* depth, float base, float dx);
+void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
+               uint32_t blendMask, const uint8_t* mask);
+void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
+                  const uint16_t* texels, uint32_t brightness, uint32_t step, float* depth,
+                  float base, float dx);
+void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
+                  const uint16_t* texels, uint32_t brightness, uint32_t step, uint32_t blendMask,
+                  const uint8_t* mask);
+// fillTexturedLit<false>.
+void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade, const uint16_t* texels,
+                     uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t brightness,
+                     uint32_t step, uint32_t remainder);
+void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade, uint32_t colourBase,
+                      uint32_t brightness, uint32_t step, uint32_t blendMask, const uint8_t* mask);
+}  // namespace avx512
 
 }  // namespace spanfill

@@ -22,6 +22,12 @@ std::vector<uint16_t> shadeTable() {
     return shade;
 }
 
+// The builds of the fillers that this processor runs: the baseline one, and the AVX-512 one where
+// it has AVX-512 (false, true).
+std::vector<bool> builds() {
+    return spanfill::hasAvx512() ? std::vector<bool>{false, true} : std::vector<bool>{false};
+}
+
 }  // namespace
 
 TEST(SpanFillers, GouraudRunsMatchThePixelRule) {
@@ -55,14 +61,20 @@ TEST(SpanFillers, LitTextureCarriesTheRemainderAsThePixelRuleDoes) {
         return uint32_t(std::uniform_int_distribution<int64_t>(lo, hi)(random));
     };
     uint32_t remainderFast = 0, remainderSlow = 0;
-    for (int k = 0; k < 2000; ++k) {
+    for (int k = 0; k < 4000; ++k) {
         uint32_t u = pick(0, 0xFFFFFF), v = pick(0, 0xFFFFFF), du = pick(-900, 900),
                  dv = pick(-900, 900), brightness = pick(256, 65024), step = pick(-300, 300);
-        std::vector<uint16_t> fast(64), slow(64);
-        spanfill::fillTexturedLit<false>(fast.data(), 0, 64, shade.data(), texels.data(), u, v, du,
-                                         dv, brightness, step, remainderFast);
-        remainderFast = spanfill::ditherRemainder(remainderFast, brightness, step, 64);
-        for (int x = 0; x < 64; ++x) {
+        // Spans of any length, in the middle of a row whose other pixels must stay.
+        const int n = int(pick(1, 64));
+        std::vector<uint16_t> fast(80, 7), slow(80, 7);
+        if (builds().back() && k % 2)
+            spanfill::avx512::fillTexturedLit(fast.data(), 8, 8 + n, shade.data(), texels.data(), u,
+                                              v, du, dv, brightness, step, remainderFast);
+        else
+            spanfill::fillTexturedLit<false>(fast.data(), 8, 8 + n, shade.data(), texels.data(), u,
+                                             v, du, dv, brightness, step, remainderFast);
+        remainderFast = spanfill::ditherRemainder(remainderFast, brightness, step, n);
+        for (int x = 8; x < 8 + n; ++x) {
             uint32_t texel = texels[((v & 0xFF00) + (u >> 8)) & 0xFFFF];
             uint32_t h = brightness + remainderSlow;
             remainderSlow = h & 0x7FF;
@@ -116,29 +128,63 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
         const uint32_t brightness = uint32_t(pick(0, 70000)), step = uint32_t(pick(-600, 600));
         const float base = float(pick(0, 400)) / 100.0f, dx = float(pick(-50, 50)) / 1000.0f;
         const uint8_t* m = mask.data() + x0;
-        // Each rule both ways, over copies of the same row and depths.
-        auto both = [&](auto makeRule) {
+        // Each rule filled by the build's span filler and pixel by pixel, over copies of the
+        // same row and depths.
+        auto both = [&](auto fill, auto makeRule) {
             std::vector<uint16_t> fastRow = row, slowRow = row;
             std::vector<float> fastDepth = depth, slowDepth = depth;
-            auto fast = makeRule(fastDepth.data() + x0);
+            fill(fastRow.data(), fastDepth.data() + x0);
             auto slow = makeRule(slowDepth.data() + x0);
             OneByOne<decltype(slow)> one{slow};
-            spanfill::fillPerspective(fastRow.data(), x0, x1, p, fast);
             spanfill::fillPerspective(slowRow.data(), x0, x1, p, one);
             ASSERT_EQ(fastRow, slowRow) << "round " << round;
             ASSERT_EQ(std::memcmp(fastDepth.data(), slowDepth.data(), depth.size() * 4), 0)
                 << "round " << round;
         };
-        both([&](float*) { return spanfill::TexturedRule<false>{pixels.data(), nullptr}; });
-        both([&](float* d) { return spanfill::KeyedRule{pixels.data(), {d, base, dx, x0}}; });
-        both([&](float*) { return spanfill::BlendRule{pixels.data(), 0x7BEF, m}; });
-        both([&](float* d) {
-            return spanfill::LitKeyedRule{
-                shade.data(), texels.data(), brightness, step, {d, base, dx, x0}};
-        });
-        both([&](float*) {
-            return spanfill::LitBlendRule{shade.data(), texels.data(), brightness, step, 0x7BEF, m};
-        });
+        namespace wide = spanfill::avx512;
+        for (bool avx512 : builds()) {
+            SCOPED_TRACE(avx512 ? "AVX-512" : "baseline");
+            const uint16_t* px = pixels.data();
+            both(
+                [&](uint16_t* r, float*) {
+                    (avx512 ? wide::fillTextured : spanfill::fillTextured)(r, x0, x1, p, px);
+                },
+                [&](float*) {
+                    return spanfill::TexturedRule<false>{px, nullptr};
+                });
+            both(
+                [&](uint16_t* r, float* d) {
+                    (avx512 ? wide::fillKeyed : spanfill::fillKeyed)(r, x0, x1, p, px, d, base, dx);
+                },
+                [&](float* d) {
+                    return spanfill::KeyedRule{px, {d, base, dx, x0}};
+                });
+            both(
+                [&](uint16_t* r, float*) {
+                    (avx512 ? wide::fillBlend : spanfill::fillBlend)(r, x0, x1, p, px, 0x7BEF, m);
+                },
+                [&](float*) {
+                    return spanfill::BlendRule{px, 0x7BEF, m};
+                });
+            both(
+                [&](uint16_t* r, float* d) {
+                    (avx512 ? wide::fillLitKeyed : spanfill::fillLitKeyed)(
+                        r, x0, x1, p, shade.data(), texels.data(), brightness, step, d, base, dx);
+                },
+                [&](float* d) {
+                    return spanfill::LitKeyedRule{
+                        shade.data(), texels.data(), brightness, step, {d, base, dx, x0}};
+                });
+            both(
+                [&](uint16_t* r, float*) {
+                    (avx512 ? wide::fillLitBlend : spanfill::fillLitBlend)(
+                        r, x0, x1, p, shade.data(), texels.data(), brightness, step, 0x7BEF, m);
+                },
+                [&](float*) {
+                    return spanfill::LitBlendRule{shade.data(), texels.data(), brightness,
+                                                  step,         0x7BEF,        m};
+                });
+        }
     }
 }
 
@@ -183,8 +229,10 @@ TEST(SpanFillers, TranslucentGouraudBlendsAsThePixelRuleDoes) {
             mask[size_t(x)] = uint8_t(pick(0, 3) != 0);
         }
         std::vector<uint16_t> fast = row, slow = row;
-        spanfill::fillGouraudBlend(fast.data(), x0, x1, shade.data(), colourBase, brightness, step,
-                                   kHalves, mask.data() + x0);
+        (builds().back() && round % 2
+             ? spanfill::avx512::fillGouraudBlend
+             : spanfill::fillGouraudBlend)(fast.data(), x0, x1, shade.data(), colourBase,
+                                           brightness, step, kHalves, mask.data() + x0);
         uint32_t b = brightness;
         for (int x = x0; x < x1; ++x, b += step) {
             const uint16_t colour = shade[colourBase + levelOf(b)];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/SoftRenderer.h"
@@ -48,6 +49,38 @@ protected:
             renderer.drawTriangle(t.flags, t.a, t.b, t.c, 0, t.colour);
         renderer.endFrame();
         return image();
+    }
+
+    // Every combination of flags but wireframe (one with halved colours).
+    static std::vector<uint32_t> everyKind() {
+        std::vector<uint32_t> kinds;
+        for (uint32_t flags = 0; flags < 0x20; ++flags)
+            if (!(flags & kFaceWireframe)) kinds.push_back(flags | (flags == 0x1D ? 0x800 : 0));
+        return kinds;
+    }
+    // The triangles with a few lines, markers and pixels among them.
+    std::vector<uint16_t> scene(const std::vector<Triangle>& triangles) {
+        begin();
+        for (size_t k = 0; k < triangles.size(); ++k) {
+            const Triangle& t = triangles[k];
+            renderer.drawTriangle(t.flags, t.a, t.b, t.c, 0, t.colour);
+            if (k % 50 == 0) {
+                renderer.drawLine(k % 100 ? 0u : uint32_t(kFaceGouraud), t.a, t.b, t.colour);
+                renderer.drawMarker(t.c.screenX, t.c.screenY, t.colour);
+                renderer.putPixel(t.a.screenX, t.b.screenY, 0x1234);
+            }
+        }
+        renderer.endFrame();
+        return image();
+    }
+    // Where two images first differ, or nothing.
+    std::string firstDifference(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+        const int width = device.width();
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k] != b[k])
+                return "differ first at (" + std::to_string(int(k) % width) + ", " +
+                       std::to_string(int(k) / width) + ")";
+        return "";
     }
 
     // Corners in and a little around the target, at depths 1 to 10.
@@ -167,36 +200,28 @@ TEST_F(Visibility, RowsOfMoreSpansThanTheyLogShowTheNearestToo) {
 TEST_F(Visibility, EveryNumberOfThreadsDrawsTheSameBytes) {
     makeTarget(96, 200);
     std::mt19937 random(27);
-    std::vector<uint32_t> kinds;
-    for (uint32_t flags = 0; flags < 0x20; ++flags)
-        if (!(flags & kFaceWireframe)) kinds.push_back(flags | (flags == 0x1D ? 0x800 : 0));
-    const std::vector<Triangle> triangles = randomTriangles(random, 400, kinds);
-    auto scene = [&] {
-        begin();
-        for (size_t k = 0; k < triangles.size(); ++k) {
-            const Triangle& t = triangles[k];
-            renderer.drawTriangle(t.flags, t.a, t.b, t.c, 0, t.colour);
-            if (k % 50 == 0) {
-                renderer.drawLine(k % 100 ? 0u : uint32_t(kFaceGouraud), t.a, t.b, t.colour);
-                renderer.drawMarker(t.c.screenX, t.c.screenY, t.colour);
-                renderer.putPixel(t.a.screenX, t.b.screenY, 0x1234);
-            }
-        }
-        renderer.endFrame();
-        return image();
-    };
+    const std::vector<Triangle> triangles = randomTriangles(random, 400, everyKind());
     renderer.setThreadCount(1);
-    const std::vector<uint16_t> one = scene();
+    const std::vector<uint16_t> one = scene(triangles);
     for (int threads : {2, 3, 8}) {
         renderer.setThreadCount(threads);
         ASSERT_EQ(renderer.threadCount(), threads);
-        const std::vector<uint16_t> many = scene();
-        for (size_t k = 0; k < one.size(); ++k)
-            if (many[k] != one[k]) {
-                ADD_FAILURE() << threads << " threads differ first at (" << k % 96 << ", " << k / 96
-                              << ")";
-                break;
-            }
+        EXPECT_EQ(firstDifference(scene(triangles), one), "") << threads << " threads";
+    }
+}
+
+TEST_F(Visibility, Avx512FillersDrawWhatTheBaselineOnesDraw) {
+    if (!spanfill::hasAvx512()) GTEST_SKIP() << "this processor has no AVX-512";
+    makeTarget(96, 200);
+    std::mt19937 random(31);
+    for (int round = 0; round < 4; ++round) {
+        const std::vector<Triangle> triangles = randomTriangles(random, 400, everyKind());
+        renderer.setAvx512(false);
+        ASSERT_FALSE(renderer.usesAvx512());
+        const std::vector<uint16_t> baseline = scene(triangles);
+        renderer.setAvx512(true);
+        ASSERT_TRUE(renderer.usesAvx512());
+        EXPECT_EQ(firstDifference(scene(triangles), baseline), "") << "round " << round;
     }
 }
 

@@ -1,0 +1,50 @@
+// The span fillers built with AVX-512 BW and VL (this source alone is compiled for it). The
+// renderer calls them only on a processor that has those; every other source keeps the baseline
+// build of the same fillers.
+#include "engine/SpanFillers.h"
+
+#if !defined(TARVEL_SPANFILL_MASKED)
+#error "SpanFillersAvx512.cpp must be compiled with AVX-512 BW and VL"
+#endif
+
+namespace spanfill::avx512 {
+
+void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels) {
+    isa_avx512::fillTextured(row, x0, x1, p, pixels);
+}
+
+void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
+               float* depth, float base, float dx) {
+    isa_avx512::fillKeyed(row, x0, x1, p, pixels, depth, base, dx);
+}
+
+void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
+               uint32_t blendMask, const uint8_t* mask) {
+    isa_avx512::fillBlend(row, x0, x1, p, pixels, blendMask, mask);
+}
+
+void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
+                  const uint16_t* texels, uint32_t brightness, uint32_t step, float* depth,
+                  float base, float dx) {
+    isa_avx512::fillLitKeyed(row, x0, x1, p, shade, texels, brightness, step, depth, base, dx);
+}
+
+void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
+                  const uint16_t* texels, uint32_t brightness, uint32_t step, uint32_t blendMask,
+                  const uint8_t* mask) {
+    isa_avx512::fillLitBlend(row, x0, x1, p, shade, texels, brightness, step, blendMask, mask);
+}
+
+void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade, const uint16_t* texels,
+                     uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t brightness,
+                     uint32_t step, uint32_t remainder) {
+    isa_avx512::fillTexturedLit<false>(row, x0, x1, shade, texels, u, v, du, dv, brightness, step,
+                                       remainder);
+}
+
+void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade, uint32_t colourBase,
+                      uint32_t brightness, uint32_t step, uint32_t blendMask, const uint8_t* mask) {
+    isa_avx512::fillGouraudBlend(row, x0, x1, shade, colourBase, brightness, step, blendMask, mask);
+}
+
+}  // namespace spanfill::avx512
