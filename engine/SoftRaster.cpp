@@ -100,6 +100,9 @@ bool outline(const P* corners, bool testsArea, int64_t maxY, Outline<P>& o) {
     return !testsArea || o.area >= 1.0f;
 }
 
+// Deferred triangles ahead of the one being written whose lines are asked for.
+constexpr int kClaimAheadDeferred = 12;
+
 // Calls f.template operator()<K>() for the kind K given at run time.
 template <class F>
 auto withKind(CsoftRenderer::SpanKind kind, F&& f) {
@@ -253,6 +256,10 @@ void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corner
                    in.v,       in.reciprocalDepth, limitShade(brightness(lit, fogOf(in)))};
     }
     if (defers) {
+        if (deferredCount_ + 8 * kClaimAheadDeferred < kDeferredTriangles) {
+            claimAhead(&deferred_[deferredCount_ + kClaimAheadDeferred], sizeof(RecordedTriangle));
+            claimAhead(&deferredRows_[deferredCount_ + 8 * kClaimAheadDeferred], sizeof(RowSpan));
+        }
         deferredRows_[deferredCount_] = rows;
         ++deferredCount_;
         return;
@@ -374,7 +381,7 @@ CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
     view.blendMask = blendMask_;
     view.mask = scratchMask_.get() + ptrdiff_t(band) * scratchPitch_;
     view.allShown = allShown_.get();
-    view.spans = &bandSpans_[band].spans;
+    view.spans = &bandState_[band].spans;
     view.avx512 = avx512_;
     return view;
 }

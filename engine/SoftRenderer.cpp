@@ -4,6 +4,10 @@
 #include <cmath>
 #include <thread>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include "engine/Cdd.h"
 #include "engine/FloatToInt.h"
 
@@ -14,6 +18,19 @@ int threadsFor(int asked) {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
+// Whether the processor fetches a line for writing on a hint (PREFETCHW).
+bool canClaimLines() {
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a, b, c, d;
+    return __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & (1u << 8));
+#else
+    return false;
+#endif
+}
+
+// Records ahead of the one being written whose lines are asked for.
+constexpr int kClaimAhead = 12;
+
 // Bands a thread: a few, so that a thread that finishes early finds another band waiting.
 constexpr int kBandsPerThread = 3;
 constexpr int kFewestRowsPerBand = 8;
@@ -23,12 +40,17 @@ constexpr int kFewestRowsPerBand = 8;
 CsoftRenderer::CsoftRenderer(int threads)
     : shade_(std::make_unique<uint16_t[]>(size_t(kShadeColours) * kShadeLevels)),
       ring_(new Command[kRingSize]),
-      ringRows_(new RowSpan[kRingSize]),
+      listPublished_(new std::atomic<int64_t>[CbandPool::kMaxBands]),
+      bandOfGroup_(new uint8_t[kMaxTargetSide / CrowCoverage::kGroupRows]),
       deferred_(new RecordedTriangle[kDeferredTriangles]),
       deferredRows_(new RowSpan[kDeferredTriangles]),
-      bandSpans_(new BandCount[CbandPool::kMaxBands]),
-      pool_(std::make_unique<CbandPool>(static_cast<CbandWork&>(*this), threadsFor(threads))) {
+      bandState_(new BandState[CbandPool::kMaxBands]),
+      pool_(std::make_unique<CbandPool>(static_cast<CbandWork&>(*this), threadsFor(threads))),
+      listEnd_(new int64_t[CbandPool::kMaxBands]),
+      claims_(canClaimLines()) {
     retired_.reserve(kTextureSlots);
+    makeLists();
+    setBandsForClip();
 }
 
 CsoftRenderer::~CsoftRenderer() {
@@ -41,17 +63,33 @@ void CsoftRenderer::setThreadCount(int n) {
     pool_.reset();
     pool_ = std::make_unique<CbandPool>(static_cast<CbandWork&>(*this), threadsFor(n));
     knownDone_ = 0;
+    makeLists();
     setBandsForClip();
 }
 
+void CsoftRenderer::makeLists() {
+    const int threads = pool_->threadCount();
+    const int bands = std::min(threads == 1 ? 1 : threads * kBandsPerThread, CbandPool::kMaxBands);
+    if (bands > listBands_) {
+        lists_.reset(new uint32_t[size_t(bands) * kRingSize]);
+        listBands_ = bands;
+    }
+}
+
 void CsoftRenderer::finish() {
-    pool_->publish(recorded_);
+    publish();
     pool_->drain();
 }
 
 void CsoftRenderer::setAvx512(bool on) {
     finish();
     avx512_ = on && spanfill::hasAvx512();
+}
+
+void CsoftRenderer::publish() {
+    const int bands = pool_->bandCount();
+    for (int b = 0; b < bands; ++b) listPublished_[b].store(listEnd_[b], std::memory_order_release);
+    pool_->publish(recorded_);
 }
 
 const uint16_t* CsoftRenderer::texturePixels(int slot) const {
@@ -143,8 +181,22 @@ void CsoftRenderer::setClip(int x0, int y0, int x1, int y1) {
 void CsoftRenderer::setBandsForClip() {
     const int threads = pool_->threadCount();
     int bands = threads == 1 ? 1 : threads * kBandsPerThread;
-    bands = std::clamp(std::min(bands, clipHeight_ / kFewestRowsPerBand), 1, CbandPool::kMaxBands);
+    bands = std::clamp(std::min({bands, clipHeight_ / kFewestRowsPerBand, listBands_}), 1,
+                       CbandPool::kMaxBands);
     pool_->setBands(bands, recorded_);
+    // Every published command has been run: the lists start empty.
+    for (int b = 0; b < CbandPool::kMaxBands; ++b) {
+        listEnd_[b] = 0;
+        listPublished_[b].store(0, std::memory_order_relaxed);
+        bandState_[b].read = 0;
+    }
+    for (int b = 0; b < bands; ++b) {
+        int end;
+        const int begin = bandRows(b, end);
+        for (int group = begin / CrowCoverage::kGroupRows; group * CrowCoverage::kGroupRows < end;
+             ++group)
+            bandOfGroup_[group] = uint8_t(b);
+    }
 }
 
 int CsoftRenderer::bandRows(int band, int& end) const {
@@ -163,18 +215,39 @@ CsoftRenderer::Command& CsoftRenderer::nextCommand() {
     if (recorded_ >= kRingSize && knownDone_ <= recorded_ - kRingSize) {
         knownDone_ = pool_->doneByAll();
         if (knownDone_ <= recorded_ - kRingSize) {
-            pool_->publish(recorded_);
+            publish();
             pool_->waitUntilDone(recorded_ - kRingSize + 1);
             knownDone_ = pool_->doneByAll();
         }
     }
+    claimAhead(&ring_[(recorded_ + kClaimAhead) % kRingSize], sizeof(Command));
     return ring_[recorded_ % kRingSize];
 }
 
+void CsoftRenderer::claimAhead(const void* record, size_t bytes) const {
+#if defined(__x86_64__) || defined(__i386__)
+    if (!claims_) return;
+    const char* line = static_cast<const char*>(record);
+    for (size_t at = 0; at < bytes; at += 64) asm volatile("prefetchw %0" : : "m"(line[at]));
+    asm volatile("prefetchw %0" : : "m"(line[bytes - 1]));
+#else
+    (void)record;
+    (void)bytes;
+#endif
+}
+
 void CsoftRenderer::submit(int32_t top, int32_t bottom) {
-    ringRows_[recorded_ % kRingSize] = RowSpan{top, bottom};
+    const int64_t rows = std::min(clipHeight_, targetHeight_);
+    top = std::max(top, 0);
+    bottom = int32_t(std::min<int64_t>(bottom, rows));
+    if (top < bottom) {
+        const int first = bandOfGroup_[top / CrowCoverage::kGroupRows];
+        const int last = bandOfGroup_[(bottom - 1) / CrowCoverage::kGroupRows];
+        for (int b = first; b <= last; ++b)
+            lists_[size_t(b) * kRingSize + size_t(listEnd_[b]++ % kRingSize)] = uint32_t(recorded_);
+    }
     ++recorded_;
-    if (recorded_ % kPublishEvery == 0) pool_->publish(recorded_);
+    if (recorded_ % kPublishEvery == 0) publish();
 }
 
 void CsoftRenderer::recordReset() {
@@ -202,7 +275,7 @@ void CsoftRenderer::beginFrame(int) {
 int CsoftRenderer::endFrame() {
     if (!device_) return 0;
     const int bands = pool_->bandCount();
-    for (int b = 0; b < bands; ++b) bandSpans_[b].spans = 0;
+    for (int b = 0; b < bands; ++b) bandState_[b].spans = 0;
     if (clipOrigin_ && coverageValid_) {
         Command& command = nextCommand();
         command.type = CommandType::frameEnd;
@@ -211,21 +284,25 @@ int CsoftRenderer::endFrame() {
     }
     finish();
     int drawn = 0;
-    for (int b = 0; b < bands; ++b) drawn += bandSpans_[b].spans;
+    for (int b = 0; b < bands; ++b) drawn += bandState_[b].spans;
     deferredCount_ = 0;
     retired_.clear();
     return drawn;
 }
 
-void CsoftRenderer::runBand(int band, int64_t from, int64_t to) {
+void CsoftRenderer::runBand(int band, int64_t, int64_t to) {
     int r1;
     const int r0 = bandRows(band, r1);
     const BandView view = bandView(band);
-    for (int64_t k = from; k < to; ++k) {
-        // The rows alone first: most commands touch other bands.
-        const RowSpan rows = ringRows_[k % kRingSize];
-        if (rows.bottom <= r0 || rows.top >= r1) continue;
-        const Command& command = ring_[k % kRingSize];
+    BandState& state = bandState_[band];
+    const uint32_t* list = lists_.get() + size_t(band) * kRingSize;
+    const int64_t listed = listPublished_[band].load(std::memory_order_acquire);
+    // The list may already hold commands published after `to`: they wait for the next run.
+    int64_t at = state.read;
+    for (; at < listed; ++at) {
+        const uint32_t number = list[at % kRingSize];
+        if (int32_t(number - uint32_t(to)) >= 0) break;
+        const Command& command = ring_[number % kRingSize];
         switch (command.type) {
             case CommandType::triangle:
                 runTriangle(command.triangle, view, r0, r1);
@@ -244,6 +321,7 @@ void CsoftRenderer::runBand(int band, int64_t from, int64_t to) {
                 break;
         }
     }
+    state.read = at;
 }
 
 void CsoftRenderer::setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {

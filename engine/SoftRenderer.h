@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -215,9 +216,11 @@ private:
         };
         CommandType type;
     };
-    // A band's share of a frame-end count.
-    struct alignas(64) BandCount {
+    // What only the thread running a band touches: its share of a frame-end count, and how far
+    // it has read its list of commands.
+    struct alignas(64) BandState {
         int spans;
+        int64_t read;
     };
 
     void runBand(int band, int64_t from, int64_t to) override;
@@ -225,6 +228,14 @@ private:
 
     // Recording.
     Command& nextCommand();
+    // Hands the commands recorded so far to the bands.
+    void publish();
+    // Lists for as many bands as the pool can have.
+    void makeLists();
+    // Asks for the cache lines of a record written a little later, for writing: the bands read
+    // them last, and fetching them one at a time as they are written keeps the recording thread
+    // waiting.
+    void claimAhead(const void* record, size_t bytes) const;
     void submit(int32_t top, int32_t bottom);
     void setBandsForClip();
     void recordReset();
@@ -317,15 +328,21 @@ private:
 
     // Commands wait in a ring until every band has run them.
     static constexpr int kRingSize = 4096;
-    // Published in batches: each one sends every band through it, mostly to skip commands of other
-    // bands, and hands bands between threads; batches of 32 cost more than early drawing saved.
+    static_assert((kRingSize & (kRingSize - 1)) == 0, "ring positions wrap as 32-bit numbers");
+    // Published in batches: each one sends every band through it and hands bands between
+    // threads; batches of 32 cost more than early drawing saved.
     static constexpr int kPublishEvery = 256;
     std::unique_ptr<Command[]> ring_;
-    // Each command's rows apart, so that a band skips the commands of other bands quickly.
-    std::unique_ptr<RowSpan[]> ringRows_;
+    // Each band's list of the commands that reach its rows (their numbers, as 32 bits that wrap),
+    // filled as they are recorded, so that a band reads its own commands only: reading every
+    // command's rows cost each band a cache miss for every eight commands.
+    std::unique_ptr<uint32_t[]> lists_;                      // kRingSize for each band
+    int listBands_ = 0;                                      // bands lists_ holds
+    std::unique_ptr<std::atomic<int64_t>[]> listPublished_;  // each list's published length
+    std::unique_ptr<uint8_t[]> bandOfGroup_;                 // the band of each group of rows
     std::unique_ptr<RecordedTriangle[]> deferred_;
     std::unique_ptr<RowSpan[]> deferredRows_;
-    std::unique_ptr<BandCount[]> bandSpans_;
+    std::unique_ptr<BandState[]> bandState_;
     std::unique_ptr<CbandPool> pool_;
 
     // What the recording thread changes at every command, on a cache line of its own: the bands
@@ -334,5 +351,7 @@ private:
     alignas(64) int64_t recorded_ = 0;
     int64_t knownDone_ = 0;  // commands every band had run when last asked
     int deferredCount_ = 0;
+    std::unique_ptr<int64_t[]> listEnd_;  // each list's length
     alignas(64) char endOfRecording_[1] = {};
+    bool claims_ = false;  // the processor can fetch lines for writing
 };

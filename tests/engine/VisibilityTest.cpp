@@ -200,13 +200,17 @@ TEST_F(Visibility, RowsOfMoreSpansThanTheyLogShowTheNearestToo) {
 TEST_F(Visibility, EveryNumberOfThreadsDrawsTheSameBytes) {
     makeTarget(96, 200);
     std::mt19937 random(27);
-    const std::vector<Triangle> triangles = randomTriangles(random, 400, everyKind());
+    // Frames drawn three times in a row on each number of threads: together more commands than
+    // the renderer keeps waiting at once, so that its queues wrap around.
+    const std::vector<Triangle> triangles = randomTriangles(random, 2400, everyKind());
     renderer.setThreadCount(1);
     const std::vector<uint16_t> one = scene(triangles);
     for (int threads : {2, 3, 8}) {
         renderer.setThreadCount(threads);
         ASSERT_EQ(renderer.threadCount(), threads);
-        EXPECT_EQ(firstDifference(scene(triangles), one), "") << threads << " threads";
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(firstDifference(scene(triangles), one), "")
+                << threads << " threads, frame " << frame;
     }
 }
 
