@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -227,6 +228,34 @@ TEST_F(Visibility, Avx512FillersDrawWhatTheBaselineOnesDraw) {
         ASSERT_TRUE(renderer.usesAvx512());
         EXPECT_EQ(firstDifference(scene(triangles), baseline), "") << "round " << round;
     }
+}
+
+TEST_F(Visibility, KeyedTexelsHideAFartherTranslucentFaceWhateverTheOrder) {
+    // Nothing opaque lies behind either: the depths keyed texels take are all there is to hide
+    // the translucent face.
+    auto keyed = [&] {
+        renderer.drawQuad(kFaceTextured | kFaceTransparent, vertex(4, 4, 0, 0, 0.5f),
+                          vertex(40, 4, 36, 0, 0.5f), vertex(40, 40, 36, 36, 0.5f),
+                          vertex(4, 40, 0, 36, 0.5f), 0, kGrey);
+    };
+    auto translucent = [&] {
+        renderer.drawQuad(kFaceTranslucent, vertex(10, 10, 0, 0, 0.25f),
+                          vertex(60, 10, 0, 0, 0.25f), vertex(60, 60, 0, 0, 0.25f),
+                          vertex(10, 60, 0, 0, 0.25f), 0, makeColour(0xF0, 0x40, 0));
+    };
+    auto frame = [&](std::initializer_list<std::function<void()>> faces) {
+        begin();
+        for (const auto& face : faces) face();
+        renderer.endFrame();
+        return image();
+    };
+    const std::vector<uint16_t> keyedAlone = frame({keyed});
+    const std::vector<uint16_t> translucentAlone = frame({translucent});
+    std::vector<uint16_t> expected = translucentAlone;
+    for (size_t k = 0; k < expected.size(); ++k)
+        if (keyedAlone[k] != kBackground) expected[k] = keyedAlone[k];
+    EXPECT_EQ(frame({keyed, translucent}), expected);
+    EXPECT_EQ(frame({translucent, keyed}), expected);
 }
 
 TEST_F(Visibility, UntexturedFacesTakeTheirColour) {
