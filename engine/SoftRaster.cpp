@@ -508,11 +508,10 @@ void CsoftRenderer::opaqueFill(const Triangle& t, const BandView& view, int y, i
                         t.perPixel.shade);
     } else if constexpr (K == SpanKind::textured) {
         const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
+        // The baseline build even where the AVX-512 one would do: a plain textured run's last
+        // pixels cost less one by one than in masked lanes.
         TexturedRule<Masked> rule{t.pixels, mask};
-        if (!Masked && view.avx512)
-            avx512::fillTextured(row, start, end, p, t.pixels);
-        else
-            fillPerspective(row, start, end, p, rule);
+        fillPerspective(row, start, end, p, rule);
     } else if constexpr (K == SpanKind::texturedLit) {
         const uint32_t remainder =
             ditherRemainder(kDitherSeed[y & 3], atLeft.shade, t.perPixel.shade, start - spanLeft);

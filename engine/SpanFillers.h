@@ -536,12 +536,6 @@ struct TexturedRule {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), steps.next8(pixels));
     }
 #endif
-#if defined(TARVEL_SPANFILL_MASKED)
-    // The pixels of `lanes` among [k, k + 8).
-    void some(uint16_t* out, int, TexelSteps& steps, __mmask8 lanes) requires(!Masked) {
-        _mm_mask_storeu_epi16(out, lanes, steps.next8(pixels));
-    }
-#endif
 };
 
 // Keyed texels are drawn where they are not behind the depth already at their pixel (ties
@@ -698,12 +692,7 @@ struct LitBlendRule {
 #endif
 };
 
-// Whole spans of the perspective kinds, by the rules above.
-[[gnu::always_inline]] inline void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p,
-                                                const uint16_t* pixels) {
-    TexturedRule<false> rule{pixels, nullptr};
-    fillPerspective(row, x0, x1, p, rule);
-}
+// Whole spans of the deferred perspective kinds, by the rules above.
 
 // Keyed spans: depth is the span's first pixel's.
 [[gnu::always_inline]] inline void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p,
@@ -747,7 +736,6 @@ inline bool hasAvx512() {
 // The fillers built with AVX-512 (SpanFillersAvx512.cpp): the same pixels as their namesakes above,
 // to be called only where hasAvx512() holds.
 namespace avx512 {
-void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels);
 void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
                float* depth, float base, float dx);
 void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,

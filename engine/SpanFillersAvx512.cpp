@@ -9,10 +9,6 @@
 
 namespace spanfill::avx512 {
 
-void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels) {
-    isa_avx512::fillTextured(row, x0, x1, p, pixels);
-}
-
 void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
                float* depth, float base, float dx) {
     isa_avx512::fillKeyed(row, x0, x1, p, pixels, depth, base, dx);

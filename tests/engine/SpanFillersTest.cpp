@@ -141,17 +141,17 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
             ASSERT_EQ(std::memcmp(fastDepth.data(), slowDepth.data(), depth.size() * 4), 0)
                 << "round " << round;
         };
+        const uint16_t* px = pixels.data();
+        auto textured = [&](float*) { return spanfill::TexturedRule<false>{px, nullptr}; };
+        both(
+            [&](uint16_t* r, float* d) {
+                auto rule = textured(d);
+                spanfill::fillPerspective(r, x0, x1, p, rule);
+            },
+            textured);
         namespace wide = spanfill::avx512;
         for (bool avx512 : builds()) {
             SCOPED_TRACE(avx512 ? "AVX-512" : "baseline");
-            const uint16_t* px = pixels.data();
-            both(
-                [&](uint16_t* r, float*) {
-                    (avx512 ? wide::fillTextured : spanfill::fillTextured)(r, x0, x1, p, px);
-                },
-                [&](float*) {
-                    return spanfill::TexturedRule<false>{px, nullptr};
-                });
             both(
                 [&](uint16_t* r, float* d) {
                     (avx512 ? wide::fillKeyed : spanfill::fillKeyed)(r, x0, x1, p, px, d, base, dx);
