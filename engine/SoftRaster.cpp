@@ -53,20 +53,21 @@ struct PlanePoint {
     float w;
 };
 
-CsoftRenderer::DepthPlane planeThrough(const PlanePoint& a, const PlanePoint& b,
-                                       const PlanePoint& c) {
-    CsoftRenderer::DepthPlane plane{};
-    const float area = float(a.x - c.x) * float(b.y - c.y) - float(b.x - c.x) * float(a.y - c.y);
+// Written field by field into its place: a plane returned by value went through the stack in
+// pieces and was read back whole, which waits until every store before it has been done.
+void planeThrough(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c,
+                  CsoftRenderer::DepthPlane& plane) {
+    plane.dx = plane.dy = 0;
     plane.c = std::isfinite(a.w) ? a.w : 0.0f;
-    if (area == 0 || !std::isfinite(area)) return plane;
+    const float area = float(a.x - c.x) * float(b.y - c.y) - float(b.x - c.x) * float(a.y - c.y);
+    if (area == 0 || !std::isfinite(area)) return;
     const float dx = (float(b.y - c.y) * (a.w - c.w) - float(a.y - c.y) * (b.w - c.w)) / area;
     const float dy = (float(a.x - c.x) * (b.w - c.w) - float(b.x - c.x) * (a.w - c.w)) / area;
     const float at = c.w - dx * float(c.x) - dy * float(c.y);
-    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(at)) return plane;
+    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(at)) return;
     plane.dx = dx;
     plane.dy = dy;
     plane.c = at;
-    return plane;
 }
 
 // A triangle's corners in the set-up's order: A the highest (the first of equal ones), then B
@@ -138,7 +139,9 @@ CsoftRenderer::DepthPlane CsoftRenderer::depthPlane(const CrenderVertex& a, cons
     auto point = [](const CrenderVertex& v) {
         return PlanePoint{double(v.screenX), double(v.screenY), v.reciprocalDepth};
     };
-    return planeThrough(point(a), point(b), point(c));
+    DepthPlane plane;
+    planeThrough(point(a), point(b), point(c), plane);
+    return plane;
 }
 
 CsoftRenderer::RasterVertex CsoftRenderer::prepareCorner(const Corner& in) const {
@@ -303,14 +306,20 @@ bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& recorded) const {
     }
     // In the corners' own order, as depthPlane takes them.
     auto point = [](const RasterVertex& v) { return PlanePoint{double(v.x), double(v.y), v.wz}; };
-    t.depth = planeThrough(point(corners[0]), point(corners[1]), point(corners[2]));
+    planeThrough(point(corners[0]), point(corners[1]), point(corners[2]), t.depth);
 
-    auto edge = [](const RasterVertex& upper, const RasterVertex& lower) {
+    // The edges too are written where they stay, and worked out again rather than copied: a
+    // copy reads whole what was just written in pieces.
+    auto edge = [](Edge& e, const RasterVertex& upper, const RasterVertex& lower) {
         const int64_t rows = lower.y - upper.y;
-        return Edge{upper.y, upper.x * 256, rows > 0 ? (lower.x - upper.x) * 256 / rows : 0};
+        e.row = upper.y;
+        e.x = upper.x * 256;
+        e.step = rows > 0 ? (lower.x - upper.x) * 256 / rows : 0;
     };
-    auto leftEdge = [&](const RasterVertex& upper, const RasterVertex& lower) {
-        LeftEdge e{edge(upper, lower), Interpolants(), Interpolants()};
+    auto leftEdge = [&](LeftEdge& e, const RasterVertex& upper, const RasterVertex& lower) {
+        edge(e.edge, upper, lower);
+        e.at = Interpolants();
+        e.rowStep = Interpolants();
         const int64_t rows = lower.y - upper.y;
         if constexpr (T::shades) {
             e.at.shade = uint32_t(upper.shade);
@@ -334,18 +343,17 @@ bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& recorded) const {
                 e.rowStep.wz = (lower.wz - upper.wz) / float(rows);
             }
         }
-        return e;
     };
-    t.left[0] = leftEdge(A, C);
-    t.right[0] = edge(A, B);
+    leftEdge(t.left[0], A, C);
+    edge(t.right[0], A, B);
     if (o.longLeft) {
         t.middle = B.y;
-        t.left[1] = t.left[0];
-        t.right[1] = edge(B, C);
+        leftEdge(t.left[1], A, C);
+        edge(t.right[1], B, C);
     } else {
         t.middle = C.y;
-        t.left[1] = leftEdge(C, B);
-        t.right[1] = t.right[0];
+        leftEdge(t.left[1], C, B);
+        edge(t.right[1], A, B);
     }
     t.top = std::max<int64_t>(A.y, 0);
     t.bottom = std::min<int64_t>(o.lowest->y, clipHeight_);
