@@ -246,17 +246,20 @@ void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corner
     // are filled with the colour as a target pixel.
     t.colourValue =
         shaded ? uint32_t((colour.r & 0xF0) << 8 | (colour.g & 0xF0) << 4 | (colour.b & 0xF0))
-               : packColour(colour);
+               : recordedColour(colour);
     const int halve = (flags & kFaceHalvedColours) ? 1 : 0;
     for (int k = 0; k < 3; ++k) {
         const CrenderVertex& in = *corners[k];
-        Ccolour lit = in.colour;
-        lit.b >>= halve;
-        lit.g >>= halve;
-        lit.r >>= halve;
-        t.corners[k] =
-            Corner{in.screenX, in.screenY,         in.u,
-                   in.v,       in.reciprocalDepth, limitShade(brightness(lit, fogOf(in)))};
+        // Only the shaded kinds read a corner's brightness.
+        int32_t shade = 0;
+        if (shaded) {
+            Ccolour lit = in.colour;
+            lit.b >>= halve;
+            lit.g >>= halve;
+            lit.r >>= halve;
+            shade = limitShade(brightness(lit, fogOf(in)));
+        }
+        t.corners[k] = Corner{in.screenX, in.screenY, in.u, in.v, in.reciprocalDepth, shade};
     }
     if (defers) {
         if (deferredCount_ + 8 * kClaimAheadDeferred < kDeferredTriangles) {

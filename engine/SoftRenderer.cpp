@@ -343,9 +343,20 @@ void CsoftRenderer::setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_
                                              blue_.place(value[2]));
         }
     }
+    lastColour_ = kNoColour;
     blendMask_ = static_cast<uint16_t>(((redMask >> 1) & redMask) | ((greenMask >> 1) & greenMask) |
                                        ((blueMask >> 1) & blueMask));
     for (int slot = 0; slot < kTextureSlots; ++slot) shadeTexture(slot);
+}
+
+uint16_t CsoftRenderer::recordedColour(Ccolour colour) {
+    // Faces in a row mostly share their colour.
+    const uint32_t key = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
+    if (key != lastColour_) {
+        lastColour_ = key;
+        lastPacked_ = packColour(colour);
+    }
+    return lastPacked_;
 }
 
 uint16_t CsoftRenderer::packColour(Ccolour colour) const {

@@ -244,6 +244,8 @@ private:
     // The rows a triangle covers; false when its set-up would draw nothing.
     bool coveredRows(SpanKind kind, const CrenderVertex* const* corners, RowSpan& rows) const;
     void rasterise(uint32_t flags, const CrenderVertex* const* corners, int slot, Ccolour colour);
+    // packColour, kept for the last colour asked.
+    uint16_t recordedColour(Ccolour colour);
     RasterVertex prepareCorner(const Corner& in) const;
     void recordLine(const Line& line, int top, int bottom);
 
@@ -351,6 +353,9 @@ private:
     alignas(64) int64_t recorded_ = 0;
     int64_t knownDone_ = 0;  // commands every band had run when last asked
     int deferredCount_ = 0;
+    static constexpr uint32_t kNoColour = ~0u;  // no channel is past 255
+    uint32_t lastColour_ = kNoColour;
+    uint16_t lastPacked_ = 0;
     std::unique_ptr<int64_t[]> listEnd_;  // each list's length
     alignas(64) char endOfRecording_[1] = {};
     bool claims_ = false;  // the processor can fetch lines for writing
