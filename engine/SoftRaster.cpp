@@ -443,47 +443,70 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
             for (int64_t k = 0; k < kAhead && y0 + k < y1; ++k)
                 prefetchRow<K>(view, y0 + k, leftX + k * leftStep, rightX + k * rightStep);
         }
-        const uint32_t n0 = uint32_t(y0 - left.edge.row);
-        uint32_t shade = left.at.shade + left.rowStep.shade * n0;
-        uint32_t u = left.at.u + left.rowStep.u * n0, v = left.at.v + left.rowStep.v * n0;
-        for (int64_t y = y0; y < y1; ++y) {
-            Interpolants at = left.at;
-            if constexpr (T::shades) at.shade = shade;
-            if constexpr (T::affine) {
-                at.u = u;
-                at.v = v;
-            }
-            if constexpr (T::perspective) {
-                const float rows = float(y - left.edge.row);
-                at.uz = left.at.uz + left.rowStep.uz * rows;
-                at.vz = left.at.vz + left.rowStep.vz * rows;
-                at.wz = left.at.wz + left.rowStep.wz * rows;
-            }
-            const int64_t l = leftX >> 8, r = rightX >> 8;
-            if (T::reads && y + kAhead < y1)
-                prefetchRow<K>(view, y + kAhead, leftX + kAhead * leftStep,
-                               rightX + kAhead * rightStep);
-            leftX += leftStep;
-            rightX += rightStep;
-            shade += left.rowStep.shade;
-            u += left.rowStep.u;
-            v += left.rowStep.v;
-            // Nothing when the other winding makes the span empty, or outside the clip.
-            const int64_t clippedLeft = std::max<int64_t>(l, 0);
-            const int64_t clippedRight = std::min<int64_t>(r, view.width);
-            if (clippedLeft >= clippedRight) continue;
-            const int32_t from = int32_t(clippedLeft), to = int32_t(clippedRight);
-            if constexpr (T::defers)
-                deferredRow<K>(t, view, int(y), l, from, to, at);
-            else
-                opaqueRow<K>(t, view, int(y), l, from, to, at);
+        // Flat spans cost so little that clamping them to the clip shows; as the edges move in
+        // straight lines, the spans lie within the clip when those of the first and last rows do,
+        // as in most triangles. The other kinds would lose more by a second copy of the loop.
+        const int64_t lastLeft = leftX + leftStep * (y1 - 1 - y0);
+        const int64_t lastRight = rightX + rightStep * (y1 - 1 - y0);
+        if (K == SpanKind::flat && std::min(leftX, lastLeft) >= 0 &&
+            (std::max(rightX, lastRight) >> 8) <= view.width)
+            walkRows<K, false>(t, view, left, y0, y1, leftX, rightX, rightStep);
+        else
+            walkRows<K, true>(t, view, left, y0, y1, leftX, rightX, rightStep);
+    }
+}
+
+// Always inlined, as is opaqueRow: as calls, the compiler kept fewer of the loop's values in
+// registers and the flat and Gouraud spans cost more.
+template <CsoftRenderer::SpanKind K, bool Clamps>
+[[gnu::always_inline]] inline void CsoftRenderer::walkRows(const Triangle& t, const BandView& view,
+                                                           const LeftEdge& left, int64_t y0,
+                                                           int64_t y1, int64_t leftX,
+                                                           int64_t rightX, int64_t rightStep) {
+    using T = Traits<K>;
+    const int64_t leftStep = left.edge.step;
+    const uint32_t n0 = uint32_t(y0 - left.edge.row);
+    uint32_t shade = left.at.shade + left.rowStep.shade * n0;
+    uint32_t u = left.at.u + left.rowStep.u * n0, v = left.at.v + left.rowStep.v * n0;
+    for (int64_t y = y0; y < y1; ++y) {
+        Interpolants at = left.at;
+        if constexpr (T::shades) at.shade = shade;
+        if constexpr (T::affine) {
+            at.u = u;
+            at.v = v;
         }
+        if constexpr (T::perspective) {
+            const float rows = float(y - left.edge.row);
+            at.uz = left.at.uz + left.rowStep.uz * rows;
+            at.vz = left.at.vz + left.rowStep.vz * rows;
+            at.wz = left.at.wz + left.rowStep.wz * rows;
+        }
+        const int64_t l = leftX >> 8, r = rightX >> 8;
+        if (T::reads && y + kAhead < y1)
+            prefetchRow<K>(view, y + kAhead, leftX + kAhead * leftStep,
+                           rightX + kAhead * rightStep);
+        leftX += leftStep;
+        rightX += rightStep;
+        shade += left.rowStep.shade;
+        u += left.rowStep.u;
+        v += left.rowStep.v;
+        // Nothing when the other winding makes the span empty, or outside the clip.
+        const int64_t clippedLeft = Clamps ? std::max<int64_t>(l, 0) : l;
+        const int64_t clippedRight = Clamps ? std::min<int64_t>(r, view.width) : r;
+        if (clippedLeft >= clippedRight) continue;
+        const int32_t from = int32_t(clippedLeft), to = int32_t(clippedRight);
+        if constexpr (T::defers)
+            deferredRow<K>(t, view, int(y), l, from, to, at);
+        else
+            opaqueRow<K>(t, view, int(y), l, from, to, at);
     }
 }
 
 template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::opaqueRow(const Triangle& t, const BandView& view, int y, int64_t left,
-                              int32_t from, int32_t to, const Interpolants& atLeft) {
+[[gnu::always_inline]] inline void CsoftRenderer::opaqueRow(const Triangle& t, const BandView& view,
+                                                            int y, int64_t left, int32_t from,
+                                                            int32_t to,
+                                                            const Interpolants& atLeft) {
     switch (view.coverage.coverOpaque(y, from, to, t.depth.rowBase(y), t.depth.dx, view.mask)) {
         case CrowCoverage::Shows::none:
             return;

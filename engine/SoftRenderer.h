@@ -274,6 +274,11 @@ private:
     static void prefetchRow(const BandView& view, int64_t y, int64_t left, int64_t right);
     template <SpanKind K>
     void walk(const Triangle& t, const BandView& band, int r0, int r1);
+    // Rows [y0, y1) of one part of the triangle, from the edges' positions at y0 (24.8). Clamps:
+    // whether spans may reach outside the clip.
+    template <SpanKind K, bool Clamps>
+    void walkRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
+                  int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
     template <SpanKind K>
     void opaqueRow(const Triangle& t, const BandView& view, int y, int64_t left, int32_t from,
                    int32_t to, const Interpolants& atLeft);
