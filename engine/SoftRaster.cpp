@@ -101,6 +101,13 @@ bool outline(const P* corners, bool testsArea, int64_t maxY, Outline<P>& o) {
     return !testsArea || o.area >= 1.0f;
 }
 
+// Kinds drawn at frame end.
+bool defers(CsoftRenderer::SpanKind kind) {
+    using K = CsoftRenderer::SpanKind;
+    return kind == K::flatBlend || kind == K::gouraudBlend || kind == K::texturedKey ||
+           kind == K::texturedBlend || kind == K::texturedLitKey || kind == K::texturedLitBlend;
+}
+
 // Deferred triangles ahead of the one being written whose lines are asked for.
 constexpr int kClaimAheadDeferred = 12;
 
@@ -201,67 +208,109 @@ void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const C
 void CsoftRenderer::drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
                              const CrenderVertex& c, const CrenderVertex& d, int slot,
                              Ccolour colour) {
-    drawTriangle(flags, a, b, c, slot, colour);
-    drawTriangle(flags, a, c, d, slot, colour);
+    if (!clipOrigin_) return;
+    if (flags & kFaceWireframe) {
+        drawTriangle(flags, a, b, c, slot, colour);
+        drawTriangle(flags, a, c, d, slot, colour);
+        return;
+    }
+    if (coverageValid_) rasteriseQuad(flags, a, b, c, d, slot, colour);
+}
+
+CsoftRenderer::SpanKind CsoftRenderer::kindOf(uint32_t flags, int slot,
+                                              const uint16_t*& image) const {
+    const bool shaded = flags & kFaceGouraud;
+    const bool keyed = flags & kFaceTransparent;
+    const bool translucent = flags & kFaceTranslucent;
+    // A slot without a usable image is drawn in the face colour instead.
+    const uint16_t* texels = (flags & kFaceTextured) ? texturePixels(slot) : nullptr;
+    image = !texels ? nullptr : shaded ? texels : shaded_[slot].get();
+    if (texels && shaded)
+        return translucent ? SpanKind::texturedLitBlend
+               : keyed     ? SpanKind::texturedLitKey
+                           : SpanKind::texturedLit;
+    if (texels)
+        return translucent ? SpanKind::texturedBlend
+               : keyed     ? SpanKind::texturedKey
+                           : SpanKind::textured;
+    if (shaded) return translucent ? SpanKind::gouraudBlend : SpanKind::gouraud;
+    return translucent ? SpanKind::flatBlend : SpanKind::flat;
+}
+
+void CsoftRenderer::recordFace(RecordedTriangle& t, uint32_t flags, SpanKind kind,
+                               const uint16_t* image, Ccolour colour) {
+    t.kind = kind;
+    t.image = image;
+    // Shaded faces take their colour's 12-bit index times 16 into the shade table; unshaded ones
+    // are filled with the colour as a target pixel.
+    t.colourValue =
+        (flags & kFaceGouraud)
+            ? uint32_t((colour.r & 0xF0) << 8 | (colour.g & 0xF0) << 4 | (colour.b & 0xF0))
+            : recordedColour(colour);
+}
+
+// Inlined, and written field by field: a corner returned whole went through the stack and was
+// read back at once, which waits for every store before it.
+[[gnu::always_inline]] inline void CsoftRenderer::recordCorner(Corner& out, uint32_t flags,
+                                                               const CrenderVertex& in) {
+    out.x = in.screenX;
+    out.y = in.screenY;
+    out.u = in.u;
+    out.v = in.v;
+    out.wz = in.reciprocalDepth;
+    // Only the shaded kinds read a corner's brightness.
+    int32_t shade = 0;
+    if (flags & kFaceGouraud) {
+        const int halve = (flags & kFaceHalvedColours) ? 1 : 0;
+        Ccolour lit = in.colour;
+        lit.b >>= halve;
+        lit.g >>= halve;
+        lit.r >>= halve;
+        shade = limitShade(brightness(lit, fogOf(in)));
+    }
+    out.shade = shade;
+}
+
+void CsoftRenderer::rasteriseQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
+                                  const CrenderVertex& c, const CrenderVertex& d, int slot,
+                                  Ccolour colour) {
+    // Built from the references, not copied from another array: a copy reads two pointers at
+    // once from where they were just written one by one, and waits for the stores.
+    const CrenderVertex* const first[3] = {&a, &b, &c};
+    const CrenderVertex* const second[3] = {&a, &c, &d};
+    const uint16_t* image;
+    const SpanKind kind = kindOf(flags, slot, image);
+    RowSpan rows, more;
+    // Deferred faces are kept as triangles (their limit counts triangles), and so is a quad of
+    // which one half draws nothing.
+    if (defers(kind) || !coveredRows(kind, first, rows) || !coveredRows(kind, second, more)) {
+        rasterise(flags, first, slot, colour);
+        rasterise(flags, second, slot, colour);
+        return;
+    }
+    Command& command = nextCommand();
+    RecordedQuad& q = command.quad;
+    recordFace(q.first, flags, kind, image, colour);
+    for (int k = 0; k < 3; ++k) recordCorner(q.first.corners[k], flags, *first[k]);
+    recordCorner(q.fourth, flags, d);
+    command.type = CommandType::quad;
+    submit(std::min(rows.top, more.top), std::max(rows.bottom, more.bottom));
 }
 
 void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corners, int slot,
                               Ccolour colour) {
-    bool textured = flags & kFaceTextured;
-    const bool shaded = flags & kFaceGouraud;
-    const bool keyed = flags & kFaceTransparent;
-    const bool translucent = flags & kFaceTranslucent;
-    const uint16_t* texels = nullptr;
-    if (textured) {
-        texels = texturePixels(slot);
-        // A slot without a usable image is drawn in the face colour instead.
-        if (!texels) textured = false;
-    }
-    SpanKind kind;
-    if (textured && shaded)
-        kind = translucent ? SpanKind::texturedLitBlend
-               : keyed     ? SpanKind::texturedLitKey
-                           : SpanKind::texturedLit;
-    else if (textured)
-        kind = translucent ? SpanKind::texturedBlend
-               : keyed     ? SpanKind::texturedKey
-                           : SpanKind::textured;
-    else if (shaded)
-        kind = translucent ? SpanKind::gouraudBlend : SpanKind::gouraud;
-    else
-        kind = translucent ? SpanKind::flatBlend : SpanKind::flat;
-
-    const bool defers = kind == SpanKind::flatBlend || kind == SpanKind::gouraudBlend ||
-                        kind == SpanKind::texturedKey || kind == SpanKind::texturedBlend ||
-                        kind == SpanKind::texturedLitKey || kind == SpanKind::texturedLitBlend;
-    if (defers && deferredCount_ >= kDeferredTriangles) return;  // the surplus is not drawn
+    const uint16_t* image;
+    const SpanKind kind = kindOf(flags, slot, image);
+    const bool deferred = defers(kind);
+    if (deferred && deferredCount_ >= kDeferredTriangles) return;  // the surplus is not drawn
     RowSpan rows;
     if (!coveredRows(kind, corners, rows)) return;
     // Written where it stays, field by field, and never read back here.
-    Command* command = defers ? nullptr : &nextCommand();
-    RecordedTriangle& t = defers ? deferred_[deferredCount_] : command->triangle;
-    t.kind = kind;
-    t.image = !textured ? nullptr : shaded ? texels : shaded_[slot].get();
-    // Shaded faces take their colour's 12-bit index times 16 into the shade table; unshaded ones
-    // are filled with the colour as a target pixel.
-    t.colourValue =
-        shaded ? uint32_t((colour.r & 0xF0) << 8 | (colour.g & 0xF0) << 4 | (colour.b & 0xF0))
-               : recordedColour(colour);
-    const int halve = (flags & kFaceHalvedColours) ? 1 : 0;
-    for (int k = 0; k < 3; ++k) {
-        const CrenderVertex& in = *corners[k];
-        // Only the shaded kinds read a corner's brightness.
-        int32_t shade = 0;
-        if (shaded) {
-            Ccolour lit = in.colour;
-            lit.b >>= halve;
-            lit.g >>= halve;
-            lit.r >>= halve;
-            shade = limitShade(brightness(lit, fogOf(in)));
-        }
-        t.corners[k] = Corner{in.screenX, in.screenY, in.u, in.v, in.reciprocalDepth, shade};
-    }
-    if (defers) {
+    Command* command = deferred ? nullptr : &nextCommand();
+    RecordedTriangle& t = deferred ? deferred_[deferredCount_] : command->triangle;
+    recordFace(t, flags, kind, image, colour);
+    for (int k = 0; k < 3; ++k) recordCorner(t.corners[k], flags, *corners[k]);
+    if (deferred) {
         if (deferredCount_ + 8 * kClaimAheadDeferred < kDeferredTriangles) {
             claimAhead(&deferred_[deferredCount_ + kClaimAheadDeferred], sizeof(RecordedTriangle));
             claimAhead(&deferredRows_[deferredCount_ + 8 * kClaimAheadDeferred], sizeof(RowSpan));
@@ -275,17 +324,17 @@ void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corner
 }
 
 template <CsoftRenderer::SpanKind K>
-bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& recorded) const {
+bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& face, const Corner& a,
+                          const Corner& b, const Corner& c) const {
     using T = Traits<K>;
-    RasterVertex corners[3];
-    for (int k = 0; k < 3; ++k) corners[k] = prepareCorner(recorded.corners[k]);
+    RasterVertex corners[3] = {prepareCorner(a), prepareCorner(b), prepareCorner(c)};
     Outline<RasterVertex> o;
     if (!outline(corners, T::testsArea, maxY_, o)) return false;
     const RasterVertex &A = *o.A, &B = *o.B, &C = *o.C;
     const float area = o.area;
     // One image a kind: the lit kinds read it as texels, the others as target pixels.
-    t.texels = t.pixels = recorded.image;
-    t.colourValue = recorded.colourValue;
+    t.texels = t.pixels = face.image;
+    t.colourValue = face.colourValue;
     auto gradient = [&](float a, float b, float c) {
         return (float(B.y - C.y) * (a - c) - float(A.y - C.y) * (b - c)) / area;
     };
@@ -401,7 +450,17 @@ void CsoftRenderer::runTriangle(const RecordedTriangle& recorded, const BandView
                                 int r1) {
     withKind(recorded.kind, [&]<SpanKind K>() {
         Triangle t;
-        if (setup<K>(t, recorded)) walk<K>(t, view, r0, r1);
+        const Corner* c = recorded.corners;
+        if (setup<K>(t, recorded, c[0], c[1], c[2])) walk<K>(t, view, r0, r1);
+    });
+}
+
+void CsoftRenderer::runQuad(const RecordedQuad& recorded, const BandView& view, int r0, int r1) {
+    withKind(recorded.first.kind, [&]<SpanKind K>() {
+        Triangle t;
+        const Corner* c = recorded.first.corners;
+        if (setup<K>(t, recorded.first, c[0], c[1], c[2])) walk<K>(t, view, r0, r1);
+        if (setup<K>(t, recorded.first, c[0], c[2], recorded.fourth)) walk<K>(t, view, r0, r1);
     });
 }
 

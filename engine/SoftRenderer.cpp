@@ -307,6 +307,9 @@ void CsoftRenderer::runBand(int band, int64_t, int64_t to) {
             case CommandType::triangle:
                 runTriangle(command.triangle, view, r0, r1);
                 break;
+            case CommandType::quad:
+                runQuad(command.quad, view, r0, r1);
+                break;
             case CommandType::line:
                 runLine(command.line, r0, r1);
                 break;

@@ -190,6 +190,13 @@ private:
         uint32_t colourValue;
         SpanKind kind;
     };
+    // An opaque quad as one command: the triangles (A, B, C) and (A, C, D), set up and drawn in
+    // that order, as two triangle commands would be. Meshes come mostly as quads: half the
+    // commands to record and to read, and four corners written instead of six.
+    struct RecordedQuad {
+        RecordedTriangle first;
+        Corner fourth;
+    };
     // Rows [top, bottom) of the clip rectangle that a command may touch.
     struct RowSpan {
         int32_t top, bottom;
@@ -203,10 +210,11 @@ private:
         uint16_t colour[3], step[3];
         int greenShift, redShift;
     };
-    enum class CommandType : uint8_t { triangle, line, pixel, reset, frameEnd };
+    enum class CommandType : uint8_t { triangle, quad, line, pixel, reset, frameEnd };
     struct Command {
         union {
             RecordedTriangle triangle;
+            RecordedQuad quad;
             Line line;
             struct {
                 int32_t x, y;
@@ -239,11 +247,22 @@ private:
     void submit(int32_t top, int32_t bottom);
     void setBandsForClip();
     void recordReset();
+    // The set-up of the triangle (a, b, c) with the image and colour of `face`.
     template <SpanKind K>
-    bool setup(Triangle& t, const RecordedTriangle& recorded) const;
+    bool setup(Triangle& t, const RecordedTriangle& face, const Corner& a, const Corner& b,
+               const Corner& c) const;
     // The rows a triangle covers; false when its set-up would draw nothing.
     bool coveredRows(SpanKind kind, const CrenderVertex* const* corners, RowSpan& rows) const;
     void rasterise(uint32_t flags, const CrenderVertex* const* corners, int slot, Ccolour colour);
+    void rasteriseQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
+                       const CrenderVertex& c, const CrenderVertex& d, int slot, Ccolour colour);
+    // The fill kind of a face, and the image it reads (null for the untextured kinds).
+    SpanKind kindOf(uint32_t flags, int slot, const uint16_t*& image) const;
+    // Writes a face's image, colour and kind where it is recorded.
+    void recordFace(RecordedTriangle& t, uint32_t flags, SpanKind kind, const uint16_t* image,
+                    Ccolour colour);
+    // Writes a corner field by field where it is recorded.
+    static void recordCorner(Corner& out, uint32_t flags, const CrenderVertex& in);
     // packColour, kept for the last colour asked.
     uint16_t recordedColour(Ccolour colour);
     RasterVertex prepareCorner(const Corner& in) const;
@@ -269,6 +288,7 @@ private:
     static constexpr int kAhead = 3;
     BandView bandView(int band) const;
     void runTriangle(const RecordedTriangle& recorded, const BandView& view, int r0, int r1);
+    void runQuad(const RecordedQuad& recorded, const BandView& view, int r0, int r1);
     // Asks for what row y's span between the edges left and right (24.8) will touch.
     template <SpanKind K>
     static void prefetchRow(const BandView& view, int64_t y, int64_t left, int64_t right);

@@ -59,12 +59,22 @@ protected:
             if (!(flags & kFaceWireframe)) kinds.push_back(flags | (flags == 0x1D ? 0x800 : 0));
         return kinds;
     }
-    // The triangles with a few lines, markers and pixels among them.
+    // The fourth corner that makes a triangle a parallelogram (A, B, C, D).
+    static CrenderVertex fourthCorner(const Triangle& t) {
+        CrenderVertex d = t.b;
+        d.setScreen(t.a.screenX + t.c.screenX - t.b.screenX,
+                    t.a.screenY + t.c.screenY - t.b.screenY);
+        return d;
+    }
+    // The triangles, every third one as a quad, with a few lines, markers and pixels among them.
     std::vector<uint16_t> scene(const std::vector<Triangle>& triangles) {
         begin();
         for (size_t k = 0; k < triangles.size(); ++k) {
             const Triangle& t = triangles[k];
-            renderer.drawTriangle(t.flags, t.a, t.b, t.c, 0, t.colour);
+            if (k % 3 == 1)
+                renderer.drawQuad(t.flags, t.a, t.b, t.c, fourthCorner(t), 0, t.colour);
+            else
+                renderer.drawTriangle(t.flags, t.a, t.b, t.c, 0, t.colour);
             if (k % 50 == 0) {
                 renderer.drawLine(k % 100 ? 0u : uint32_t(kFaceGouraud), t.a, t.b, t.colour);
                 renderer.drawMarker(t.c.screenX, t.c.screenY, t.colour);
@@ -212,6 +222,29 @@ TEST_F(Visibility, EveryNumberOfThreadsDrawsTheSameBytes) {
         for (int frame = 0; frame < 3; ++frame)
             EXPECT_EQ(firstDifference(scene(triangles), one), "")
                 << threads << " threads, frame " << frame;
+    }
+}
+
+TEST_F(Visibility, AQuadDrawsWhatItsTwoTrianglesDraw) {
+    std::mt19937 random(28);
+    const std::vector<Triangle> triangles = randomTriangles(random, 300, everyKind());
+    auto draw = [&](bool quads) {
+        begin();
+        for (const Triangle& t : triangles) {
+            const CrenderVertex d = fourthCorner(t);
+            if (quads) {
+                renderer.drawQuad(t.flags, t.a, t.b, t.c, d, 0, t.colour);
+            } else {
+                renderer.drawTriangle(t.flags, t.a, t.b, t.c, 0, t.colour);
+                renderer.drawTriangle(t.flags, t.a, t.c, d, 0, t.colour);
+            }
+        }
+        renderer.endFrame();
+        return image();
+    };
+    for (int threads : {1, 8}) {
+        renderer.setThreadCount(threads);
+        EXPECT_EQ(firstDifference(draw(true), draw(false)), "") << threads << " threads";
     }
 }
 
