@@ -120,6 +120,10 @@ inline void fillGouraud(uint16_t* row, int x0, int x1, const uint16_t* shade, ui
     const int64_t last = first + slope * (count - 1);
     if (count <= 0) return;
     const uint16_t* palette = shade + colourBase;
+    // The usual span, within one level: the values between first and last lie between them.
+    const uint32_t level = shadeLevel(uint32_t(first));
+    if (last == int32_t(last) && (first | last) >= 0 && level == shadeLevel(uint32_t(last)))
+        return fillFlat(row, x0, x1, palette[level]);
     if (slope > kGentle || slope < -kGentle || last != int32_t(last) || slope == 0) {
         if (slope == 0) return fillFlat(row, x0, x1, palette[shadeLevel(brightness)]);
         for (int x = x0; x < x1; ++x) {
@@ -128,10 +132,6 @@ inline void fillGouraud(uint16_t* row, int x0, int x1, const uint16_t* shade, ui
         }
         return;
     }
-    // The usual span, within one level: the values between first and last lie between them.
-    const uint32_t level = shadeLevel(uint32_t(first));
-    if ((first | last) >= 0 && level == shadeLevel(uint32_t(last)))
-        return fillFlat(row, x0, x1, palette[level]);
     const float perStep = 1.0f / float(slope < 0 ? -slope : slope);
     int64_t value = first;
     for (int64_t x = x0; x < x1;) {
