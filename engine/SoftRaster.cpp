@@ -202,7 +202,10 @@ void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const C
     // The caller's vertices are read where they are: a copy read back at once waits for its own
     // stores, and with them for every store before them.
     const CrenderVertex* corners[3] = {&a, &b, &c};
-    if (coverageValid_) rasterise(flags, corners, slot, colour);
+    if (!coverageValid_) return;
+    const uint16_t* image;
+    const SpanKind kind = kindOf(flags, slot, image);
+    rasterise(flags, corners, kind, image, colour);
 }
 
 void CsoftRenderer::drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
@@ -284,8 +287,8 @@ void CsoftRenderer::rasteriseQuad(uint32_t flags, const CrenderVertex& a, const 
     // Deferred faces are kept as triangles (their limit counts triangles), and so is a quad of
     // which one half draws nothing.
     if (defers(kind) || !coveredRows(kind, first, rows) || !coveredRows(kind, second, more)) {
-        rasterise(flags, first, slot, colour);
-        rasterise(flags, second, slot, colour);
+        rasterise(flags, first, kind, image, colour);
+        rasterise(flags, second, kind, image, colour);
         return;
     }
     Command& command = nextCommand();
@@ -297,10 +300,8 @@ void CsoftRenderer::rasteriseQuad(uint32_t flags, const CrenderVertex& a, const 
     submit(std::min(rows.top, more.top), std::max(rows.bottom, more.bottom));
 }
 
-void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corners, int slot,
-                              Ccolour colour) {
-    const uint16_t* image;
-    const SpanKind kind = kindOf(flags, slot, image);
+void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corners, SpanKind kind,
+                              const uint16_t* image, Ccolour colour) {
     const bool deferred = defers(kind);
     if (deferred && deferredCount_ >= kDeferredTriangles) return;  // the surplus is not drawn
     RowSpan rows;
@@ -457,10 +458,14 @@ void CsoftRenderer::runTriangle(const RecordedTriangle& recorded, const BandView
 
 void CsoftRenderer::runQuad(const RecordedQuad& recorded, const BandView& view, int r0, int r1) {
     withKind(recorded.first.kind, [&]<SpanKind K>() {
-        Triangle t;
-        const Corner* c = recorded.first.corners;
-        if (setup<K>(t, recorded.first, c[0], c[1], c[2])) walk<K>(t, view, r0, r1);
-        if (setup<K>(t, recorded.first, c[0], c[2], recorded.fourth)) walk<K>(t, view, r0, r1);
+        // Only opaque kinds are recorded as quads; the deferred kinds keep one set-up and walk
+        // each, inlined where their triangles run.
+        if constexpr (!Traits<K>::defers) {
+            Triangle t;
+            const Corner* c = recorded.first.corners;
+            if (setup<K>(t, recorded.first, c[0], c[1], c[2])) walk<K>(t, view, r0, r1);
+            if (setup<K>(t, recorded.first, c[0], c[2], recorded.fourth)) walk<K>(t, view, r0, r1);
+        }
     });
 }
 

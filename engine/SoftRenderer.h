@@ -253,7 +253,9 @@ private:
                const Corner& c) const;
     // The rows a triangle covers; false when its set-up would draw nothing.
     bool coveredRows(SpanKind kind, const CrenderVertex* const* corners, RowSpan& rows) const;
-    void rasterise(uint32_t flags, const CrenderVertex* const* corners, int slot, Ccolour colour);
+    // Records a triangle of the given kind and image (kindOf).
+    void rasterise(uint32_t flags, const CrenderVertex* const* corners, SpanKind kind,
+                   const uint16_t* image, Ccolour colour);
     void rasteriseQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
                        const CrenderVertex& c, const CrenderVertex& d, int slot, Ccolour colour);
     // The fill kind of a face, and the image it reads (null for the untextured kinds).
