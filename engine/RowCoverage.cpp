@@ -80,7 +80,7 @@ void CrowCoverage::Cursor::setDrawn(int y, int32_t from, int32_t to) const {
         const int32_t n = std::min(to - x, kShortSpan);
         uint64_t word;
         std::memcpy(&word, bytes + (x >> 3), sizeof word);
-        word |= ((uint64_t(1) << n) - 1) << (x & 7);
+        word |= bitsOf(x, n);
         std::memcpy(bytes + (x >> 3), &word, sizeof word);
         x += n;
     }

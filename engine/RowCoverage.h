@@ -81,7 +81,7 @@ public:
             uint8_t* at = bytesOf(y) + (from >> 3);
             uint64_t word;
             std::memcpy(&word, at, sizeof word);
-            const uint64_t span = ((uint64_t(1) << (to - from)) - 1) << (from & 7);
+            const uint64_t span = bitsOf(from, to - from);
             if ((word & span) == 0) {
                 word |= span;
                 std::memcpy(at, &word, sizeof word);
@@ -123,6 +123,8 @@ private:
     // Spans this short test and set their bits with one 64-bit word from any byte.
     static constexpr int kShortSpan = 56;
 
+    // The bits of n pixels from x (n at most kShortSpan) in the 64-bit word read from x's byte.
+    static uint64_t bitsOf(int32_t x, int32_t n) { return ((uint64_t(1) << n) - 1) << (x & 7); }
     uint8_t* bytesOf(int y) const {
         return reinterpret_cast<uint8_t*>(bits_ + ptrdiff_t(y) * wordsPerRow_);
     }
@@ -134,7 +136,7 @@ private:
             const int32_t n = std::min(to - x, kShortSpan);
             uint64_t word;
             std::memcpy(&word, bytes + (x >> 3), sizeof word);
-            if (word & (((uint64_t(1) << n) - 1) << (x & 7))) return false;
+            if (word & bitsOf(x, n)) return false;
             x += n;
         }
         return true;

@@ -71,6 +71,12 @@ bool VTProxy::accepted(int rc, int harmless, const char* format) {
     return false;
 }
 
+bool VTProxy::askForNextWord() {
+    SmMsg reply;
+    return accepted(SmRecognizeNextWord(&reply), SM_RC_OK,
+                    "Error on SmRecognizeNextWord: %s, rc=%d");
+}
+
 // --- Session
 
 int VTProxy::connect(const char* name, uintptr_t window, int32_t connectionId, intptr_t v) {
@@ -230,8 +236,7 @@ int VTProxy::requestFocus() {
 int VTProxy::micOn() {
     SmMsg reply;
     return accepted(SmMicOn(&reply), SM_RC_MIC_ALREADY_ON, "Error on SmMicOn: %s, rc=%d") &&
-           accepted(SmRecognizeNextWord(&reply), SM_RC_OK,
-                    "Error on SmRecognizeNextWord: %s, rc=%d");
+           askForNextWord();
 }
 
 int VTProxy::micOff() {
@@ -466,13 +471,7 @@ int VTProxy::onRecognizedWord(const SmMsg& msg) {
                word.vocab.c_str());
         if (word.vocab == "stopcmd") stopDictation();
     }
-    SmMsg reply;
-    rc = SmRecognizeNextWord(&reply);
-    if (rc != SM_RC_OK) {
-        callError("Error on SmRecognizeNextWord: %s, rc=%d", rc);
-        return 0;
-    }
-    return 1;
+    return askForNextWord() ? 1 : 0;
 }
 
 int VTProxy::processRecognizedPhrase(const SmMsg& msg) {
@@ -549,11 +548,5 @@ int VTProxy::processRecognizedPhrase(const SmMsg& msg) {
         vocabName.assign(vocabulary);
         status(5, " in vocabulary <%s>", vocabulary);
     }
-    SmMsg reply;
-    rc = SmRecognizeNextWord(&reply);
-    if (rc != SM_RC_OK) {
-        callError("Error on SmRecognizeNextWord: %s, rc=%d", rc);
-        return 0;
-    }
-    return 1;
+    return askForNextWord() ? 1 : 0;
 }

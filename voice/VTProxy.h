@@ -96,4 +96,6 @@ private:
     __attribute__((format(printf, 2, 0))) void callError(const char* format, int rc);
     // The call succeeded, or answered the harmless code; else its error status is reported.
     __attribute__((format(printf, 4, 0))) bool accepted(int rc, int harmless, const char* format);
+    // Asks the engine for the next word; a refusal is reported as an error status.
+    bool askForNextWord();
 };
