@@ -1,5 +1,7 @@
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -35,6 +37,7 @@ public:
     void reset(int y0, int y1, int width);
 
     class Cursor;
+    class RowWalk;
     // The tables as plain pointers, for a drawing loop to keep at hand.
     Cursor cursor() const;
 
@@ -45,6 +48,7 @@ private:
         uint16_t start, end;
         float base, dx;
     };
+    static_assert(offsetof(Logged, end) == 2, "start and end are written as one 32-bit word");
     // Where the row's next span goes in its log and where the log ends; both null once the row
     // lives in per-pixel depths.
     struct Row {
@@ -74,23 +78,10 @@ public:
     // nothing was drawn on yet, and those where the span is nearer than what was (ties keep what
     // came first). Answers whether none, all or some of its pixels show; for some, mask[k] tells
     // for pixel from + k.
-    Shows coverOpaque(int y, int32_t from, int32_t to, float base, float dx, uint8_t* mask) const {
-        Row& row = rowOf(y);
-        // The usual case: a short span where nothing was drawn, on a row still logging.
-        if (row.next != row.end && to - from <= kShortSpan) {
-            uint8_t* at = bytesOf(y) + (from >> 3);
-            uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            const uint64_t span = bitsOf(from, to - from);
-            if ((word & span) == 0) {
-                word |= span;
-                std::memcpy(at, &word, sizeof word);
-                *row.next++ = Logged{uint16_t(from), uint16_t(to), base, dx};
-                return Shows::all;
-            }
-        }
-        return coverRow(y, from, to, base, dx, mask);
-    }
+    Shows coverOpaque(int y, int32_t from, int32_t to, float base, float dx, uint8_t* mask) const;
+
+    // Rows y, y + 1, ... one after another, for a loop over a triangle's rows.
+    RowWalk rowsFrom(int y) const;
 
     // The row's depths pixel by pixel (-infinity where nothing is drawn), indexed by x; the row
     // lives in them from then on.
@@ -118,6 +109,7 @@ public:
 
 private:
     friend class CrowCoverage;
+    friend class CrowCoverage::RowWalk;
     using Row = CrowCoverage::Row;
     using Logged = CrowCoverage::Logged;
     // Spans this short test and set their bits with one 64-bit word from any byte.
@@ -157,6 +149,59 @@ private:
     float* depth_;
     int width_, height_, wordsPerRow_;
 };
+
+// A row of the coverage and the rows after it, stepped by one row rather than found from y.
+class CrowCoverage::RowWalk {
+public:
+    // The usual case of coverOpaque, on the walk's row: a span of at most kShortSpan pixels
+    // where nothing was drawn, on a row still logging, which shows whole: its bits are set and
+    // its plane logged. False, with nothing changed, for any other span.
+    // The plane is base and dx in the two lowest lanes.
+    [[gnu::always_inline]] bool logShort(int64_t from, int64_t to, __m128 plane) const {
+        Row& row = *row_;
+        Logged* entry = row.next;
+        if (entry == row.end || to - from > Cursor::kShortSpan) return false;
+        uint8_t* at = bytes_ + (from >> 3);
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const uint64_t span = Cursor::bitsOf(int32_t(from), int32_t(to - from));
+        if (word & span) return false;
+        word |= span;
+        std::memcpy(at, &word, sizeof word);
+        row.next = entry + 1;
+        // Start and end in one store, base and dx in another.
+        const uint32_t ends = uint32_t(from) | uint32_t(to) << 16;
+        std::memcpy(&entry->start, &ends, sizeof ends);
+        _mm_storel_pi(reinterpret_cast<__m64*>(&entry->base), plane);
+        return true;
+    }
+    void next() {
+        ++row_;
+        bytes_ += rowBytes_;
+    }
+
+private:
+    friend class Cursor;
+    Row* row_;
+    uint8_t* bytes_;
+    ptrdiff_t rowBytes_;
+};
+
+inline CrowCoverage::RowWalk CrowCoverage::Cursor::rowsFrom(int y) const {
+    RowWalk walk;
+    walk.row_ = &rowOf(y);
+    walk.bytes_ = bytesOf(y);
+    walk.rowBytes_ = ptrdiff_t(wordsPerRow_) * sizeof(uint64_t);
+    return walk;
+}
+
+inline CrowCoverage::Shows CrowCoverage::Cursor::coverOpaque(int y, int32_t from, int32_t to,
+                                                             float base, float dx,
+                                                             uint8_t* mask) const {
+    if (rowsFrom(y).logShort(from, to, _mm_unpacklo_ps(_mm_set_ss(base), _mm_set_ss(dx))))
+        return Shows::all;
+    return coverRow(y, from, to, base, dx, mask);
+}
 
 inline CrowCoverage::Cursor CrowCoverage::cursor() const {
     Cursor c;

@@ -344,6 +344,7 @@ bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& face, const Corne
         int64_t numerator =
             (B.y - C.y) * int64_t(A.shade - C.shade) - (A.y - C.y) * int64_t(B.shade - C.shade);
         t.perPixel.shade = uint32_t(truncToInt(float(numerator) / area));
+        if constexpr (K == SpanKind::gouraud) t.shadeStep = spanfill::GouraudStep(t.perPixel.shade);
     }
     if constexpr (T::affine) {
         t.perPixel.u = uint32_t(roundToInt(gradient(A.u256, B.u256, C.u256)));
@@ -507,14 +508,16 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
             for (int64_t k = 0; k < kAhead && y0 + k < y1; ++k)
                 prefetchRow<K>(view, y0 + k, leftX + k * leftStep, rightX + k * rightStep);
         }
-        // Flat spans cost so little that clamping them to the clip shows; as the edges move in
-        // straight lines, the spans lie within the clip when those of the first and last rows do,
-        // as in most triangles. The other kinds would lose more by a second copy of the loop.
+        // Flat and Gouraud spans cost so little that clamping them to the clip shows; as the edges
+        // move in straight lines, the spans lie within the clip when those of the first and last
+        // rows do, as in most triangles, and then go through a loop of their own. The other kinds
+        // would lose more by a second copy of the loop.
         const int64_t lastLeft = leftX + leftStep * (y1 - 1 - y0);
         const int64_t lastRight = rightX + rightStep * (y1 - 1 - y0);
-        if (K == SpanKind::flat && std::min(leftX, lastLeft) >= 0 &&
+        constexpr bool plain = K == SpanKind::flat || K == SpanKind::gouraud;
+        if (plain && std::min(leftX, lastLeft) >= 0 &&
             (std::max(rightX, lastRight) >> 8) <= view.width)
-            walkRows<K, false>(t, view, left, y0, y1, leftX, rightX, rightStep);
+            plainRows<K>(t, view, left, y0, y1, leftX, rightX, rightStep);
         else
             walkRows<K, true>(t, view, left, y0, y1, leftX, rightX, rightStep);
     }
@@ -566,6 +569,69 @@ template <CsoftRenderer::SpanKind K, bool Clamps>
     }
 }
 
+// Flat and Gouraud spans cost so little that the loop around them shows. Theirs is written for
+// them alone: every value of the triangle is read once (stores through the coverage's bytes
+// could otherwise alias them), the colour is made into a vector once, the coverage and pixel
+// rows are stepped by a row, and any span but the usual short one over undrawn pixels leaves
+// the inner loop to be drawn out of line, so that the inner loop calls nothing.
+template <CsoftRenderer::SpanKind K>
+[[gnu::noinline]] void CsoftRenderer::plainRows(const Triangle& t, const BandView& view,
+                                                const LeftEdge& left, int64_t y0, int64_t y1,
+                                                int64_t leftX, int64_t rightX, int64_t rightStep) {
+    using namespace spanfill;
+    const int64_t leftStep = left.edge.step;
+    // Row y's plane is base and dx, base = c + dy * y: dy * y + c, the same float, is worked out
+    // in the lowest lane of a vector whose second lane holds dx, ready to be logged.
+    const __m128 slopes = _mm_setr_ps(t.depth.dy, t.depth.dx, 0, 0);
+    const __m128 c = _mm_set_ss(t.depth.c);
+    CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
+    uint16_t* pixels = view.row(int(y0));
+    const ptrdiff_t pitch = view.pitch;
+    uint32_t shade = left.at.shade + left.rowStep.shade * uint32_t(y0 - left.edge.row);
+    const uint32_t shadeStep = left.rowStep.shade;
+    const GouraudStep slope = t.shadeStep;
+    const uint32_t colour = t.colourValue;
+    const uint16_t* palette = view.shade + (colour << 1);
+    const __m128i flat = _mm_set1_epi16(int16_t(colour));
+    // Rows are below 32768, so their floats are exact and counting them in floats gives
+    // DepthPlane::rowBase's value.
+    __m128 row = _mm_set_ss(float(y0));
+    int64_t rowsLeft = y1 - y0;
+    auto nextRow = [&] {
+        rows.next();
+        pixels += pitch;
+        row = _mm_add_ss(row, _mm_set_ss(1.0f));
+        if constexpr (K == SpanKind::gouraud) shade += shadeStep;
+        --rowsLeft;
+    };
+    for (;;) {
+        int64_t from = 0, to = 0;
+        for (; rowsLeft > 0; nextRow()) {
+            from = leftX >> 8;
+            to = rightX >> 8;
+            leftX += leftStep;
+            rightX += rightStep;
+            if (from >= to) continue;
+            if (!rows.logShort(from, to, _mm_add_ss(_mm_mul_ss(slopes, row), c))) break;
+            if constexpr (K == SpanKind::flat)
+                fillFlatRun(pixels + from, int(to - from), flat);
+            else
+                fillGouraud(pixels, int(from), int(to), palette, shade, slope);
+        }
+        if (rowsLeft == 0) return;
+        plainRow<K>(t, view, int(y1 - rowsLeft), int32_t(from), int32_t(to), shade);
+        nextRow();
+    }
+}
+
+template <CsoftRenderer::SpanKind K>
+[[gnu::noinline]] void CsoftRenderer::plainRow(const Triangle& t, const BandView& view, int y,
+                                               int32_t from, int32_t to, uint32_t shade) {
+    Interpolants at = t.left[0].at;
+    at.shade = shade;
+    opaqueRow<K>(t, view, y, from, from, to, at);
+}
+
 template <CsoftRenderer::SpanKind K>
 [[gnu::always_inline]] inline void CsoftRenderer::opaqueRow(const Triangle& t, const BandView& view,
                                                             int y, int64_t left, int32_t from,
@@ -602,8 +668,7 @@ void CsoftRenderer::opaqueFill(const Triangle& t, const BandView& view, int y, i
             fillGouraudMasked(row, start, end, view.shade, t.colourValue << 1, at.shade,
                               t.perPixel.shade, mask);
         else
-            fillGouraud(row, start, end, view.shade, t.colourValue << 1, at.shade,
-                        t.perPixel.shade);
+            fillGouraud(row, start, end, view.shade + (t.colourValue << 1), at.shade, t.shadeStep);
     } else if constexpr (K == SpanKind::textured) {
         const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
         // The baseline build even where the AVX-512 one would do: a plain textured run's last

@@ -173,6 +173,7 @@ private:
         Interpolants perPixel;
         float uz16, vz16, wz16;
         DepthPlane depth;
+        spanfill::GouraudStep shadeStep;  // Gouraud: perPixel.shade, ready for its runs
     };
     // A triangle as it is recorded: its corners as the caller gave them, reduced to what its kind
     // reads. Its set-up is a pure function of these bytes, so every band the triangle reaches
@@ -301,6 +302,14 @@ private:
     template <SpanKind K, bool Clamps>
     void walkRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
                   int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
+    // Rows [y0, y1) of flat and Gouraud triangles whose spans lie within the clip.
+    template <SpanKind K>
+    void plainRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
+                   int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
+    // One of their spans that is not the usual case, through opaqueRow.
+    template <SpanKind K>
+    void plainRow(const Triangle& t, const BandView& view, int y, int32_t from, int32_t to,
+                  uint32_t shade);
     template <SpanKind K>
     void opaqueRow(const Triangle& t, const BandView& view, int y, int64_t left, int32_t from,
                    int32_t to, const Interpolants& atLeft);

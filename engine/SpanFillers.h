@@ -69,31 +69,36 @@ inline uint16_t blend(uint32_t a, uint32_t b, uint32_t mask) {
     return static_cast<uint16_t>(((a >> 1) & mask) + ((b >> 1) & mask));
 }
 
-// Short spans are the rule: whole runs go in a few stores that may overlap.
-inline void fillFlat(uint16_t* row, int x0, int x1, uint16_t pixel) {
-    const int n = x1 - x0;
-    uint16_t* p = row + x0;
 #if defined(__SSE2__)
+// n pixels from p with the pixel in every 16-bit lane of `pixels`, which a loop over many spans
+// of one colour makes once. Short spans are the rule: whole runs go in a few stores that may
+// overlap.
+inline void fillFlatRun(uint16_t* p, int n, __m128i pixels) {
     if (n >= 8) {
-        const __m128i value = _mm_set1_epi16(int16_t(pixel));
         uint16_t* last = p + n - 8;
-        for (; p < last; p += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), value);
-        return;
-    }
-#endif
-    if (n >= 4) {
-        const uint64_t value = uint64_t(pixel) * 0x0001000100010001ull;
-        std::memcpy(p, &value, 8);
-        std::memcpy(p + n - 4, &value, 8);
+        for (; p < last; p += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pixels);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), pixels);
+    } else if (n >= 4) {
+        const uint64_t four = uint64_t(_mm_cvtsi128_si64(pixels));
+        std::memcpy(p, &four, 8);
+        std::memcpy(p + n - 4, &four, 8);
     } else if (n >= 2) {
-        const uint32_t value = uint32_t(pixel) * 0x00010001u;
-        std::memcpy(p, &value, 4);
-        std::memcpy(p + n - 2, &value, 4);
+        const uint32_t two = uint32_t(_mm_cvtsi128_si32(pixels));
+        std::memcpy(p, &two, 4);
+        std::memcpy(p + n - 2, &two, 4);
     } else if (n == 1) {
-        *p = pixel;
+        *p = uint16_t(_mm_cvtsi128_si32(pixels));
     }
 }
+
+inline void fillFlat(uint16_t* row, int x0, int x1, uint16_t pixel) {
+    fillFlatRun(row + x0, x1 - x0, _mm_set1_epi16(int16_t(pixel)));
+}
+#else
+inline void fillFlat(uint16_t* row, int x0, int x1, uint16_t pixel) {
+    std::fill(row + x0, row + std::max(x0, x1), pixel);
+}
+#endif
 
 inline void fillFlatMasked(uint16_t* row, int x0, int x1, uint16_t pixel, const uint8_t* mask) {
     for (int x = x0; x < x1; ++x)
@@ -107,48 +112,65 @@ inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int row
         if (mask[x - x0]) row[x] = pixel;
 }
 
-// colourBase is the colour index times 32. The level changes only every 2048 / |step| pixels: on
-// gentle slopes whole runs of one level are filled at once, with the same result pixel by pixel.
-// The length of a run comes from the step's reciprocal (one division a triangle), checked and
-// corrected in integers.
-inline void fillGouraud(uint16_t* row, int x0, int x1, const uint16_t* shade, uint32_t colourBase,
-                        uint32_t brightness, uint32_t step) {
-    constexpr int64_t kLevel = 2048;
-    constexpr int64_t kGentle = kLevel / 16;  // runs of 16 pixels or more
+// A Gouraud span's step a pixel, with what its runs of one level are measured by, worked out
+// once a triangle.
+struct GouraudStep {
+    static constexpr int64_t kLevel = 2048;
+    static constexpr int64_t kGentle = kLevel / 16;  // runs of 16 pixels or more
+    int32_t step = 0;
+    // ceil(2^32 / |step|) for a gentle step, 0 for any other.
+    uint64_t reciprocal = 0;
+
+    GouraudStep() = default;
+    explicit GouraudStep(uint32_t perPixel) : step(int32_t(perPixel)) {
+        const int64_t magnitude = step < 0 ? -int64_t(step) : step;
+        if (magnitude > 0 && magnitude <= kGentle)
+            reciprocal = ((uint64_t(1) << 32) + uint64_t(magnitude) - 1) / uint64_t(magnitude);
+    }
+};
+
+// palette is the colour's 32 levels in the shade table. The level changes only every
+// 2048 / |step| pixels: on gentle slopes whole runs of one level are filled at once, with the
+// same result pixel by pixel.
+inline void fillGouraud(uint16_t* row, int x0, int x1, const uint16_t* palette, uint32_t brightness,
+                        GouraudStep slope) {
+    constexpr int64_t kLevel = GouraudStep::kLevel;
     const int64_t count = int64_t(x1) - x0;
-    const int64_t first = int32_t(brightness), slope = int32_t(step);
-    const int64_t last = first + slope * (count - 1);
+    const int64_t first = int32_t(brightness), step = slope.step;
+    const int64_t last = first + step * (count - 1);
     if (count <= 0) return;
-    const uint16_t* palette = shade + colourBase;
     // The usual span, within one level: the values between first and last lie between them.
     const uint32_t level = shadeLevel(uint32_t(first));
     if (last == int32_t(last) && (first | last) >= 0 && level == shadeLevel(uint32_t(last)))
         return fillFlat(row, x0, x1, palette[level]);
-    if (slope > kGentle || slope < -kGentle || last != int32_t(last) || slope == 0) {
-        if (slope == 0) return fillFlat(row, x0, x1, palette[shadeLevel(brightness)]);
+    if (slope.reciprocal == 0 || last != int32_t(last)) {
+        if (step == 0) return fillFlat(row, x0, x1, palette[shadeLevel(brightness)]);
         for (int x = x0; x < x1; ++x) {
             row[x] = palette[shadeLevel(brightness)];
-            brightness += step;
+            brightness += uint32_t(step);
         }
         return;
     }
-    const float perStep = 1.0f / float(slope < 0 ? -slope : slope);
     int64_t value = first;
     for (int64_t x = x0; x < x1;) {
         const int64_t level = value >> 11;
-        // Pixels until the value leaves this level: distance / |slope|, rounded up.
+        // Pixels until the value leaves this level: distance / |step| rounded up, which is
+        // floor((distance - 1) / |step|) + 1; the product by the reciprocal gives that floor
+        // exactly, as (distance - 1) * |step| stays far below 2^32.
         const int64_t distance =
-            slope > 0 ? (level + 1) * kLevel - value : value - level * kLevel + 1;
-        const int64_t magnitude = slope < 0 ? -slope : slope;
-        int64_t run = int64_t(float(distance) * perStep);
-        while (run * magnitude < distance) ++run;
-        while (run > 1 && (run - 1) * magnitude >= distance) --run;
-        run = std::min(run, x1 - x);
-        const uint16_t pixel = palette[shadeLevel(uint32_t(value))];
-        fillFlat(row, int(x), int(x + run), pixel);
+            step > 0 ? (level + 1) * kLevel - value : value - level * kLevel + 1;
+        const int64_t run = std::min(int64_t((uint64_t(distance - 1) * slope.reciprocal) >> 32) + 1,
+                                     int64_t(x1) - x);
+        fillFlat(row, int(x), int(x + run), palette[shadeLevel(uint32_t(value))]);
         x += run;
-        value += slope * run;
+        value += step * run;
     }
+}
+
+// The same with the colour as its index times 32 in the shade table, and the step as it is.
+inline void fillGouraud(uint16_t* row, int x0, int x1, const uint16_t* shade, uint32_t colourBase,
+                        uint32_t brightness, uint32_t step) {
+    fillGouraud(row, x0, x1, shade + colourBase, brightness, GouraudStep(step));
 }
 
 inline void fillGouraudMasked(uint16_t* row, int x0, int x1, const uint16_t* shade,
