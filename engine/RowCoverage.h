@@ -116,7 +116,7 @@ private:
     static constexpr int kShortSpan = 56;
 
     // The bits of n pixels from x (n at most kShortSpan) in the 64-bit word read from x's byte.
-    static uint64_t bitsOf(int32_t x, int32_t n) { return ((uint64_t(1) << n) - 1) << (x & 7); }
+    static uint64_t bitsOf(int64_t x, int64_t n) { return ((uint64_t(1) << n) - 1) << (x & 7); }
     uint8_t* bytesOf(int y) const {
         return reinterpret_cast<uint8_t*>(bits_ + ptrdiff_t(y) * wordsPerRow_);
     }
@@ -155,25 +155,19 @@ class CrowCoverage::RowWalk {
 public:
     // The usual case of coverOpaque, on the walk's row: a span of at most kShortSpan pixels
     // where nothing was drawn, on a row still logging, which shows whole: its bits are set and
-    // its plane logged. False, with nothing changed, for any other span.
-    // The plane is base and dx in the two lowest lanes.
+    // its plane logged. False, with nothing changed, for any other span. The plane is base and
+    // dx in the two lowest lanes: a loop that works them out there stores them in one go.
     [[gnu::always_inline]] bool logShort(int64_t from, int64_t to, __m128 plane) const {
-        Row& row = *row_;
-        Logged* entry = row.next;
-        if (entry == row.end || to - from > Cursor::kShortSpan) return false;
-        uint8_t* at = bytes_ + (from >> 3);
-        uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        const uint64_t span = Cursor::bitsOf(int32_t(from), int32_t(to - from));
-        if (word & span) return false;
-        word |= span;
-        std::memcpy(at, &word, sizeof word);
-        row.next = entry + 1;
-        // Start and end in one store, base and dx in another.
-        const uint32_t ends = uint32_t(from) | uint32_t(to) << 16;
-        std::memcpy(&entry->start, &ends, sizeof ends);
-        _mm_storel_pi(reinterpret_cast<__m64*>(&entry->base), plane);
-        return true;
+        return logShortAs(from, to, [&](Logged* entry) {
+            _mm_storel_pi(reinterpret_cast<__m64*>(&entry->base), plane);
+        });
+    }
+    // The same with the plane as two floats.
+    [[gnu::always_inline]] bool logShort(int32_t from, int32_t to, float base, float dx) const {
+        return logShortAs(from, to, [&](Logged* entry) {
+            entry->base = base;
+            entry->dx = dx;
+        });
     }
     void next() {
         ++row_;
@@ -182,6 +176,25 @@ public:
 
 private:
     friend class Cursor;
+    template <class Int, class StorePlane>
+    [[gnu::always_inline]] bool logShortAs(Int from, Int to, StorePlane storePlane) const {
+        Row& row = *row_;
+        Logged* entry = row.next;
+        if (entry == row.end || to - from > Cursor::kShortSpan) return false;
+        uint8_t* at = bytes_ + (from >> 3);
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const uint64_t span = Cursor::bitsOf(from, to - from);
+        if (word & span) return false;
+        word |= span;
+        std::memcpy(at, &word, sizeof word);
+        row.next = entry + 1;
+        // Start and end in one store.
+        const uint32_t ends = uint32_t(from) | uint32_t(to) << 16;
+        std::memcpy(&entry->start, &ends, sizeof ends);
+        storePlane(entry);
+        return true;
+    }
     Row* row_;
     uint8_t* bytes_;
     ptrdiff_t rowBytes_;
@@ -198,8 +211,7 @@ inline CrowCoverage::RowWalk CrowCoverage::Cursor::rowsFrom(int y) const {
 inline CrowCoverage::Shows CrowCoverage::Cursor::coverOpaque(int y, int32_t from, int32_t to,
                                                              float base, float dx,
                                                              uint8_t* mask) const {
-    if (rowsFrom(y).logShort(from, to, _mm_unpacklo_ps(_mm_set_ss(base), _mm_set_ss(dx))))
-        return Shows::all;
+    if (rowsFrom(y).logShort(from, to, base, dx)) return Shows::all;
     return coverRow(y, from, to, base, dx, mask);
 }
 

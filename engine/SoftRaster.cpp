@@ -83,7 +83,8 @@ struct Outline {
 // False when the triangle draws nothing: no rows inside the clip rectangle's, or (testsArea) not
 // clockwise or too thin. Recording and set-up both ask it, so that they agree.
 template <class P>
-bool outline(const P* corners, bool testsArea, int64_t maxY, Outline<P>& o) {
+[[gnu::always_inline]] inline bool outline(const P* corners, bool testsArea, int64_t maxY,
+                                           Outline<P>& o) {
     int top = 0;
     if (corners[1].y < corners[top].y) top = 1;
     if (corners[2].y < corners[top].y) top = 2;
@@ -151,17 +152,20 @@ CsoftRenderer::DepthPlane CsoftRenderer::depthPlane(const CrenderVertex& a, cons
     return plane;
 }
 
-CsoftRenderer::RasterVertex CsoftRenderer::prepareCorner(const Corner& in) const {
-    RasterVertex out;
+// Only what the kind's set-up reads: the flat and Gouraud kinds leave the texture's fields be.
+template <CsoftRenderer::SpanKind K>
+void CsoftRenderer::prepareCorner(RasterVertex& out, const Corner& in) const {
+    using T = Traits<K>;
     out.x = int64_t(in.x) - clipX0_;
     out.y = int64_t(in.y) - clipY0_;
-    out.u256 = in.u * 256.0f;
-    out.v256 = in.v * 256.0f;
     out.wz = in.wz;
-    out.uz = out.u256 * out.wz;
-    out.vz = out.v256 * out.wz;
-    out.shade = in.shade;
-    return out;
+    if constexpr (T::affine || T::perspective) {
+        out.u256 = in.u * 256.0f;
+        out.v256 = in.v * 256.0f;
+        out.uz = out.u256 * out.wz;
+        out.vz = out.v256 * out.wz;
+    }
+    if constexpr (T::shades) out.shade = in.shade;
 }
 
 bool CsoftRenderer::coveredRows(SpanKind kind, const CrenderVertex* const* corners,
@@ -328,7 +332,10 @@ template <CsoftRenderer::SpanKind K>
 bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& face, const Corner& a,
                           const Corner& b, const Corner& c) const {
     using T = Traits<K>;
-    RasterVertex corners[3] = {prepareCorner(a), prepareCorner(b), prepareCorner(c)};
+    RasterVertex corners[3];
+    prepareCorner<K>(corners[0], a);
+    prepareCorner<K>(corners[1], b);
+    prepareCorner<K>(corners[2], c);
     Outline<RasterVertex> o;
     if (!outline(corners, T::testsArea, maxY_, o)) return false;
     const RasterVertex &A = *o.A, &B = *o.B, &C = *o.C;
@@ -580,47 +587,49 @@ template <CsoftRenderer::SpanKind K>
                                                 int64_t leftX, int64_t rightX, int64_t rightStep) {
     using namespace spanfill;
     const int64_t leftStep = left.edge.step;
-    // Row y's plane is base and dx, base = c + dy * y: dy * y + c, the same float, is worked out
-    // in the lowest lane of a vector whose second lane holds dx, ready to be logged.
-    const __m128 slopes = _mm_setr_ps(t.depth.dy, t.depth.dx, 0, 0);
-    const __m128 c = _mm_set_ss(t.depth.c);
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
     uint16_t* pixels = view.row(int(y0));
     const ptrdiff_t pitch = view.pitch;
     uint32_t shade = left.at.shade + left.rowStep.shade * uint32_t(y0 - left.edge.row);
     const uint32_t shadeStep = left.rowStep.shade;
     const GouraudStep slope = t.shadeStep;
-    const uint32_t colour = t.colourValue;
-    const uint16_t* palette = view.shade + (colour << 1);
-    const __m128i flat = _mm_set1_epi16(int16_t(colour));
-    // Rows are below 32768, so their floats are exact and counting them in floats gives
-    // DepthPlane::rowBase's value.
-    __m128 row = _mm_set_ss(float(y0));
+    const uint16_t* palette = view.shade + (t.colourValue << 1);
     int64_t rowsLeft = y1 - y0;
-    auto nextRow = [&] {
-        rows.next();
-        pixels += pitch;
-        row = _mm_add_ss(row, _mm_set_ss(1.0f));
-        if constexpr (K == SpanKind::gouraud) shade += shadeStep;
-        --rowsLeft;
-    };
     for (;;) {
+        // The vectors are made again after each span drawn out of line, so that none lives
+        // across the call: the compiler would keep them in memory.
+        // Row y's plane is base and dx, base = c + dy * y: dy * y + c, the same float, is worked
+        // out in the lowest lane of a vector whose second lane holds dx, ready to be logged.
+        const __m128 slopes = _mm_setr_ps(t.depth.dy, t.depth.dx, 0, 0);
+        const __m128 c = _mm_set_ss(t.depth.c);
+        const __m128i flat = _mm_set1_epi16(int16_t(t.colourValue));
+        // Rows are below 32768, so their floats are exact and counting them in floats gives
+        // DepthPlane::rowBase's value.
+        __m128 row = _mm_set_ss(float(y1 - rowsLeft));
         int64_t from = 0, to = 0;
-        for (; rowsLeft > 0; nextRow()) {
+        for (; rowsLeft > 0; --rowsLeft) {
             from = leftX >> 8;
             to = rightX >> 8;
             leftX += leftStep;
             rightX += rightStep;
-            if (from >= to) continue;
-            if (!rows.logShort(from, to, _mm_add_ss(_mm_mul_ss(slopes, row), c))) break;
-            if constexpr (K == SpanKind::flat)
-                fillFlatRun(pixels + from, int(to - from), flat);
-            else
-                fillGouraud(pixels, int(from), int(to), palette, shade, slope);
+            if (from < to) {
+                if (!rows.logShort(from, to, _mm_add_ss(_mm_mul_ss(slopes, row), c))) break;
+                if constexpr (K == SpanKind::flat)
+                    fillFlatRun(pixels + from, int(to - from), flat);
+                else
+                    fillGouraud(pixels, int(from), int(to), palette, shade, slope);
+            }
+            rows.next();
+            pixels += pitch;
+            row = _mm_add_ss(row, _mm_set_ss(1.0f));
+            if constexpr (K == SpanKind::gouraud) shade += shadeStep;
         }
         if (rowsLeft == 0) return;
         plainRow<K>(t, view, int(y1 - rowsLeft), int32_t(from), int32_t(to), shade);
-        nextRow();
+        rows.next();
+        pixels += pitch;
+        if constexpr (K == SpanKind::gouraud) shade += shadeStep;
+        --rowsLeft;
     }
 }
 

@@ -268,7 +268,8 @@ private:
     static void recordCorner(Corner& out, uint32_t flags, const CrenderVertex& in);
     // packColour, kept for the last colour asked.
     uint16_t recordedColour(Ccolour colour);
-    RasterVertex prepareCorner(const Corner& in) const;
+    template <SpanKind K>
+    void prepareCorner(RasterVertex& out, const Corner& in) const;
     void recordLine(const Line& line, int top, int bottom);
 
     // Running, within rows [r0, r1) of the clip rectangle.

@@ -76,8 +76,14 @@ inline uint16_t blend(uint32_t a, uint32_t b, uint32_t mask) {
 inline void fillFlatRun(uint16_t* p, int n, __m128i pixels) {
     if (n >= 8) {
         uint16_t* last = p + n - 8;
-        for (; p < last; p += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pixels);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pixels);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(last), pixels);
+        if (n > 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), pixels);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(last - 8), pixels);
+            for (p += 16; p < last - 8; p += 8)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pixels);
+        }
     } else if (n >= 4) {
         const uint64_t four = uint64_t(_mm_cvtsi128_si64(pixels));
         std::memcpy(p, &four, 8);
