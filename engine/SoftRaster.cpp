@@ -714,7 +714,10 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
         const CrowCoverage::Shows shows =
             view.coverage.atOrBefore(y, from, to, base, dx, view.mask);
         if (shows == CrowCoverage::Shows::none) return;
-        if (shows == CrowCoverage::Shows::all) mask = view.allShown;
+        // The untextured fillers take no mask for a span that shows whole.
+        if (shows == CrowCoverage::Shows::all)
+            mask =
+                K == SpanKind::flatBlend || K == SpanKind::gouraudBlend ? nullptr : view.allShown;
     }
     uint16_t* row = view.row(y);
     const Interpolants at = advance<K>(t, atLeft, from - left);

@@ -111,13 +111,6 @@ inline void fillFlatMasked(uint16_t* row, int x0, int x1, uint16_t pixel, const 
         if (mask[x - x0]) row[x] = pixel;
 }
 
-// Translucency without blending: the pixels whose x + y is odd, a checkerboard over the rows.
-inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int rowParity,
-                          const uint8_t* mask) {
-    for (int x = x0 + ((rowParity ^ x0 ^ 1) & 1); x < x1; x += 2)
-        if (mask[x - x0]) row[x] = pixel;
-}
-
 // A Gouraud span's step a pixel, with what its runs of one level are measured by, worked out
 // once a triangle.
 struct GouraudStep {
@@ -384,26 +377,105 @@ inline void blendSome(uint16_t* out, __mmask8 lanes, __m128i value, uint32_t ble
 }
 #endif
 
+// The deferred fillers below take mask null for a span that shows whole.
+
+// Translucency without blending: the pixels whose x + y is odd, a checkerboard over the rows.
+inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int rowParity,
+                          const uint8_t* mask) {
+#if defined(__SSE2__)
+    if (x1 - x0 >= 8) {
+        // Groups of eight, the last one overlapping the one before where the span is not a
+        // multiple of eight: a pixel written twice with the same value stays as it was.
+        const __m128i value = _mm_set1_epi16(int16_t(pixel));
+        auto group = [&](int x) {
+            // Lanes 0, 2, 4, 6 where x + y is odd, else lanes 1, 3, 5, 7.
+            __m128i where = _mm_set1_epi32(((x ^ rowParity) & 1) ? 0xFFFF : int32_t(0xFFFF0000));
+            if (mask) where = _mm_and_si128(where, tested8(mask + (x - x0)));
+            storeWhere(row + x, where, value);
+        };
+        int x = x0;
+        for (; x1 - x > 8; x += 8) group(x);
+        group(x1 - 8);
+        return;
+    }
+#endif
+    for (int x = x0 + ((rowParity ^ x0 ^ 1) & 1); x < x1; x += 2)
+        if (!mask || mask[x - x0]) row[x] = pixel;
+}
+
+// Half and half of one pixel value over [x0, x1), where the depth test let it.
+inline void blendFlat(uint16_t* row, int x0, int x1, uint16_t pixel, uint32_t blendMask,
+                      const uint8_t* mask) {
+    const uint32_t half = (uint32_t(pixel) >> 1) & blendMask;
+    int x = x0;
+#if defined(__SSE2__)
+    const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
+    const __m128i value = _mm_set1_epi16(int16_t(half));
+    auto blended = [&](__m128i old) {
+        return _mm_add_epi16(value, _mm_and_si128(_mm_srli_epi16(old, 1), halves));
+    };
+    for (; x1 - x >= 8; x += 8) {
+        __m128i* out = reinterpret_cast<__m128i*>(row + x);
+        const __m128i old = _mm_loadu_si128(out);
+        if (mask) {
+            const __m128i where = tested8(mask + (x - x0));
+            _mm_storeu_si128(out, (where & blended(old)) | (~where & old));
+        } else {
+            _mm_storeu_si128(out, blended(old));
+        }
+    }
+#if defined(TARVEL_SPANFILL_MASKED)
+    if (x < x1) {
+        __mmask8 lanes = __mmask8((1u << (x1 - x)) - 1);
+        if (mask) lanes = shownOf(mask + (x - x0), lanes);
+        _mm_mask_storeu_epi16(row + x, lanes, blended(_mm_maskz_loadu_epi16(lanes, row + x)));
+        return;
+    }
+#endif
+#endif
+    for (; x < x1; ++x)
+        if (!mask || mask[x - x0]) row[x] = uint16_t(half + ((row[x] >> 1) & blendMask));
+}
+
 // Translucent Gouraud: the face's colour at its pixel's level blended half and half over the row.
 inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade,
                              uint32_t colourBase, uint32_t brightness, uint32_t step,
                              uint32_t blendMask, const uint8_t* mask) {
     const uint16_t* palette = shade + colourBase;
+    const int64_t count = int64_t(x1) - x0;
+    if (count <= 0) return;
+    // The usual span, within one level (see fillGouraud): one colour.
+    const int64_t first = int32_t(brightness), last = first + int64_t(int32_t(step)) * (count - 1);
+    const uint32_t level = shadeLevel(brightness);
+    if (last == int32_t(last) && (first | last) >= 0 && level == shadeLevel(uint32_t(last)))
+        return blendFlat(row, x0, x1, palette[level], blendMask, mask);
     int x = x0;
 #if defined(__SSE2__)
+    BrightnessSteps lit(brightness, step);
+    const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
+    auto next8 = [&] {
+        const __m128i low = shadeLevels(lit.next4());
+        return gather8(palette, low, shadeLevels(lit.next4()));
+    };
     if (x1 - x >= 8) {
-        BrightnessSteps lit(brightness, step);
-        const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
-        for (; x1 - x >= 8; x += 8) {
-            const __m128i low = shadeLevels(lit.next4());
-            const __m128i value = gather8(palette, low, shadeLevels(lit.next4()));
-            blendWhere(row + x, tested8(mask + (x - x0)), value, halves);
-        }
+        for (; x1 - x >= 8; x += 8)
+            blendWhere(row + x, mask ? tested8(mask + (x - x0)) : _mm_set1_epi16(-1), next8(),
+                       halves);
         brightness = lit.brightness();
     }
+#if defined(TARVEL_SPANFILL_MASKED)
+    if (x < x1) {
+        // The levels past the span's end are read from the palette but not drawn.
+        __mmask8 lanes = __mmask8((1u << (x1 - x)) - 1);
+        if (mask) lanes = shownOf(mask + (x - x0), lanes);
+        blendSome(row + x, lanes, next8(), blendMask);
+        return;
+    }
+#endif
 #endif
     for (; x < x1; ++x) {
-        if (mask[x - x0]) row[x] = blend(palette[shadeLevel(brightness)], row[x], blendMask);
+        if (!mask || mask[x - x0])
+            row[x] = blend(palette[shadeLevel(brightness)], row[x], blendMask);
         brightness += step;
     }
 }

@@ -28,6 +28,17 @@ std::vector<bool> builds() {
     return spanfill::hasAvx512() ? std::vector<bool>{false, true} : std::vector<bool>{false};
 }
 
+// 100 random pixels, and their depth-test results: all set when whole, else three in four.
+template <class Pick>
+void randomRow(Pick& pick, bool whole, std::vector<uint16_t>& row, std::vector<uint8_t>& mask) {
+    row.resize(100);
+    mask.resize(100);
+    for (size_t x = 0; x < 100; ++x) {
+        row[x] = uint16_t(pick(0, 0xFFFF));
+        mask[x] = uint8_t(whole || pick(0, 3) != 0);
+    }
+}
+
 }  // namespace
 
 TEST(SpanFillers, GouraudRunsMatchThePixelRule) {
@@ -220,19 +231,20 @@ TEST(SpanFillers, TranslucentGouraudBlendsAsThePixelRuleDoes) {
     for (int round = 0; round < 5000; ++round) {
         const int x0 = int(pick(0, 20)), x1 = x0 + int(pick(1, 70));
         const uint32_t colourBase = uint32_t(pick(0, 4095)) * 32;
-        // Brightness that may step below 0 and wrap, which reads as the top level.
-        const uint32_t brightness = uint32_t(pick(0, 70000)), step = uint32_t(pick(-600, 600));
-        std::vector<uint16_t> row(100);
-        std::vector<uint8_t> mask(100);
-        for (int x = 0; x < 100; ++x) {
-            row[size_t(x)] = uint16_t(pick(0, 0xFFFF));
-            mask[size_t(x)] = uint8_t(pick(0, 3) != 0);
-        }
+        // Brightness that may step below 0 and wrap, which reads as the top level; gentle
+        // steps keep many spans within one level.
+        const uint32_t brightness = uint32_t(pick(0, 70000));
+        const uint32_t step = uint32_t(round % 3 ? pick(-600, 600) : pick(-40, 40));
+        // Every fourth span shows whole (no mask).
+        const bool whole = round % 4 == 0;
+        std::vector<uint16_t> row;
+        std::vector<uint8_t> mask;
+        randomRow(pick, whole, row, mask);
         std::vector<uint16_t> fast = row, slow = row;
-        (builds().back() && round % 2
-             ? spanfill::avx512::fillGouraudBlend
-             : spanfill::fillGouraudBlend)(fast.data(), x0, x1, shade.data(), colourBase,
-                                           brightness, step, kHalves, mask.data() + x0);
+        (builds().back() && round % 2 ? spanfill::avx512::fillGouraudBlend
+                                      : spanfill::fillGouraudBlend)(
+            fast.data(), x0, x1, shade.data(), colourBase, brightness, step, kHalves,
+            whole ? nullptr : mask.data() + x0);
         uint32_t b = brightness;
         for (int x = x0; x < x1; ++x, b += step) {
             const uint16_t colour = shade[colourBase + levelOf(b)];
@@ -240,6 +252,24 @@ TEST(SpanFillers, TranslucentGouraudBlendsAsThePixelRuleDoes) {
                 slow[size_t(x)] =
                     uint16_t(((colour >> 1) & kHalves) + ((slow[size_t(x)] >> 1) & kHalves));
         }
+        ASSERT_EQ(fast, slow) << "round " << round;
+    }
+}
+
+TEST(SpanFillers, TranslucentFlatDrawsTheCheckerboardAsThePixelRuleDoes) {
+    std::mt19937 random(17);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 4000; ++round) {
+        const int x0 = pick(0, 20), x1 = x0 + pick(1, 70), parity = round & 1;
+        const bool whole = round % 4 < 2;
+        std::vector<uint16_t> row;
+        std::vector<uint8_t> mask;
+        randomRow(pick, whole, row, mask);
+        std::vector<uint16_t> fast = row, slow = row;
+        spanfill::fillFlatBlend(fast.data(), x0, x1, 0x1234, parity,
+                                whole ? nullptr : mask.data() + x0);
+        for (int x = x0; x < x1; ++x)
+            if ((x + parity) % 2 == 1 && mask[size_t(x)]) slow[size_t(x)] = 0x1234;
         ASSERT_EQ(fast, slow) << "round " << round;
     }
 }
