@@ -16,15 +16,27 @@ void relax() {
 #endif
 }
 
-// Polls before a worker sleeps: the recording thread publishes in quick succession.
-constexpr int kSpinsBeforeSleep = 2000;
+// A thread with nothing to do polls a little (the recording thread publishes in quick
+// succession), then polls only after offering its core to any other thread waiting for one, then
+// sleeps. On a machine busy with other work, a polling thread kept the core from a thread that
+// held a band, and the whole frame waited for that one.
+constexpr int kPollsBeforeYield = 64;
+constexpr int kPollsBeforeSleep = 512;
+
+// Between the polls that found nothing to do.
+void idle(int polls) {
+    if (polls < kPollsBeforeYield)
+        relax();
+    else
+        std::this_thread::yield();
+}
 
 }  // namespace
 
-CbandPool::CbandPool(CbandWork& work, int threads) : work_(work), bands_(new Band[kMaxBands]) {
-    threads = std::max(threads, 1);
-    workers_.reserve(size_t(threads - 1));
-    for (int k = 1; k < threads; ++k) workers_.emplace_back([this, k] { workerLoop(k); });
+CbandPool::CbandPool(CbandWork& work, int threads)
+    : work_(work), threads_(std::max(threads, 1)), bands_(new Band[kMaxBands]) {
+    workers_.reserve(size_t(threads_ - 1));
+    for (int k = 1; k < threads_; ++k) workers_.emplace_back([this, k] { workerLoop(k); });
 }
 
 CbandPool::~CbandPool() {
@@ -50,21 +62,15 @@ void CbandPool::publish(int64_t count) {
     wake_.notify_all();
 }
 
-bool CbandPool::runSome(int first) {
-    const int bands = bandCount_.load(std::memory_order_acquire);
+bool CbandPool::runOne(int index, int bands) {
+    Band& band = bands_[index];
+    const int64_t upto = published_.load(std::memory_order_acquire);
+    if (band.done.load(std::memory_order_acquire) >= upto) return false;
+    if (band.busy.exchange(true, std::memory_order_acquire)) return false;
     bool ran = false;
-    for (int k = 0; k < bands; ++k) {
-        const int index = (first + k) % bands;
-        Band& band = bands_[index];
-        const int64_t upto = published_.load(std::memory_order_acquire);
-        if (band.done.load(std::memory_order_acquire) >= upto) continue;
-        if (band.busy.exchange(true, std::memory_order_acquire)) continue;
-        // The bands may have been cut anew since this pass began: a band that is no longer one
-        // is left alone.
-        if (index >= bandCount_.load(std::memory_order_acquire)) {
-            band.busy.store(false, std::memory_order_release);
-            continue;
-        }
+    // The bands may have been cut anew since this pass began: a band that is no longer one is
+    // left alone.
+    if (index < bandCount_.load(std::memory_order_acquire) && index < bands) {
         const int64_t from = band.done.load(std::memory_order_relaxed);
         const int64_t to = published_.load(std::memory_order_acquire);
         if (from < to) {
@@ -72,8 +78,21 @@ bool CbandPool::runSome(int first) {
             band.done.store(to, std::memory_order_release);
             ran = true;
         }
-        band.busy.store(false, std::memory_order_release);
     }
+    band.busy.store(false, std::memory_order_release);
+    return ran;
+}
+
+bool CbandPool::runSome(int thread) {
+    const int bands = bandCount_.load(std::memory_order_acquire);
+    bool ran = false;
+    // A thread's own bands first (every threads-th from its number): drawn by the same core
+    // frame after frame, their pixels and coverage stay in its cache instead of moving over
+    // from another core's. Then any band with work waiting, from a place of the thread's own,
+    // so that threads do not all queue on the same one.
+    for (int index = thread; index < bands; index += threads_) ran |= runOne(index, bands);
+    const int first = thread * 7;
+    for (int k = 0; k < bands; ++k) ran |= runOne((first + k) % bands, bands);
     return ran;
 }
 
@@ -86,8 +105,9 @@ int64_t CbandPool::doneByAll() const {
 }
 
 void CbandPool::waitUntilDone(int64_t upto) {
+    int polls = 0;
     while (doneByAll() < upto)
-        if (!runSome(0)) relax();
+        if (!runSome(0)) idle(++polls);
 }
 
 void CbandPool::drain() {
@@ -95,19 +115,16 @@ void CbandPool::drain() {
 }
 
 void CbandPool::workerLoop(int index) {
-    int spins = 0;
+    int polls = 0;
     while (!stop_.load(std::memory_order_acquire)) {
         const uint32_t seen = wake_.load(std::memory_order_acquire);
-        // Workers start on different bands, so that they do not all queue on the first.
-        if (runSome(index * 7)) {
-            spins = 0;
-            continue;
+        if (runSome(index)) {
+            polls = 0;
+        } else if (++polls < kPollsBeforeSleep) {
+            idle(polls);
+        } else {
+            polls = 0;
+            wake_.wait(seen, std::memory_order_acquire);
         }
-        if (++spins < kSpinsBeforeSleep) {
-            relax();
-            continue;
-        }
-        spins = 0;
-        wake_.wait(seen, std::memory_order_acquire);
     }
 }

@@ -30,7 +30,7 @@ public:
     CbandPool(const CbandPool&) = delete;
     CbandPool& operator=(const CbandPool&) = delete;
 
-    int threadCount() const { return int(workers_.size()) + 1; }
+    int threadCount() const { return threads_; }
     // Sets the number of bands, all of which have run the commands before `recorded`; every command
     // published so far must have been drained.
     void setBands(int bands, int64_t recorded);
@@ -52,11 +52,15 @@ private:
         std::atomic<bool> busy{false};
     };
 
-    // Runs what one band has waiting, trying the bands from `first` on; false when none had any.
-    bool runSome(int first);
+    // Runs what the band has waiting, if no other thread is on it; false when it ran nothing.
+    bool runOne(int index, int bands);
+    // Runs what bands have waiting, the thread's own first; false when none had any.
+    bool runSome(int thread);
     void workerLoop(int index);
 
     CbandWork& work_;
+    // Set before the first worker starts: the workers read it while the others are started.
+    const int threads_;
     std::unique_ptr<Band[]> bands_;
     std::atomic<int> bandCount_{1};
     std::atomic<int64_t> published_{0};
