@@ -447,6 +447,7 @@ CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
     view.pitch = pitch_;
     view.width = clipWidth_;
     view.shade = shade_.get();
+    view.channels = channels_.get();
     view.blendMask = blendMask_;
     view.mask = scratchMask_.get() + ptrdiff_t(band) * scratchPitch_;
     view.allShown = allShown_.get();
@@ -689,7 +690,8 @@ void CsoftRenderer::opaqueFill(const Triangle& t, const BandView& view, int y, i
             ditherRemainder(kDitherSeed[y & 3], atLeft.shade, t.perPixel.shade, start - spanLeft);
         if (!Masked && view.avx512)
             avx512::fillTexturedLit(row, start, end, view.shade, t.texels, at.u, at.v, t.perPixel.u,
-                                    t.perPixel.v, at.shade, t.perPixel.shade, remainder);
+                                    t.perPixel.v, at.shade, t.perPixel.shade, remainder,
+                                    view.channels);
         else
             fillTexturedLit<Masked>(row, start, end, view.shade, t.texels, at.u, at.v, t.perPixel.u,
                                     t.perPixel.v, at.shade, t.perPixel.shade, remainder, mask);
@@ -745,7 +747,7 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
     } else if constexpr (K == SpanKind::texturedLitKey) {
         if (view.avx512)
             avx512::fillLitKeyed(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
-                                 depth + from, base, dx);
+                                 depth + from, base, dx, view.channels);
         else
             fillLitKeyed(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
                          depth + from, base, dx);

@@ -39,6 +39,7 @@ constexpr int kFewestRowsPerBand = 8;
 
 CsoftRenderer::CsoftRenderer(int threads)
     : shade_(std::make_unique<uint16_t[]>(size_t(kShadeColours) * kShadeLevels)),
+      channels_(std::make_unique<uint16_t[]>(3 * spanfill::kChannelLevels * 16)),
       ring_(new Command[kRingSize]),
       listPublished_(new std::atomic<int64_t>[CbandPool::kMaxBands]),
       bandOfGroup_(new uint8_t[kMaxTargetSide / CrowCoverage::kGroupRows]),
@@ -332,20 +333,31 @@ void CsoftRenderer::setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_
     red_ = ChannelMask(redMask);
     green_ = ChannelMask(greenMask);
     blue_ = ChannelMask(blueMask);
-    // 4096 colours of 4 bits a channel, blue fastest, at 32 levels: level 0 black, 16 the colour
-    // itself, 31 nearly white.
-    uint16_t* entry = shade_.get();
-    for (uint32_t colour = 0; colour < uint32_t(kShadeColours); ++colour) {
-        const uint32_t channel[3] = {colour >> 8, (colour >> 4) & 15, colour & 15};
-        for (uint32_t level = 0; level < uint32_t(kShadeLevels); ++level) {
-            uint32_t value[3];
-            for (int k = 0; k < 3; ++k)
-                value[k] = level <= 15 ? channel[k] * level
-                                       : 16 * channel[k] + (16 - channel[k]) * (level - 16);
-            *entry++ = static_cast<uint16_t>(red_.place(value[0]) | green_.place(value[1]) |
-                                             blue_.place(value[2]));
+    // Each channel's 4 bits at 32 levels: level 0 black, 16 the colour itself, 31 nearly white;
+    // the levels past 31 repeat it (spanfill::kChannelLevels).
+    const ChannelMask* masks[3] = {&red_, &green_, &blue_};
+    uint16_t* channels = channels_.get();
+    for (int k = 0; k < 3; ++k) {
+        for (uint32_t at = 0; at < uint32_t(spanfill::kChannelLevels); ++at) {
+            const uint32_t level = std::min(at, uint32_t(kShadeLevels - 1));
+            for (uint32_t bits = 0; bits < 16; ++bits) {
+                const uint32_t value =
+                    level <= 15 ? bits * level : 16 * bits + (16 - bits) * (level - 16);
+                *channels++ = static_cast<uint16_t>(masks[k]->place(value));
+            }
         }
     }
+    // 4096 colours of 4 bits a channel, blue fastest, at 32 levels: each entry the OR of its
+    // channels.
+    auto channel = [&](int k, uint32_t level, uint32_t bits) {
+        return channels_[(size_t(k) * spanfill::kChannelLevels + level) * 16 + bits];
+    };
+    uint16_t* entry = shade_.get();
+    for (uint32_t colour = 0; colour < uint32_t(kShadeColours); ++colour)
+        for (uint32_t level = 0; level < uint32_t(kShadeLevels); ++level)
+            *entry++ = static_cast<uint16_t>(channel(0, level, colour >> 8) |
+                                             channel(1, level, (colour >> 4) & 15) |
+                                             channel(2, level, colour & 15));
     lastColour_ = kNoColour;
     blendMask_ = static_cast<uint16_t>(((redMask >> 1) & redMask) | ((greenMask >> 1) & greenMask) |
                                        ((blueMask >> 1) & blueMask));

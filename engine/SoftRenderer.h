@@ -280,6 +280,7 @@ private:
         ptrdiff_t pitch;
         int32_t width;
         const uint16_t* shade;
+        const uint16_t* channels;  // the shade table by channel (spanfill::kChannelLevels)
         uint32_t blendMask;
         uint8_t* mask;            // depth-test results of a span
         const uint8_t* allShown;  // the same for a span that shows whole
@@ -347,6 +348,8 @@ private:
     ChannelMask red_, green_, blue_;
     uint16_t blendMask_ = 0;
     std::unique_ptr<uint16_t[]> shade_;
+    // The shade table split by channel, which the wide fillers read (spanfill::kChannelLevels).
+    std::unique_ptr<uint16_t[]> channels_;
 
     CswTexture textures_[kTextureSlots];
     // Each slot's image at the plain level as target pixels (65536 of them), beside its texels.

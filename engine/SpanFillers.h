@@ -46,6 +46,14 @@ struct Perspective {
     float uz16, vz16, wz16;
 };
 
+// The shade table split by channel, as the renderer builds it: entry (c, L) of the shade table is
+// the OR of channel k's value at level L for its four bits of c (red c >> 8, green (c >> 4) & 15,
+// blue c & 15), held at channels[(k * kChannelLevels + L) * 16 + bits]. Levels 32 to 34 repeat
+// level 31, so that the four levels from any level lie in the table. The AVX-512 build reads a
+// run's colours from it where the run's levels span at most four: three lookups in registers
+// instead of one memory read a pixel.
+inline constexpr int kChannelLevels = 35;
+
 // 1/n for the last run of a span, n below 16: the same floats as dividing, without the division.
 inline constexpr float kReciprocal[16] = {
     0,        1.0f / 1, 1.0f / 2,  1.0f / 3,  1.0f / 4,  1.0f / 5,  1.0f / 6,  1.0f / 7,
@@ -375,6 +383,92 @@ inline void blendSome(uint16_t* out, __mmask8 lanes, __m128i value, uint32_t ble
                                           _mm_and_si128(_mm_srli_epi16(old, 1), halves));
     _mm_mask_storeu_epi16(out, lanes, blended);
 }
+
+// 0 to 15 in the 32-bit lanes.
+inline __m512i lanes16() {
+    return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+// value + step * k in lane k of sixteen, wrapping.
+inline __m512i stepped16(uint32_t value, uint32_t step) {
+    return _mm512_add_epi32(_mm512_set1_epi32(int32_t(value)),
+                            _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(step)), lanes16()));
+}
+
+// texelIndex in each of sixteen lanes.
+inline __m512i texelIndices16(__m512i us, __m512i vs) {
+    return _mm512_and_si512(
+        _mm512_add_epi32(_mm512_and_si512(vs, _mm512_set1_epi32(0xFF00)), _mm512_srli_epi32(us, 8)),
+        _mm512_set1_epi32(0xFFFF));
+}
+
+// table[entry] for the sixteen entries in the 32-bit lanes of index, as 16-bit lanes.
+inline __m256i gather16(const uint16_t* table, __m512i index) {
+    const __m128i low =
+        gather8(table, _mm512_castsi512_si128(index), _mm512_extracti32x4_epi32(index, 1));
+    const __m128i high =
+        gather8(table, _mm512_extracti32x4_epi32(index, 2), _mm512_extracti32x4_epi32(index, 3));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// gather16 from a table of 65536 entries. Where the entries lie within 32 of each other (a run at
+// about a texel a pixel along the texture's rows, the usual case), one load of those 32 and a
+// permutation in registers take the place of sixteen reads.
+inline __m256i fetch16(const uint16_t* table, __m512i index) {
+    const uint32_t first = uint32_t(_mm_cvtsi128_si32(_mm512_castsi512_si128(index)));
+    const uint32_t last = uint32_t(_mm_extract_epi32(_mm512_extracti32x4_epi32(index, 3), 3));
+    const uint32_t from = std::min(first, last);
+    const __m512i offset = _mm512_sub_epi32(index, _mm512_set1_epi32(int32_t(from)));
+    if (from <= 65536 - 32 && _mm512_cmplt_epu32_mask(offset, _mm512_set1_epi32(32)) == 0xFFFF) {
+        const __m512i window = _mm512_loadu_si512(table + from);
+        const __m512i lanes = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(offset));
+        return _mm512_castsi512_si256(_mm512_permutexvar_epi16(lanes, window));
+    }
+    return gather16(table, index);
+}
+
+// The shade-table entries of sixteen pixels whose texels (colour index times 16) and levels
+// (0 to 31) are in the 16-bit lanes of t and levels. Where the levels lie within four of the
+// lowest one (a run's brightness changes slowly), from the channel tables (kChannelLevels):
+// each channel's values at those four levels fill two registers, which its four bits and the
+// level index.
+inline __m256i shade16(const uint16_t* shade, const uint16_t* channels, __m256i t, __m256i levels) {
+    if (channels) {
+        const __m128i fewer =
+            _mm_min_epu16(_mm256_castsi256_si128(levels), _mm256_extracti128_si256(levels, 1));
+        const uint32_t lowest = uint32_t(_mm_cvtsi128_si32(_mm_minpos_epu16(fewer))) & 0xFFFF;
+        const __m256i above = _mm256_sub_epi16(levels, _mm256_set1_epi16(int16_t(lowest)));
+        if (_mm256_cmpgt_epu16_mask(above, _mm256_set1_epi16(3)) == 0) {
+            const __m256i high = _mm256_slli_epi16(above, 4);
+            const __m256i fifteen = _mm256_set1_epi16(15);
+            const uint16_t* at = channels + lowest * 16;
+            auto part = [&](int k, __m256i bits) {
+                const uint16_t* table = at + k * kChannelLevels * 16;
+                return _mm512_permutex2var_epi16(
+                    _mm512_loadu_si512(table), _mm512_castsi256_si512(_mm256_add_epi16(bits, high)),
+                    _mm512_loadu_si512(table + 32));
+            };
+            const __m512i colour = part(0, _mm256_srli_epi16(t, 12)) |
+                                   part(1, _mm256_and_si256(_mm256_srli_epi16(t, 8), fifteen)) |
+                                   part(2, _mm256_and_si256(_mm256_srli_epi16(t, 4), fifteen));
+            return _mm512_castsi512_si256(colour);
+        }
+    }
+    const __m512i entries = _mm512_or_si512(_mm512_slli_epi32(_mm512_cvtepu16_epi32(t), 1),
+                                            _mm512_cvtepu16_epi32(levels));
+    return gather16(shade, entries);
+}
+
+// shadeLevel in sixteen lanes, as 16-bit lanes.
+inline __m256i shadeLevels16(__m512i brightness) {
+    return _mm512_cvtepi32_epi16(
+        _mm512_min_epu32(_mm512_srli_epi32(brightness, 11), _mm512_set1_epi32(31)));
+}
+
+// Lanes [0, n) of sixteen, n from 1.
+inline __mmask16 first16(int n) {
+    return __mmask16(n >= 16 ? 0xFFFFu : (1u << n) - 1);
+}
 #endif
 
 // The deferred fillers below take mask null for a span that shows whole.
@@ -491,12 +585,7 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
     uint32_t sum = remainder;
     int x = x0;
 #if defined(__SSE2__)
-#if defined(TARVEL_SPANFILL_MASKED)
-    constexpr int kFewest = 1;  // the last pixels in masked lanes
-#else
-    constexpr int kFewest = 8;
-#endif
-    if (!Masked && x1 - x0 >= kFewest) {
+    if (!Masked && x1 - x0 >= 8) {
         // Eight pixels at a time: brightness and running sum in four lanes each, stepped by
         // four pixels (the sum by the four brightnesses it passes).
         TexelSteps steps(u, v, du, dv);
@@ -524,16 +613,6 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
             const __m128i high = entries(_mm_unpackhi_epi16(t, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), gather8(shade, low, high));
         }
-#if defined(TARVEL_SPANFILL_MASKED)
-        if (x < x1) {
-            const __m128i t = steps.next8(texels);
-            const __m128i low = entries(_mm_unpacklo_epi16(t, zero));
-            const __m128i high = entries(_mm_unpackhi_epi16(t, zero));
-            _mm_mask_storeu_epi16(row + x, __mmask8((1u << (x1 - x)) - 1),
-                                  gather8(shade, low, high));
-            return;
-        }
-#endif
         u = steps.u();
         v = steps.v();
         brightness = uint32_t(_mm_cvtsi128_si32(lit));
@@ -551,6 +630,39 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
         brightness += step;
     }
 }
+
+#if defined(TARVEL_SPANFILL_MASKED)
+// fillTexturedLit<false> sixteen pixels at a time, the last ones in masked lanes, with the colours
+// from the channel tables where they can be (shade16).
+inline void fillTexturedLitWide(uint16_t* row, int x0, int x1, const uint16_t* shade,
+                                const uint16_t* channels, const uint16_t* texels, uint32_t u,
+                                uint32_t v, uint32_t du, uint32_t dv, uint32_t brightness,
+                                uint32_t step, uint32_t remainder) {
+    // Lane k: pixel k's brightness, and its running sum: the remainder plus the brightnesses
+    // before it, k * brightness + step * k (k - 1) / 2.
+    const __m512i triangle =
+        _mm512_setr_epi32(0, 0, 1, 3, 6, 10, 15, 21, 28, 36, 45, 55, 66, 78, 91, 105);
+    __m512i us = stepped16(u, du), vs = stepped16(v, dv), lit = stepped16(brightness, step);
+    __m512i sums = _mm512_add_epi32(stepped16(remainder, brightness),
+                                    _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(step)), triangle));
+    const __m512i du16 = _mm512_set1_epi32(int32_t(16 * du));
+    const __m512i dv16 = _mm512_set1_epi32(int32_t(16 * dv));
+    const __m512i step16 = _mm512_set1_epi32(int32_t(16 * step));
+    // Sixteen pixels on, the sum has passed their brightnesses: 16 * brightness + 120 * step.
+    const __m512i sumStep = _mm512_set1_epi32(int32_t(120 * step));
+    const __m512i fraction = _mm512_set1_epi32(0x7FF);
+    for (int x = x0; x < x1; x += 16) {
+        const __m256i t = fetch16(texels, texelIndices16(us, vs));
+        const __m256i levels =
+            shadeLevels16(_mm512_add_epi32(lit, _mm512_and_si512(sums, fraction)));
+        _mm256_mask_storeu_epi16(row + x, first16(x1 - x), shade16(shade, channels, t, levels));
+        us = _mm512_add_epi32(us, du16);
+        vs = _mm512_add_epi32(vs, dv16);
+        sums = _mm512_add_epi32(sums, _mm512_add_epi32(_mm512_slli_epi32(lit, 4), sumStep));
+        lit = _mm512_add_epi32(lit, step16);
+    }
+}
+#endif
 
 // Perspective-correct texturing: one division per 16 pixels and at the end of the span, affine
 // in between. The rule writes (or skips) pixel k of the span from its texel index. Always inlined
@@ -588,6 +700,16 @@ template <class Rule>
         left -= run;
         int done = 0;
 #if defined(TARVEL_SPANFILL_MASKED)
+        if constexpr (requires(__m512i index) { rule.run16(pixel, k, index, __mmask16(), run); }) {
+            // The whole run in one group of sixteen lanes, those past its end masked.
+            rule.run16(pixel, k, texelIndices16(stepped16(u, du), stepped16(v, dv)), first16(run),
+                       run);
+            u += uint32_t(run) * du;
+            v += uint32_t(run) * dv;
+            pixel += run;
+            k += run;
+            continue;
+        }
         if constexpr (requires(TexelSteps steps) { rule.some(pixel, k, steps, __mmask8()); }) {
             // Two groups of eight whatever the run's length, their lanes masked past its end: no
             // branch depends on the length.
@@ -677,15 +799,15 @@ struct KeyedDepth {
     }
 #endif
 #if defined(TARVEL_SPANFILL_MASKED)
-    // The lanes of `drawn` among [k, k + 8) that show; they take their depths.
-    __mmask8 takeSome(int k, __mmask8 drawn) {
-        const __m256i x =
-            _mm256_add_epi32(_mm256_set1_epi32(x0 + k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256 w = _mm256_add_ps(_mm256_set1_ps(base),
-                                       _mm256_mul_ps(_mm256_set1_ps(dx), _mm256_cvtepi32_ps(x)));
-        const __m256 d = _mm256_maskz_loadu_ps(drawn, depth + k);
-        const __mmask8 shows = _mm256_mask_cmp_ps_mask(drawn, w, d, _CMP_GE_OQ);
-        _mm256_mask_storeu_ps(depth + k, shows, w);
+    // The lanes of `drawn` among [k, k + 16) that show; they take their depths. No depth outside
+    // `drawn` is read or written.
+    __mmask16 take16(int k, __mmask16 drawn) {
+        const __m512i x = _mm512_add_epi32(_mm512_set1_epi32(x0 + k), lanes16());
+        const __m512 w = _mm512_add_ps(_mm512_set1_ps(base),
+                                       _mm512_mul_ps(_mm512_set1_ps(dx), _mm512_cvtepi32_ps(x)));
+        const __m512 d = _mm512_maskz_loadu_ps(drawn, depth + k);
+        const __mmask16 shows = _mm512_mask_cmp_ps_mask(drawn, w, d, _CMP_GE_OQ);
+        _mm512_mask_storeu_ps(depth + k, shows, w);
         return shows;
     }
 #endif
@@ -705,10 +827,11 @@ struct KeyedRule {
     }
 #endif
 #if defined(TARVEL_SPANFILL_MASKED)
-    void some(uint16_t* out, int k, TexelSteps& steps, __mmask8 lanes) {
-        const __m128i value = steps.next8(pixels);
-        _mm_mask_storeu_epi16(out, depth.takeSome(k, _mm_mask_test_epi16_mask(lanes, value, value)),
-                              value);
+    // A run of n pixels (the lanes of `lanes`) at out, their texel indices in index.
+    void run16(uint16_t* out, int k, __m512i index, __mmask16 lanes, int) {
+        const __m256i value = fetch16(pixels, index);
+        _mm256_mask_storeu_epi16(
+            out, depth.take16(k, _mm256_mask_test_epi16_mask(lanes, value, value)), value);
     }
 #endif
 };
@@ -742,6 +865,7 @@ struct LitKeyedRule {
     const uint16_t* texels;
     uint32_t brightness, step;
     KeyedDepth depth;
+    const uint16_t* channels = nullptr;  // the shade table by channel, if the caller has it
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         const uint32_t texel = texels[index];
         if (texel && depth.take(k)) *pixel = shade[(texel << 1) | shadeLevel(brightness)];
@@ -756,11 +880,14 @@ struct LitKeyedRule {
     }
 #endif
 #if defined(TARVEL_SPANFILL_MASKED)
-    void some(uint16_t* out, int k, TexelSteps& steps, __mmask8 lanes) {
-        const __m128i t = steps.next8(texels);
-        const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
-        brightness += uint32_t(__builtin_popcount(lanes)) * step;
-        _mm_mask_storeu_epi16(out, depth.takeSome(k, _mm_mask_test_epi16_mask(lanes, t, t)), value);
+    // A run of n pixels (the lanes of `lanes`) at out, their texel indices in index.
+    void run16(uint16_t* out, int k, __m512i index, __mmask16 lanes, int n) {
+        const __m256i t = fetch16(texels, index);
+        const __m256i value =
+            shade16(shade, channels, t, shadeLevels16(stepped16(brightness, step)));
+        brightness += uint32_t(n) * step;
+        _mm256_mask_storeu_epi16(out, depth.take16(k, _mm256_mask_test_epi16_mask(lanes, t, t)),
+                                 value);
     }
 #endif
 };
@@ -816,8 +943,9 @@ struct LitBlendRule {
 [[gnu::always_inline]] inline void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p,
                                                 const uint16_t* shade, const uint16_t* texels,
                                                 uint32_t brightness, uint32_t step, float* depth,
-                                                float base, float dx) {
-    LitKeyedRule rule{shade, texels, brightness, step, {depth, base, dx, x0}};
+                                                float base, float dx,
+                                                const uint16_t* channels = nullptr) {
+    LitKeyedRule rule{shade, texels, brightness, step, {depth, base, dx, x0}, channels};
     fillPerspective(row, x0, x1, p, rule);
 }
 
@@ -844,16 +972,17 @@ void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16
                float* depth, float base, float dx);
 void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
                uint32_t blendMask, const uint8_t* mask);
+// channels: the shade table by channel (kChannelLevels), or none.
 void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
                   const uint16_t* texels, uint32_t brightness, uint32_t step, float* depth,
-                  float base, float dx);
+                  float base, float dx, const uint16_t* channels = nullptr);
 void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
                   const uint16_t* texels, uint32_t brightness, uint32_t step, uint32_t blendMask,
                   const uint8_t* mask);
 // fillTexturedLit<false>.
 void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade, const uint16_t* texels,
                      uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t brightness,
-                     uint32_t step, uint32_t remainder);
+                     uint32_t step, uint32_t remainder, const uint16_t* channels = nullptr);
 void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade, uint32_t colourBase,
                       uint32_t brightness, uint32_t step, uint32_t blendMask, const uint8_t* mask);
 }  // namespace avx512

@@ -1,6 +1,9 @@
 // The span fillers built with AVX-512 BW and VL (this source alone is compiled for it). The
 // renderer calls them only on a processor that has those; every other source keeps the baseline
 // build of the same fillers.
+// GCC 12's 512-bit intrinsics start from a register left undefined on purpose, which its
+// maybe-uninitialized check reports once they are inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "engine/SpanFillers.h"
 
 #if !defined(TARVEL_SPANFILL_MASKED)
@@ -21,8 +24,9 @@ void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16
 
 void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
                   const uint16_t* texels, uint32_t brightness, uint32_t step, float* depth,
-                  float base, float dx) {
-    isa_avx512::fillLitKeyed(row, x0, x1, p, shade, texels, brightness, step, depth, base, dx);
+                  float base, float dx, const uint16_t* channels) {
+    isa_avx512::fillLitKeyed(row, x0, x1, p, shade, texels, brightness, step, depth, base, dx,
+                             channels);
 }
 
 void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
@@ -33,9 +37,9 @@ void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uin
 
 void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade, const uint16_t* texels,
                      uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t brightness,
-                     uint32_t step, uint32_t remainder) {
-    isa_avx512::fillTexturedLit<false>(row, x0, x1, shade, texels, u, v, du, dv, brightness, step,
-                                       remainder);
+                     uint32_t step, uint32_t remainder, const uint16_t* channels) {
+    isa_avx512::fillTexturedLitWide(row, x0, x1, shade, channels, texels, u, v, du, dv, brightness,
+                                    step, remainder);
 }
 
 void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade, uint32_t colourBase,

@@ -22,6 +22,28 @@ std::vector<uint16_t> shadeTable() {
     return shade;
 }
 
+// A shade table made as the renderer makes it, each entry the OR of its three channels' values at
+// its level (spanfill::kChannelLevels), here random values in a 5-6-5 layout.
+struct ShadeByChannel {
+    std::vector<uint16_t> channels, shade;
+    ShadeByChannel() : channels(3 * spanfill::kChannelLevels * 16), shade(4096 * 32) {
+        std::mt19937 random(3);
+        const uint32_t fields[3] = {0xF800, 0x07E0, 0x001F};
+        for (int k = 0; k < 3; ++k)
+            for (int level = 0; level < spanfill::kChannelLevels; ++level)
+                for (int bits = 0; bits < 16; ++bits)
+                    channels[size_t((k * spanfill::kChannelLevels + level) * 16 + bits)] =
+                        level > 31 ? at(k, 31, bits) : uint16_t(random() & fields[k]);
+        for (uint32_t c = 0; c < 4096; ++c)
+            for (uint32_t level = 0; level < 32; ++level)
+                shade[c * 32 + level] = uint16_t(
+                    at(0, level, c >> 8) | at(1, level, (c >> 4) & 15) | at(2, level, c & 15));
+    }
+    uint16_t at(int k, uint32_t level, uint32_t bits) const {
+        return channels[(size_t(k) * spanfill::kChannelLevels + level) * 16 + bits];
+    }
+};
+
 // The builds of the fillers that this processor runs: the baseline one, and the AVX-512 one where
 // it has AVX-512 (false, true).
 std::vector<bool> builds() {
@@ -64,7 +86,8 @@ TEST(SpanFillers, GouraudRunsMatchThePixelRule) {
 }
 
 TEST(SpanFillers, LitTextureCarriesTheRemainderAsThePixelRuleDoes) {
-    const std::vector<uint16_t> shade = shadeTable();
+    const ShadeByChannel table;
+    const std::vector<uint16_t>& shade = table.shade;
     std::vector<uint16_t> texels(65536);
     for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint16_t((i * 40503u) & 0xFFF0);
     std::mt19937 random(9);
@@ -75,12 +98,20 @@ TEST(SpanFillers, LitTextureCarriesTheRemainderAsThePixelRuleDoes) {
     for (int k = 0; k < 4000; ++k) {
         uint32_t u = pick(0, 0xFFFFFF), v = pick(0, 0xFFFFFF), du = pick(-900, 900),
                  dv = pick(-900, 900), brightness = pick(256, 65024), step = pick(-300, 300);
+        // Every other span about a texel a pixel along the texture's rows, the wide build's
+        // usual case, with gentle changes of brightness.
+        if (k % 4 < 2) {
+            du = pick(-300, 300);
+            dv = pick(-12, 12);
+            step = pick(-100, 100);
+        }
         // Spans of any length, in the middle of a row whose other pixels must stay.
         const int n = int(pick(1, 64));
         std::vector<uint16_t> fast(80, 7), slow(80, 7);
         if (builds().back() && k % 2)
             spanfill::avx512::fillTexturedLit(fast.data(), 8, 8 + n, shade.data(), texels.data(), u,
-                                              v, du, dv, brightness, step, remainderFast);
+                                              v, du, dv, brightness, step, remainderFast,
+                                              table.channels.data());
         else
             spanfill::fillTexturedLit<false>(fast.data(), 8, 8 + n, shade.data(), texels.data(), u,
                                              v, du, dv, brightness, step, remainderFast);
@@ -112,7 +143,8 @@ struct OneByOne {
 }  // namespace
 
 TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
-    const std::vector<uint16_t> shade = shadeTable();
+    const ShadeByChannel table;
+    const std::vector<uint16_t>& shade = table.shade;
     std::vector<uint16_t> texels(65536), pixels(65536);
     for (size_t i = 0; i < texels.size(); ++i) {
         // One texel in five transparent.
@@ -125,9 +157,15 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
     };
     for (int round = 0; round < 3000; ++round) {
         const int x0 = int(pick(0, 20)), x1 = x0 + int(pick(1, 70));
-        const spanfill::Perspective p{float(pick(-4000, 4000)),     float(pick(-4000, 4000)),
-                                      float(pick(1, 400)) / 100.0f, float(pick(-900, 900)),
-                                      float(pick(-900, 900)),       float(pick(-20, 20)) / 100.0f};
+        spanfill::Perspective p{float(pick(-4000, 4000)),     float(pick(-4000, 4000)),
+                                float(pick(1, 400)) / 100.0f, float(pick(-900, 900)),
+                                float(pick(-900, 900)),       float(pick(-20, 20)) / 100.0f};
+        // Every other span about a texel a pixel along the texture's rows.
+        if (round % 2) {
+            p.uz16 = p.wz * float(pick(-4096, 4096));
+            p.vz16 = p.wz * float(pick(-100, 100));
+            p.wz16 = float(pick(-2, 2)) / 100.0f;
+        }
         std::vector<uint16_t> row(100);
         std::vector<float> depth(100);
         std::vector<uint8_t> mask(100);
@@ -136,7 +174,8 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
             depth[size_t(x)] = pick(0, 3) == 0 ? -INFINITY : float(pick(0, 400)) / 100.0f;
             mask[size_t(x)] = uint8_t(pick(0, 3) != 0);
         }
-        const uint32_t brightness = uint32_t(pick(0, 70000)), step = uint32_t(pick(-600, 600));
+        const uint32_t brightness = uint32_t(pick(0, 70000));
+        const uint32_t step = uint32_t(round % 4 == 1 ? pick(-100, 100) : pick(-600, 600));
         const float base = float(pick(0, 400)) / 100.0f, dx = float(pick(-50, 50)) / 1000.0f;
         const uint8_t* m = mask.data() + x0;
         // Each rule filled by the build's span filler and pixel by pixel, over copies of the
@@ -180,7 +219,8 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
             both(
                 [&](uint16_t* r, float* d) {
                     (avx512 ? wide::fillLitKeyed : spanfill::fillLitKeyed)(
-                        r, x0, x1, p, shade.data(), texels.data(), brightness, step, d, base, dx);
+                        r, x0, x1, p, shade.data(), texels.data(), brightness, step, d, base, dx,
+                        table.channels.data());
                 },
                 [&](float* d) {
                     return spanfill::LitKeyedRule{
