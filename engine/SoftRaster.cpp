@@ -681,10 +681,12 @@ void CsoftRenderer::opaqueFill(const Triangle& t, const BandView& view, int y, i
             fillGouraud(row, start, end, view.shade + (t.colourValue << 1), at.shade, t.shadeStep);
     } else if constexpr (K == SpanKind::textured) {
         const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
-        // The baseline build even where the AVX-512 one would do: a plain textured run's last
-        // pixels cost less one by one than in masked lanes.
-        TexturedRule<Masked> rule{t.pixels, mask};
-        fillPerspective(row, start, end, p, rule);
+        if (!Masked && view.avx512) {
+            avx512::fillTextured(row, start, end, p, t.pixels);
+        } else {
+            TexturedRule<Masked> rule{t.pixels, mask};
+            fillPerspective(row, start, end, p, rule);
+        }
     } else if constexpr (K == SpanKind::texturedLit) {
         const uint32_t remainder =
             ditherRemainder(kDitherSeed[y & 3], atLeft.shade, t.perPixel.shade, start - spanLeft);
@@ -754,7 +756,7 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
     } else if constexpr (K == SpanKind::texturedLitBlend) {
         if (view.avx512)
             avx512::fillLitBlend(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
-                                 view.blendMask, mask);
+                                 view.blendMask, mask, view.channels);
         else
             fillLitBlend(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
                          view.blendMask, mask);

@@ -369,19 +369,30 @@ inline __m128i tested8(const uint8_t* mask) {
 #endif
 
 #if defined(TARVEL_SPANFILL_MASKED)
-// The lanes of `lanes` whose depth-test results (bytes at mask) are set; no byte past them is read.
-inline __mmask8 shownOf(const uint8_t* mask, __mmask8 lanes) {
+// The lanes of `lanes` (of sixteen) whose depth-test results (bytes at mask) are set; no byte
+// outside them is read.
+inline __mmask16 shown16(const uint8_t* mask, __mmask16 lanes) {
     const __m128i bytes = _mm_maskz_loadu_epi8(lanes, mask);
     return _mm_mask_test_epi8_mask(lanes, bytes, bytes);
 }
 
-// Half and half of value over the pixels at out in `lanes`; no pixel outside them is read.
+// Half and half of value over the pixels at out in `lanes` (of sixteen); no pixel outside them is
+// read.
+inline void blend16(uint16_t* out, __mmask16 lanes, __m256i value, uint32_t blendMask) {
+    const __m256i halves = _mm256_set1_epi16(int16_t(blendMask));
+    const __m256i old = _mm256_maskz_loadu_epi16(lanes, out);
+    const __m256i blended = _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(value, 1), halves),
+                                             _mm256_and_si256(_mm256_srli_epi16(old, 1), halves));
+    _mm256_mask_storeu_epi16(out, lanes, blended);
+}
+
+// shown16 and blend16 for eight lanes.
+inline __mmask8 shownOf(const uint8_t* mask, __mmask8 lanes) {
+    return __mmask8(shown16(mask, lanes));
+}
+
 inline void blendSome(uint16_t* out, __mmask8 lanes, __m128i value, uint32_t blendMask) {
-    const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
-    const __m128i old = _mm_maskz_loadu_epi16(lanes, out);
-    const __m128i blended = _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(value, 1), halves),
-                                          _mm_and_si128(_mm_srli_epi16(old, 1), halves));
-    _mm_mask_storeu_epi16(out, lanes, blended);
+    blend16(out, lanes, _mm256_zextsi128_si256(value), blendMask);
 }
 
 // 0 to 15 in the 32-bit lanes.
@@ -710,19 +721,6 @@ template <class Rule>
             k += run;
             continue;
         }
-        if constexpr (requires(TexelSteps steps) { rule.some(pixel, k, steps, __mmask8()); }) {
-            // Two groups of eight whatever the run's length, their lanes masked past its end: no
-            // branch depends on the length.
-            const uint32_t lanes = (1u << run) - 1;
-            TexelSteps steps(u, v, du, dv);
-            rule.some(pixel, k, steps, __mmask8(lanes));
-            if (lanes >> 8) rule.some(pixel + 8, k + 8, steps, __mmask8(lanes >> 8));
-            u += uint32_t(run) * du;
-            v += uint32_t(run) * dv;
-            pixel += run;
-            k += run;
-            continue;
-        }
 #endif
 #if defined(__SSE2__)
         if constexpr (requires(TexelSteps steps) { rule.eight(pixel, k, steps); }) {
@@ -760,6 +758,12 @@ struct TexturedRule {
     // Pixels [k, k + 8) of the span, at out.
     void eight(uint16_t* out, int, TexelSteps& steps) requires(!Masked) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), steps.next8(pixels));
+    }
+#endif
+#if defined(TARVEL_SPANFILL_MASKED)
+    // A run of pixels (the lanes of `lanes`) at out, their texel indices in index.
+    void run16(uint16_t* out, int, __m512i index, __mmask16 lanes, int) requires(!Masked) {
+        _mm256_mask_storeu_epi16(out, lanes, fetch16(pixels, index));
     }
 #endif
 };
@@ -852,10 +856,10 @@ struct BlendRule {
     }
 #endif
 #if defined(TARVEL_SPANFILL_MASKED)
-    void some(uint16_t* out, int k, TexelSteps& steps, __mmask8 lanes) {
-        const __m128i value = steps.next8(pixels);
-        blendSome(out, shownOf(mask + k, _mm_mask_test_epi16_mask(lanes, value, value)), value,
-                  blendMask);
+    void run16(uint16_t* out, int k, __m512i index, __mmask16 lanes, int) {
+        const __m256i value = fetch16(pixels, index);
+        blend16(out, shown16(mask + k, _mm256_mask_test_epi16_mask(lanes, value, value)), value,
+                blendMask);
     }
 #endif
 };
@@ -898,6 +902,7 @@ struct LitBlendRule {
     uint32_t brightness, step;
     uint32_t blendMask;
     const uint8_t* mask;
+    const uint16_t* channels = nullptr;  // the shade table by channel, if the caller has it
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         const uint32_t texel = texels[index];
         if (texel && mask[k])
@@ -914,11 +919,12 @@ struct LitBlendRule {
     }
 #endif
 #if defined(TARVEL_SPANFILL_MASKED)
-    void some(uint16_t* out, int k, TexelSteps& steps, __mmask8 lanes) {
-        const __m128i t = steps.next8(texels);
-        const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
-        brightness += uint32_t(__builtin_popcount(lanes)) * step;
-        blendSome(out, shownOf(mask + k, _mm_mask_test_epi16_mask(lanes, t, t)), value, blendMask);
+    void run16(uint16_t* out, int k, __m512i index, __mmask16 lanes, int n) {
+        const __m256i t = fetch16(texels, index);
+        const __m256i value =
+            shade16(shade, channels, t, shadeLevels16(stepped16(brightness, step)));
+        brightness += uint32_t(n) * step;
+        blend16(out, shown16(mask + k, _mm256_mask_test_epi16_mask(lanes, t, t)), value, blendMask);
     }
 #endif
 };
@@ -952,8 +958,9 @@ struct LitBlendRule {
 [[gnu::always_inline]] inline void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p,
                                                 const uint16_t* shade, const uint16_t* texels,
                                                 uint32_t brightness, uint32_t step,
-                                                uint32_t blendMask, const uint8_t* mask) {
-    LitBlendRule rule{shade, texels, brightness, step, blendMask, mask};
+                                                uint32_t blendMask, const uint8_t* mask,
+                                                const uint16_t* channels = nullptr) {
+    LitBlendRule rule{shade, texels, brightness, step, blendMask, mask, channels};
     fillPerspective(row, x0, x1, p, rule);
 }
 
@@ -978,7 +985,9 @@ void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uin
                   float base, float dx, const uint16_t* channels = nullptr);
 void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
                   const uint16_t* texels, uint32_t brightness, uint32_t step, uint32_t blendMask,
-                  const uint8_t* mask);
+                  const uint8_t* mask, const uint16_t* channels = nullptr);
+// Plain textured perspective spans (TexturedRule<false>).
+void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels);
 // fillTexturedLit<false>.
 void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade, const uint16_t* texels,
                      uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t brightness,

@@ -31,8 +31,14 @@ void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uin
 
 void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
                   const uint16_t* texels, uint32_t brightness, uint32_t step, uint32_t blendMask,
-                  const uint8_t* mask) {
-    isa_avx512::fillLitBlend(row, x0, x1, p, shade, texels, brightness, step, blendMask, mask);
+                  const uint8_t* mask, const uint16_t* channels) {
+    isa_avx512::fillLitBlend(row, x0, x1, p, shade, texels, brightness, step, blendMask, mask,
+                             channels);
+}
+
+void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels) {
+    isa_avx512::TexturedRule<false> rule{pixels, nullptr};
+    isa_avx512::fillPerspective(row, x0, x1, p, rule);
 }
 
 void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade, const uint16_t* texels,

@@ -193,15 +193,16 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
         };
         const uint16_t* px = pixels.data();
         auto textured = [&](float*) { return spanfill::TexturedRule<false>{px, nullptr}; };
-        both(
-            [&](uint16_t* r, float* d) {
-                auto rule = textured(d);
-                spanfill::fillPerspective(r, x0, x1, p, rule);
-            },
-            textured);
         namespace wide = spanfill::avx512;
         for (bool avx512 : builds()) {
             SCOPED_TRACE(avx512 ? "AVX-512" : "baseline");
+            both(
+                [&](uint16_t* r, float* d) {
+                    if (avx512) return wide::fillTextured(r, x0, x1, p, px);
+                    auto rule = textured(d);
+                    spanfill::fillPerspective(r, x0, x1, p, rule);
+                },
+                textured);
             both(
                 [&](uint16_t* r, float* d) {
                     (avx512 ? wide::fillKeyed : spanfill::fillKeyed)(r, x0, x1, p, px, d, base, dx);
@@ -229,7 +230,8 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
             both(
                 [&](uint16_t* r, float*) {
                     (avx512 ? wide::fillLitBlend : spanfill::fillLitBlend)(
-                        r, x0, x1, p, shade.data(), texels.data(), brightness, step, 0x7BEF, m);
+                        r, x0, x1, p, shade.data(), texels.data(), brightness, step, 0x7BEF, m,
+                        table.channels.data());
                 },
                 [&](float*) {
                     return spanfill::LitBlendRule{shade.data(), texels.data(), brightness,
