@@ -101,8 +101,10 @@ public:
     // from + k.
     Shows atOrBefore(int y, int32_t from, int32_t to, float base, float dx, uint8_t* mask) const {
         // The usual case: a span where nothing was drawn shows whole, unless its depths are not
-        // numbers.
-        if (rowOf(y).end && std::isfinite(base) && std::isfinite(dx) && undrawn(y, from, to))
+        // numbers. Nothing is drawn on a row whose log is empty.
+        const Row& row = rowOf(y);
+        if (row.end && std::isfinite(base) && std::isfinite(dx) &&
+            (row.next == row.end - kLogSpans || undrawn(y, from, to)))
             return Shows::all;
         return compareDepths(y, from, to, base, dx, mask);
     }

@@ -728,7 +728,10 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
     const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
     const uint16_t* shade = view.shade;
     if constexpr (K == SpanKind::flatBlend) {
-        fillFlatBlend(row, from, to, uint16_t(t.colourValue), y & 1, mask);
+        if (view.avx512)
+            avx512::fillFlatBlend(row, from, to, uint16_t(t.colourValue), y & 1, mask);
+        else
+            fillFlatBlend(row, from, to, uint16_t(t.colourValue), y & 1, mask);
     } else if constexpr (K == SpanKind::gouraudBlend) {
         if (view.avx512)
             avx512::fillGouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade,

@@ -487,20 +487,36 @@ inline __mmask16 first16(int n) {
 // Translucency without blending: the pixels whose x + y is odd, a checkerboard over the rows.
 inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int rowParity,
                           const uint8_t* mask) {
-#if defined(__SSE2__)
+#if defined(TARVEL_SPANFILL_MASKED)
+    // Sixteen pixels at a time, stored only in their lanes: the row is not read.
+    const __m256i value = _mm256_set1_epi16(int16_t(pixel));
+    const uint32_t board = ((x0 ^ rowParity) & 1) ? 0x5555u : 0xAAAAu;
+    for (int x = x0; x < x1; x += 16) {
+        __mmask16 lanes = __mmask16(board & (x1 - x >= 16 ? 0xFFFFu : (1u << (x1 - x)) - 1));
+        if (mask) {
+            const __m128i shown = _mm_maskz_loadu_epi8(lanes, mask + (x - x0));
+            lanes = _mm_mask_test_epi8_mask(lanes, shown, shown);
+        }
+        _mm256_mask_storeu_epi16(row + x, lanes, value);
+    }
+    return;
+#elif defined(__SSE2__)
     if (x1 - x0 >= 8) {
         // Groups of eight, the last one overlapping the one before where the span is not a
         // multiple of eight: a pixel written twice with the same value stays as it was.
         const __m128i value = _mm_set1_epi16(int16_t(pixel));
-        auto group = [&](int x) {
-            // Lanes 0, 2, 4, 6 where x + y is odd, else lanes 1, 3, 5, 7.
-            __m128i where = _mm_set1_epi32(((x ^ rowParity) & 1) ? 0xFFFF : int32_t(0xFFFF0000));
+        // Lanes 0, 2, 4, 6 where x + y is odd, else lanes 1, 3, 5, 7.
+        auto lanesFrom = [&](int x) {
+            return _mm_set1_epi32(((x ^ rowParity) & 1) ? 0xFFFF : int32_t(0xFFFF0000));
+        };
+        auto group = [&](int x, __m128i where) {
             if (mask) where = _mm_and_si128(where, tested8(mask + (x - x0)));
             storeWhere(row + x, where, value);
         };
+        const __m128i lanes = lanesFrom(x0);
         int x = x0;
-        for (; x1 - x > 8; x += 8) group(x);
-        group(x1 - 8);
+        for (; x1 - x > 8; x += 8) group(x, lanes);
+        group(x1 - 8, lanesFrom(x1));
         return;
     }
 #endif
@@ -536,6 +552,21 @@ inline void blendFlat(uint16_t* row, int x0, int x1, uint16_t pixel, uint32_t bl
         _mm_mask_storeu_epi16(row + x, lanes, blended(_mm_maskz_loadu_epi16(lanes, row + x)));
         return;
     }
+#else
+    if (x1 - x >= 4) {
+        __m128i* out = reinterpret_cast<__m128i*>(row + x);
+        const __m128i old = _mm_loadl_epi64(out);
+        __m128i value = blended(old);
+        if (mask) {
+            uint32_t shown;
+            std::memcpy(&shown, mask + (x - x0), sizeof shown);
+            const __m128i where = nonZero16(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(shown)), _mm_setzero_si128()));
+            value = (where & value) | (~where & old);
+        }
+        _mm_storel_epi64(out, value);
+        x += 4;
+    }
 #endif
 #endif
     for (; x < x1; ++x)
@@ -547,6 +578,39 @@ inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shad
                              uint32_t colourBase, uint32_t brightness, uint32_t step,
                              uint32_t blendMask, const uint8_t* mask) {
     const uint16_t* palette = shade + colourBase;
+#if defined(TARVEL_SPANFILL_MASKED)
+    // Sixteen pixels at a time: their levels pick their entries from the colour's 32 levels,
+    // held in two registers.
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette + 16));
+    const __m256i top = _mm256_set1_epi32(31);
+    const __m256i halves = _mm256_set1_epi16(int16_t(blendMask));
+    __m256i lit = _mm256_add_epi32(_mm256_set1_epi32(int32_t(brightness)),
+                                   _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(step)),
+                                                      _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256i step8 = _mm256_set1_epi32(int32_t(8 * step));
+    auto levels8 = [&] {
+        const __m128i level =
+            _mm256_cvtepi32_epi16(_mm256_min_epu32(_mm256_srli_epi32(lit, 11), top));
+        lit = _mm256_add_epi32(lit, step8);
+        return level;
+    };
+    for (int x = x0; x < x1; x += 16) {
+        __mmask16 lanes = __mmask16(x1 - x >= 16 ? 0xFFFFu : (1u << (x1 - x)) - 1);
+        if (mask) {
+            const __m128i shown = _mm_maskz_loadu_epi8(lanes, mask + (x - x0));
+            lanes = _mm_mask_test_epi8_mask(lanes, shown, shown);
+        }
+        const __m128i first = levels8();
+        const __m256i level = _mm256_inserti128_si256(_mm256_castsi128_si256(first), levels8(), 1);
+        const __m256i value = _mm256_permutex2var_epi16(low, level, high);
+        const __m256i old = _mm256_maskz_loadu_epi16(lanes, row + x);
+        _mm256_mask_storeu_epi16(
+            row + x, lanes,
+            _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(value, 1), halves),
+                             _mm256_and_si256(_mm256_srli_epi16(old, 1), halves)));
+    }
+#else
     const int64_t count = int64_t(x1) - x0;
     if (count <= 0) return;
     // The usual span, within one level (see fillGouraud): one colour.
@@ -556,33 +620,23 @@ inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shad
         return blendFlat(row, x0, x1, palette[level], blendMask, mask);
     int x = x0;
 #if defined(__SSE2__)
-    BrightnessSteps lit(brightness, step);
-    const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
-    auto next8 = [&] {
-        const __m128i low = shadeLevels(lit.next4());
-        return gather8(palette, low, shadeLevels(lit.next4()));
-    };
     if (x1 - x >= 8) {
-        for (; x1 - x >= 8; x += 8)
-            blendWhere(row + x, mask ? tested8(mask + (x - x0)) : _mm_set1_epi16(-1), next8(),
-                       halves);
+        BrightnessSteps lit(brightness, step);
+        const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
+        for (; x1 - x >= 8; x += 8) {
+            const __m128i low = shadeLevels(lit.next4());
+            blendWhere(row + x, mask ? tested8(mask + (x - x0)) : _mm_set1_epi16(-1),
+                       gather8(palette, low, shadeLevels(lit.next4())), halves);
+        }
         brightness = lit.brightness();
     }
-#if defined(TARVEL_SPANFILL_MASKED)
-    if (x < x1) {
-        // The levels past the span's end are read from the palette but not drawn.
-        __mmask8 lanes = __mmask8((1u << (x1 - x)) - 1);
-        if (mask) lanes = shownOf(mask + (x - x0), lanes);
-        blendSome(row + x, lanes, next8(), blendMask);
-        return;
-    }
-#endif
 #endif
     for (; x < x1; ++x) {
         if (!mask || mask[x - x0])
             row[x] = blend(palette[shadeLevel(brightness)], row[x], blendMask);
         brightness += step;
     }
+#endif
 }
 
 // Lit, affine textured. The remainder carries the fraction of the shade level from pixel to pixel
@@ -994,6 +1048,8 @@ void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade, const
                      uint32_t step, uint32_t remainder, const uint16_t* channels = nullptr);
 void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade, uint32_t colourBase,
                       uint32_t brightness, uint32_t step, uint32_t blendMask, const uint8_t* mask);
+void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int rowParity,
+                   const uint8_t* mask);
 }  // namespace avx512
 
 }  // namespace spanfill

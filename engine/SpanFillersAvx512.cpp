@@ -53,4 +53,9 @@ void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade, uint
     isa_avx512::fillGouraudBlend(row, x0, x1, shade, colourBase, brightness, step, blendMask, mask);
 }
 
+void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int rowParity,
+                   const uint8_t* mask) {
+    isa_avx512::fillFlatBlend(row, x0, x1, pixel, rowParity, mask);
+}
+
 }  // namespace spanfill::avx512

@@ -302,14 +302,14 @@ TEST(SpanFillers, TranslucentFlatDrawsTheCheckerboardAsThePixelRuleDoes) {
     std::mt19937 random(17);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int round = 0; round < 4000; ++round) {
-        const int x0 = pick(0, 20), x1 = x0 + pick(1, 70), parity = round & 1;
-        const bool whole = round % 4 < 2;
+        const int x0 = pick(0, 20), x1 = x0 + pick(1, 70), parity = (round >> 1) & 1;
+        const bool whole = round % 8 < 4;
         std::vector<uint16_t> row;
         std::vector<uint8_t> mask;
         randomRow(pick, whole, row, mask);
         std::vector<uint16_t> fast = row, slow = row;
-        spanfill::fillFlatBlend(fast.data(), x0, x1, 0x1234, parity,
-                                whole ? nullptr : mask.data() + x0);
+        (builds().back() && round % 2 ? spanfill::avx512::fillFlatBlend : spanfill::fillFlatBlend)(
+            fast.data(), x0, x1, 0x1234, parity, whole ? nullptr : mask.data() + x0);
         for (int x = x0; x < x1; ++x)
             if ((x + parity) % 2 == 1 && mask[size_t(x)]) slow[size_t(x)] = 0x1234;
         ASSERT_EQ(fast, slow) << "round " << round;
