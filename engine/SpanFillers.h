@@ -158,20 +158,23 @@ inline void fillGouraud(uint16_t* row, int x0, int x1, const uint16_t* palette, 
         }
         return;
     }
-    int64_t value = first;
-    for (int64_t x = x0; x < x1;) {
-        const int64_t level = value >> 11;
+    // The values go from first to last without wrapping, so once the value is in the last
+    // one's level the rest of the span is too, and before that each run of one level ends
+    // before the span does.
+    const int64_t lastLevel = last >> 11;
+    int64_t value = first, x = x0;
+    for (int64_t level = value >> 11; level != lastLevel; level = value >> 11) {
         // Pixels until the value leaves this level: distance / |step| rounded up, which is
         // floor((distance - 1) / |step|) + 1; the product by the reciprocal gives that floor
         // exactly, as (distance - 1) * |step| stays far below 2^32.
         const int64_t distance =
             step > 0 ? (level + 1) * kLevel - value : value - level * kLevel + 1;
-        const int64_t run = std::min(int64_t((uint64_t(distance - 1) * slope.reciprocal) >> 32) + 1,
-                                     int64_t(x1) - x);
+        const int64_t run = int64_t((uint64_t(distance - 1) * slope.reciprocal) >> 32) + 1;
         fillFlat(row, int(x), int(x + run), palette[shadeLevel(uint32_t(value))]);
         x += run;
         value += step * run;
     }
+    fillFlat(row, int(x), x1, palette[shadeLevel(uint32_t(value))]);
 }
 
 // The same with the colour as its index times 32 in the shade table, and the step as it is.
