@@ -425,32 +425,57 @@ inline __m256i gather16(const uint16_t* table, __m512i index) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// gather16 from a table of 65536 entries. Where the entries lie within 32 of each other (a run at
-// about a texel a pixel along the texture's rows, the usual case), one load of those 32 and a
-// permutation in registers take the place of sixteen reads.
-inline __m256i fetch16(const uint16_t* table, __m512i index) {
-    const uint32_t first = uint32_t(_mm_cvtsi128_si32(_mm512_castsi512_si128(index)));
-    const uint32_t last = uint32_t(_mm_extract_epi32(_mm512_extracti32x4_epi32(index, 3), 3));
-    const uint32_t from = std::min(first, last);
-    const __m512i offset = _mm512_sub_epi32(index, _mm512_set1_epi32(int32_t(from)));
-    if (from <= 65536 - 32 && _mm512_cmplt_epu32_mask(offset, _mm512_set1_epi32(32)) == 0xFFFF) {
-        const __m512i window = _mm512_loadu_si512(table + from);
+// The texel indices of sixteen pixels from u and v stepped by du and dv, and the lower of the
+// first and the last one's, worked out apart from the lanes: where the others lie just above it,
+// the reads can start before the lanes are known.
+struct Texels16 {
+    __m512i index;
+    uint32_t from;
+    Texels16(uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+        : index(texelIndices16(stepped16(u, du), stepped16(v, dv))),
+          from(std::min(texelIndex(u, v), texelIndex(u + 15 * du, v + 15 * dv))) {}
+    // The same from the lanes alone.
+    explicit Texels16(__m512i indices)
+        : index(indices),
+          from(std::min(uint32_t(_mm_cvtsi128_si32(_mm512_castsi512_si128(indices))),
+                        uint32_t(_mm_extract_epi32(_mm512_extracti32x4_epi32(indices, 3), 3)))) {}
+};
+
+// The lowest of sixteen levels.
+inline uint32_t lowestOf(__m256i levels) {
+    const __m128i fewer =
+        _mm_min_epu16(_mm256_castsi256_si128(levels), _mm256_extracti128_si256(levels, 1));
+    return uint32_t(_mm_cvtsi128_si32(_mm_minpos_epu16(fewer))) & 0xFFFF;
+}
+
+// The lower of the levels of brightness and of brightness + 15 * step.
+inline uint32_t lowestLevel16(uint32_t brightness, uint32_t step) {
+    return std::min(shadeLevel(brightness), shadeLevel(brightness + 15 * step));
+}
+
+// gather16 of the texel indices from a table of 65536 entries. Where they lie within 32 of each
+// other (a run at about a texel a pixel along the texture's rows, the usual case), one load of
+// those 32 and a permutation in registers take the place of sixteen reads.
+inline __m256i fetch16(const uint16_t* table, const Texels16& texels) {
+    const uint32_t from = std::min(texels.from, 65536u - 32);
+    const __m512i offset = _mm512_sub_epi32(texels.index, _mm512_set1_epi32(int32_t(from)));
+    const __m512i window = _mm512_loadu_si512(table + from);
+    if (_mm512_cmplt_epu32_mask(offset, _mm512_set1_epi32(32)) == 0xFFFF) {
         const __m512i lanes = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(offset));
         return _mm512_castsi512_si256(_mm512_permutexvar_epi16(lanes, window));
     }
-    return gather16(table, index);
+    return gather16(table, texels.index);
 }
 
 // The shade-table entries of sixteen pixels whose texels (colour index times 16) and levels
-// (0 to 31) are in the 16-bit lanes of t and levels. Where the levels lie within four of the
-// lowest one (a run's brightness changes slowly), from the channel tables (kChannelLevels):
-// each channel's values at those four levels fill two registers, which its four bits and the
-// level index.
-inline __m256i shade16(const uint16_t* shade, const uint16_t* channels, __m256i t, __m256i levels) {
+// (0 to 31) are in the 16-bit lanes of t and levels. Where the levels lie within four from
+// `lowest` (0 to 31: the lower of the first and the last pixel's level, worked out apart from
+// the lanes; a run's brightness changes slowly), from the channel tables (kChannelLevels): each
+// channel's values at those four levels fill two registers, which its four bits and the level
+// index.
+inline __m256i shade16(const uint16_t* shade, const uint16_t* channels, __m256i t, __m256i levels,
+                       uint32_t lowest) {
     if (channels) {
-        const __m128i fewer =
-            _mm_min_epu16(_mm256_castsi256_si128(levels), _mm256_extracti128_si256(levels, 1));
-        const uint32_t lowest = uint32_t(_mm_cvtsi128_si32(_mm_minpos_epu16(fewer))) & 0xFFFF;
         const __m256i above = _mm256_sub_epi16(levels, _mm256_set1_epi16(int16_t(lowest)));
         if (_mm256_cmpgt_epu16_mask(above, _mm256_set1_epi16(3)) == 0) {
             const __m256i high = _mm256_slli_epi16(above, 4);
@@ -720,10 +745,11 @@ inline void fillTexturedLitWide(uint16_t* row, int x0, int x1, const uint16_t* s
     const __m512i sumStep = _mm512_set1_epi32(int32_t(120 * step));
     const __m512i fraction = _mm512_set1_epi32(0x7FF);
     for (int x = x0; x < x1; x += 16) {
-        const __m256i t = fetch16(texels, texelIndices16(us, vs));
+        const __m256i t = fetch16(texels, Texels16(texelIndices16(us, vs)));
         const __m256i levels =
             shadeLevels16(_mm512_add_epi32(lit, _mm512_and_si512(sums, fraction)));
-        _mm256_mask_storeu_epi16(row + x, first16(x1 - x), shade16(shade, channels, t, levels));
+        _mm256_mask_storeu_epi16(row + x, first16(x1 - x),
+                                 shade16(shade, channels, t, levels, lowestOf(levels)));
         us = _mm512_add_epi32(us, du16);
         vs = _mm512_add_epi32(vs, dv16);
         sums = _mm512_add_epi32(sums, _mm512_add_epi32(_mm512_slli_epi32(lit, 4), sumStep));
@@ -768,10 +794,11 @@ template <class Rule>
         left -= run;
         int done = 0;
 #if defined(TARVEL_SPANFILL_MASKED)
-        if constexpr (requires(__m512i index) { rule.run16(pixel, k, index, __mmask16(), run); }) {
+        if constexpr (requires(const Texels16& at) {
+                          rule.run16(pixel, k, at, __mmask16(), run);
+                      }) {
             // The whole run in one group of sixteen lanes, those past its end masked.
-            rule.run16(pixel, k, texelIndices16(stepped16(u, du), stepped16(v, dv)), first16(run),
-                       run);
+            rule.run16(pixel, k, Texels16(u, v, du, dv), first16(run), run);
             u += uint32_t(run) * du;
             v += uint32_t(run) * dv;
             pixel += run;
@@ -818,9 +845,9 @@ struct TexturedRule {
     }
 #endif
 #if defined(TARVEL_SPANFILL_MASKED)
-    // A run of pixels (the lanes of `lanes`) at out, their texel indices in index.
-    void run16(uint16_t* out, int, __m512i index, __mmask16 lanes, int) requires(!Masked) {
-        _mm256_mask_storeu_epi16(out, lanes, fetch16(pixels, index));
+    // A run of pixels (the lanes of `lanes`) at out, their texel indices in at.
+    void run16(uint16_t* out, int, const Texels16& at, __mmask16 lanes, int) requires(!Masked) {
+        _mm256_mask_storeu_epi16(out, lanes, fetch16(pixels, at));
     }
 #endif
 };
@@ -888,9 +915,9 @@ struct KeyedRule {
     }
 #endif
 #if defined(TARVEL_SPANFILL_MASKED)
-    // A run of n pixels (the lanes of `lanes`) at out, their texel indices in index.
-    void run16(uint16_t* out, int k, __m512i index, __mmask16 lanes, int) {
-        const __m256i value = fetch16(pixels, index);
+    // A run of n pixels (the lanes of `lanes`) at out, their texel indices in at.
+    void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int) {
+        const __m256i value = fetch16(pixels, at);
         _mm256_mask_storeu_epi16(
             out, depth.take16(k, _mm256_mask_test_epi16_mask(lanes, value, value)), value);
     }
@@ -913,8 +940,8 @@ struct BlendRule {
     }
 #endif
 #if defined(TARVEL_SPANFILL_MASKED)
-    void run16(uint16_t* out, int k, __m512i index, __mmask16 lanes, int) {
-        const __m256i value = fetch16(pixels, index);
+    void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int) {
+        const __m256i value = fetch16(pixels, at);
         blend16(out, shown16(mask + k, _mm256_mask_test_epi16_mask(lanes, value, value)), value,
                 blendMask);
     }
@@ -941,11 +968,12 @@ struct LitKeyedRule {
     }
 #endif
 #if defined(TARVEL_SPANFILL_MASKED)
-    // A run of n pixels (the lanes of `lanes`) at out, their texel indices in index.
-    void run16(uint16_t* out, int k, __m512i index, __mmask16 lanes, int n) {
-        const __m256i t = fetch16(texels, index);
+    // A run of n pixels (the lanes of `lanes`) at out, their texel indices in at.
+    void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int n) {
+        const __m256i t = fetch16(texels, at);
         const __m256i value =
-            shade16(shade, channels, t, shadeLevels16(stepped16(brightness, step)));
+            shade16(shade, channels, t, shadeLevels16(stepped16(brightness, step)),
+                    lowestLevel16(brightness, step));
         brightness += uint32_t(n) * step;
         _mm256_mask_storeu_epi16(out, depth.take16(k, _mm256_mask_test_epi16_mask(lanes, t, t)),
                                  value);
@@ -976,10 +1004,11 @@ struct LitBlendRule {
     }
 #endif
 #if defined(TARVEL_SPANFILL_MASKED)
-    void run16(uint16_t* out, int k, __m512i index, __mmask16 lanes, int n) {
-        const __m256i t = fetch16(texels, index);
+    void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int n) {
+        const __m256i t = fetch16(texels, at);
         const __m256i value =
-            shade16(shade, channels, t, shadeLevels16(stepped16(brightness, step)));
+            shade16(shade, channels, t, shadeLevels16(stepped16(brightness, step)),
+                    lowestLevel16(brightness, step));
         brightness += uint32_t(n) * step;
         blend16(out, shown16(mask + k, _mm256_mask_test_epi16_mask(lanes, t, t)), value, blendMask);
     }
