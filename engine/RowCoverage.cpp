@@ -35,15 +35,6 @@ CrowCoverage::Shows shows(int shown, int count) {
 void CrowCoverage::init(int width, int height) {
     width_ = std::clamp(width, 0, kMaxWidth);
     height_ = std::max(height, 0);
-    static_assert(64 % sizeof(Row) == 0 && kGroupRows * sizeof(Row) % 64 == 0);
-    constexpr int kRowsALine = 64 / sizeof(Row);
-    const int64_t rows = int64_t(height_) + kRowsALine;
-    if (rows > rowCapacity_) {
-        rowStore_.reset(new Row[size_t(rows)]);
-        rowCapacity_ = rows;
-    }
-    const uintptr_t misplaced = reinterpret_cast<uintptr_t>(rowStore_.get()) % 64 / sizeof(Row);
-    rows_ = rowStore_.get() + (kRowsALine - misplaced) % kRowsALine;
     // The log's pages are handed out by the system only where rows use them.
     const int64_t logged = int64_t(height_) * kLogSpans;
     if (logged > logCapacity_) {
@@ -52,11 +43,13 @@ void CrowCoverage::init(int width, int height) {
     }
     // Room after each row's bits for a 64-bit word read from its last byte.
     wordsPerRow_ = (width_ >> 6) + 2;
-    const int64_t words = int64_t(height_) * wordsPerRow_;
-    if (words > bitCapacity_) {
-        bits_.reset(new uint64_t[size_t(words)]);
-        bitCapacity_ = words;
+    blockBytes_ = (kBitsAt + ptrdiff_t(wordsPerRow_) * 8 + 63) / 64 * 64;
+    const int64_t bytes = int64_t(height_) * blockBytes_ + 64;
+    if (bytes > blockCapacity_) {
+        blockStore_.reset(new uint8_t[size_t(bytes)]);
+        blockCapacity_ = bytes;
     }
+    blocks_ = blockStore_.get() + (64 - reinterpret_cast<uintptr_t>(blockStore_.get()) % 64) % 64;
     const int64_t depths = int64_t(height_) * width_;
     if (depths > depthCapacity_) {
         depth_.reset(new float[size_t(depths)]);
@@ -69,8 +62,9 @@ void CrowCoverage::reset(int y0, int y1, int width) {
     const int words = std::min(wordsPerRow_, (std::clamp(width, 0, width_) >> 6) + 2);
     for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y) {
         Logged* log = log_.get() + ptrdiff_t(y) * kLogSpans;
-        rows_[y] = Row{log, log + kLogSpans};
-        std::fill_n(bits_.get() + ptrdiff_t(y) * wordsPerRow_, words, 0);
+        uint8_t* block = blocks_ + ptrdiff_t(y) * blockBytes_;
+        ::new (block) Row{log, log + kLogSpans};
+        std::fill_n(block + kBitsAt, words * 8, 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 
 // What every row of the clip rectangle shows so far, for the depth test. Each pixel is either
 // drawn or not (a bit a pixel), and a drawn pixel's depth is the plane of the face that drew it
@@ -24,8 +25,7 @@
 class CrowCoverage {
 public:
     static constexpr int kMaxWidth = 32767;
-    // Rows come in groups whose states fill whole cache lines: the renderer's threads work on
-    // whole groups.
+    // The renderer's threads work on whole groups of rows.
     static constexpr int kGroupRows = 8;
     // Spans a row's log holds; a row with more goes over to per-pixel depths.
     static constexpr int kLogSpans = 256;
@@ -56,18 +56,21 @@ private:
         Logged* end;
     };
 
-    std::unique_ptr<Row[]> rowStore_;
-    Row* rows_ = nullptr;  // in rowStore_, from a cache line on: a group's rows share theirs
+    // Each row's block: its Row, then from kBitsAt its bits. The blocks start on cache lines and
+    // are whole lines long, so that rows of different threads never share one; a loop over rows
+    // steps one pointer.
+    static constexpr ptrdiff_t kBitsAt = sizeof(Row);
+    std::unique_ptr<uint8_t[]> blockStore_;
+    uint8_t* blocks_ = nullptr;  // in blockStore_, from a cache line on
+    ptrdiff_t blockBytes_ = 0;
     std::unique_ptr<Logged[]> log_;
-    std::unique_ptr<uint64_t[]> bits_;
     std::unique_ptr<float[]> depth_;
     int height_ = 0;
     int width_ = 0;
     int wordsPerRow_ = 0;
     int64_t logCapacity_ = 0;
-    int64_t bitCapacity_ = 0;
+    int64_t blockCapacity_ = 0;
     int64_t depthCapacity_ = 0;
-    int64_t rowCapacity_ = 0;
 };
 
 class CrowCoverage::Cursor {
@@ -119,10 +122,10 @@ private:
 
     // The bits of n pixels from x (n at most kShortSpan) in the 64-bit word read from x's byte.
     static uint64_t bitsOf(int64_t x, int64_t n) { return ((uint64_t(1) << n) - 1) << (x & 7); }
-    uint8_t* bytesOf(int y) const {
-        return reinterpret_cast<uint8_t*>(bits_ + ptrdiff_t(y) * wordsPerRow_);
+    uint8_t* bytesOf(int y) const { return blocks_ + ptrdiff_t(y) * blockBytes_ + kBitsAt; }
+    Row& rowOf(int y) const {
+        return *std::launder(reinterpret_cast<Row*>(blocks_ + ptrdiff_t(y) * blockBytes_));
     }
-    Row& rowOf(int y) const { return rows_[y]; }
     // Whether no pixel of [from, to) was drawn on.
     bool undrawn(int y, int32_t from, int32_t to) const {
         const uint8_t* bytes = bytesOf(y);
@@ -145,11 +148,11 @@ private:
     // The deferred span against the row's per-pixel depths.
     Shows compareDepths(int y, int32_t from, int32_t to, float base, float dx, uint8_t* mask) const;
 
-    Row* rows_;
+    uint8_t* blocks_;
+    ptrdiff_t blockBytes_;
     Logged* log_;
-    uint64_t* bits_;
     float* depth_;
-    int width_, height_, wordsPerRow_;
+    int width_, height_;
 };
 
 // A row of the coverage and the rows after it, stepped by one row rather than found from y.
@@ -171,16 +174,13 @@ public:
             entry->dx = dx;
         });
     }
-    void next() {
-        ++row_;
-        bytes_ += rowBytes_;
-    }
+    void next() { bytes_ += rowBytes_; }
 
 private:
     friend class Cursor;
     template <class Int, class StorePlane>
     [[gnu::always_inline]] bool logShortAs(Int from, Int to, StorePlane storePlane) const {
-        Row& row = *row_;
+        Row& row = *std::launder(reinterpret_cast<Row*>(bytes_ - kBitsAt));
         Logged* entry = row.next;
         if (entry == row.end || to - from > Cursor::kShortSpan) return false;
         uint8_t* at = bytes_ + (from >> 3);
@@ -197,16 +197,14 @@ private:
         storePlane(entry);
         return true;
     }
-    Row* row_;
-    uint8_t* bytes_;
+    uint8_t* bytes_;  // the row's bits, after its Row
     ptrdiff_t rowBytes_;
 };
 
 inline CrowCoverage::RowWalk CrowCoverage::Cursor::rowsFrom(int y) const {
     RowWalk walk;
-    walk.row_ = &rowOf(y);
     walk.bytes_ = bytesOf(y);
-    walk.rowBytes_ = ptrdiff_t(wordsPerRow_) * sizeof(uint64_t);
+    walk.rowBytes_ = blockBytes_;
     return walk;
 }
 
@@ -219,12 +217,11 @@ inline CrowCoverage::Shows CrowCoverage::Cursor::coverOpaque(int y, int32_t from
 
 inline CrowCoverage::Cursor CrowCoverage::cursor() const {
     Cursor c;
-    c.rows_ = rows_;
+    c.blocks_ = blocks_;
+    c.blockBytes_ = blockBytes_;
     c.log_ = log_.get();
-    c.bits_ = bits_.get();
     c.depth_ = depth_.get();
     c.width_ = width_;
     c.height_ = height_;
-    c.wordsPerRow_ = wordsPerRow_;
     return c;
 }
