@@ -1,6 +1,7 @@
 #include "engine/RowCoverage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -83,7 +84,18 @@ void CrowCoverage::Cursor::setDrawn(int y, int32_t from, int32_t to) const {
 void CrowCoverage::Cursor::makeDepths(int y) const {
     Row& row = rowOf(y);
     float* depth = depth_ + ptrdiff_t(y) * width_;
+#if defined(__x86_64__)
+    // One string store for the row: it writes whole lines without reading them first, which
+    // measured a little faster than a loop of stores (the rows are mostly out of the caches).
+    size_t count = size_t(width_);
+    float* at = depth;
+    asm volatile("rep stosl"
+                 : "+D"(at), "+c"(count)
+                 : "a"(std::bit_cast<uint32_t>(-INFINITY))
+                 : "memory");
+#else
     std::fill_n(depth, width_, -INFINITY);
+#endif
     for (const Logged* span = log_ + ptrdiff_t(y) * kLogSpans; span != row.next; ++span)
         planeDepths(depth, span->start, span->end, span->base, span->dx);
     row = Row{nullptr, nullptr};
