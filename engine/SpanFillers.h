@@ -453,6 +453,26 @@ inline uint32_t lowestLevel16(uint32_t brightness, uint32_t step) {
     return std::min(shadeLevel(brightness), shadeLevel(brightness + 15 * step));
 }
 
+// gather16 from a table of 65536 entries, through two windows of 32 entries about the first and
+// the last lane's entry where every lane lies in one of them: a run that crosses a row of the
+// texture, or steps up to two texels a pixel.
+inline __m256i fetchNearEnds(const uint16_t* table, __m512i index) {
+    auto near = [](int32_t entry) { return uint32_t(std::clamp(entry - 15, 0, 65536 - 32)); };
+    const uint32_t a = near(_mm_cvtsi128_si32(_mm512_castsi512_si128(index)));
+    const uint32_t b = near(_mm_extract_epi32(_mm512_extracti32x4_epi32(index, 3), 3));
+    const __m512i offsetA = _mm512_sub_epi32(index, _mm512_set1_epi32(int32_t(a)));
+    const __m512i offsetB = _mm512_sub_epi32(index, _mm512_set1_epi32(int32_t(b)));
+    const __m512i limit = _mm512_set1_epi32(32);
+    const __mmask16 inA = _mm512_cmplt_epu32_mask(offsetA, limit);
+    const __mmask16 inB = _mm512_cmplt_epu32_mask(offsetB, limit);
+    if (__mmask16(inA | inB) != 0xFFFF) return gather16(table, index);
+    const __m512i fromA = _mm512_permutexvar_epi16(
+        _mm512_castsi256_si512(_mm512_cvtepi32_epi16(offsetA)), _mm512_loadu_si512(table + a));
+    return _mm512_castsi512_si256(_mm512_mask_permutexvar_epi16(
+        fromA, __mmask32(inB & ~inA), _mm512_castsi256_si512(_mm512_cvtepi32_epi16(offsetB)),
+        _mm512_loadu_si512(table + b)));
+}
+
 // gather16 of the texel indices from a table of 65536 entries. Where they lie within 32 of each
 // other (a run at about a texel a pixel along the texture's rows, the usual case), one load of
 // those 32 and a permutation in registers take the place of sixteen reads.
@@ -464,7 +484,7 @@ inline __m256i fetch16(const uint16_t* table, const Texels16& texels) {
         const __m512i lanes = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(offset));
         return _mm512_castsi512_si256(_mm512_permutexvar_epi16(lanes, window));
     }
-    return gather16(table, texels.index);
+    return fetchNearEnds(table, texels.index);
 }
 
 // The shade-table entries of sixteen pixels whose texels (colour index times 16) and levels
