@@ -637,7 +637,8 @@ template <CsoftRenderer::SpanKind K>
 template <CsoftRenderer::SpanKind K>
 [[gnu::noinline]] void CsoftRenderer::plainRow(const Triangle& t, const BandView& view, int y,
                                                int32_t from, int32_t to, uint32_t shade) {
-    Interpolants at = t.left[0].at;
+    // Flat spans read no interpolant, Gouraud ones the brightness alone.
+    Interpolants at{};
     at.shade = shade;
     opaqueRow<K>(t, view, y, from, from, to, at);
 }
