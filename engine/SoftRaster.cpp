@@ -518,14 +518,18 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
         }
         // Flat and Gouraud spans cost so little that clamping them to the clip shows; as the edges
         // move in straight lines, the spans lie within the clip when those of the first and last
-        // rows do, as in most triangles, and then go through a loop of their own. The other kinds
-        // would lose more by a second copy of the loop.
+        // rows do, as in most triangles, and then go through a loop of their own; so do lit affine
+        // ones for the wide filler, which leaves the walk's cost showing. The other kinds would
+        // lose more by a second copy of the loop.
         const int64_t lastLeft = leftX + leftStep * (y1 - 1 - y0);
         const int64_t lastRight = rightX + rightStep * (y1 - 1 - y0);
         constexpr bool plain = K == SpanKind::flat || K == SpanKind::gouraud;
-        if (plain && std::min(leftX, lastLeft) >= 0 &&
-            (std::max(rightX, lastRight) >> 8) <= view.width)
+        const bool within =
+            std::min(leftX, lastLeft) >= 0 && (std::max(rightX, lastRight) >> 8) <= view.width;
+        if (plain && within)
             plainRows<K>(t, view, left, y0, y1, leftX, rightX, rightStep);
+        else if (K == SpanKind::texturedLit && view.avx512 && within)
+            litRows(t, view, left, y0, y1, leftX, rightX, rightStep);
         else
             walkRows<K, true>(t, view, left, y0, y1, leftX, rightX, rightStep);
     }
@@ -641,6 +645,46 @@ template <CsoftRenderer::SpanKind K>
     Interpolants at{};
     at.shade = shade;
     opaqueRow<K>(t, view, y, from, from, to, at);
+}
+
+// Lit affine rows whose spans lie within the clip, for the wide filler. Its spans cost little
+// enough that the general walk shows; the usual span (short, over undrawn pixels) starts at its
+// left edge, so its values are the row's own and its dither remainder the row's seed, and it
+// goes straight to the filler. Any other span is drawn out of line through opaqueRow.
+[[gnu::noinline]] void CsoftRenderer::litRows(const Triangle& t, const BandView& view,
+                                              const LeftEdge& left, int64_t y0, int64_t y1,
+                                              int64_t leftX, int64_t rightX, int64_t rightStep) {
+    const int64_t leftStep = left.edge.step;
+    CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
+    uint16_t* pixels = view.row(int(y0));
+    const uint32_t n0 = uint32_t(y0 - left.edge.row);
+    Interpolants at = left.at;
+    at.shade += left.rowStep.shade * n0;
+    at.u += left.rowStep.u * n0;
+    at.v += left.rowStep.v * n0;
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t from = leftX >> 8, to = rightX >> 8;
+        if (from < to) {
+            if (rows.logShort(int32_t(from), int32_t(to), t.depth.rowBase(int(y)), t.depth.dx))
+                spanfill::avx512::fillTexturedLit(
+                    pixels, int(from), int(to), view.shade, t.texels, at.u, at.v, t.perPixel.u,
+                    t.perPixel.v, at.shade, t.perPixel.shade, kDitherSeed[y & 3], view.channels);
+            else
+                litRow(t, view, int(y), int32_t(from), int32_t(to), at);
+        }
+        rows.next();
+        pixels += view.pitch;
+        leftX += leftStep;
+        rightX += rightStep;
+        at.shade += left.rowStep.shade;
+        at.u += left.rowStep.u;
+        at.v += left.rowStep.v;
+    }
+}
+
+[[gnu::noinline]] void CsoftRenderer::litRow(const Triangle& t, const BandView& view, int y,
+                                             int32_t from, int32_t to, const Interpolants& at) {
+    opaqueRow<SpanKind::texturedLit>(t, view, y, from, from, to, at);
 }
 
 template <CsoftRenderer::SpanKind K>

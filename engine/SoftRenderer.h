@@ -308,6 +308,12 @@ private:
     template <SpanKind K>
     void plainRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
                    int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
+    // Rows [y0, y1) of lit affine triangles whose spans lie within the clip, for the wide filler,
+    // and one of their spans that is not the usual case.
+    void litRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
+                 int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
+    void litRow(const Triangle& t, const BandView& view, int y, int32_t from, int32_t to,
+                const Interpolants& at);
     // One of their spans that is not the usual case, through opaqueRow.
     template <SpanKind K>
     void plainRow(const Triangle& t, const BandView& view, int y, int32_t from, int32_t to,
