@@ -175,12 +175,22 @@ bool CsoftRenderer::coveredRows(SpanKind kind, const CrenderVertex* const* corne
     } at[3];
     for (int k = 0; k < 3; ++k)
         at[k] = {int64_t(corners[k]->screenX) - clipX0_, int64_t(corners[k]->screenY) - clipY0_};
-    const bool testsArea = kind != SpanKind::flat && kind != SpanKind::flatBlend;
+    auto between = [&](int64_t top, int64_t lowest) {
+        rows.top = int32_t(std::max<int64_t>(top, 0));
+        rows.bottom = int32_t(std::min<int64_t>(lowest, clipHeight_));
+        return rows.top < rows.bottom;
+    };
+    // Flat triangles are drawn whatever their area and winding, so what outline would say of them
+    // follows from the corners' heights alone: a quarter of the work, on the recording thread.
+    if (kind == SpanKind::flat || kind == SpanKind::flatBlend) {
+        const int64_t top = std::min({at[0].y, at[1].y, at[2].y});
+        const int64_t lowest = std::max({at[0].y, at[1].y, at[2].y});
+        if (lowest <= top || lowest <= 0 || top > maxY_) return false;
+        return between(top, lowest);
+    }
     Outline<Position> o;
-    if (!outline(at, testsArea, maxY_, o)) return false;
-    rows.top = int32_t(std::max<int64_t>(o.A->y, 0));
-    rows.bottom = int32_t(std::min<int64_t>(o.lowest->y, clipHeight_));
-    return rows.top < rows.bottom;
+    if (!outline(at, true, maxY_, o)) return false;
+    return between(o.A->y, o.lowest->y);
 }
 
 void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
