@@ -3,7 +3,9 @@
 // than what was (opaque kinds), or at frame end where nothing opaque is nearer (translucent and
 // keyed kinds).
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/Cdd.h"
 #include "engine/FloatToInt.h"
@@ -553,6 +555,13 @@ template <CsoftRenderer::SpanKind K, bool Clamps>
                                                            int64_t y1, int64_t leftX,
                                                            int64_t rightX, int64_t rightStep) {
     using T = Traits<K>;
+    // Keyed rows go to the filler a few at a time (keyedRows), their depth rows made here.
+    constexpr bool keyed = K == SpanKind::texturedKey || K == SpanKind::texturedLitKey;
+    struct NoBatch {};
+    [[maybe_unused]] std::conditional_t<keyed, std::array<spanfill::KeyedSpan, kKeyedBatch>,
+                                        NoBatch>
+        batch;
+    [[maybe_unused]] int batched = 0;
     const int64_t leftStep = left.edge.step;
     const uint32_t n0 = uint32_t(y0 - left.edge.row);
     uint32_t shade = left.at.shade + left.rowStep.shade * n0;
@@ -584,11 +593,41 @@ template <CsoftRenderer::SpanKind K, bool Clamps>
         const int64_t clippedRight = Clamps ? std::min<int64_t>(r, view.width) : r;
         if (clippedLeft >= clippedRight) continue;
         const int32_t from = int32_t(clippedLeft), to = int32_t(clippedRight);
-        if constexpr (T::defers)
+        if constexpr (keyed) {
+            // Keyed texels take their pixels' depths, so their rows go over to depths pixel by
+            // pixel.
+            ++*view.spans;
+            const Interpolants at0 = advance<K>(t, at, from - l);
+            batch[size_t(batched++)] = {
+                view.row(int(y)), view.coverage.depths(int(y)), at0.uz, at0.vz,
+                at0.wz,           t.depth.rowBase(int(y)),      from,   to,
+                at0.shade};
+            if (batched == kKeyedBatch) {
+                keyedRows<K>(t, view, batch.data(), batched);
+                batched = 0;
+            }
+        } else if constexpr (T::defers) {
             deferredRow<K>(t, view, int(y), l, from, to, at);
-        else
+        } else {
             opaqueRow<K>(t, view, int(y), l, from, to, at);
+        }
     }
+    if constexpr (keyed)
+        if (batched > 0) keyedRows<K>(t, view, batch.data(), batched);
+}
+
+template <CsoftRenderer::SpanKind K>
+void CsoftRenderer::keyedRows(const Triangle& t, const BandView& view,
+                              const spanfill::KeyedSpan* spans, int count) {
+    using namespace spanfill;
+    constexpr bool lit = K == SpanKind::texturedLitKey;
+    const KeyedShared shared{
+        lit ? t.texels : t.pixels, view.shade, view.channels, t.uz16, t.vz16, t.wz16, t.depth.dx,
+        t.perPixel.shade};
+    if (view.avx512)
+        (lit ? avx512::fillLitKeyedSpans : avx512::fillKeyedSpans)(spans, count, shared);
+    else
+        fillKeyedSpans<lit>(spans, count, shared);
 }
 
 // Flat and Gouraud spans cost so little that the loop around them shows. Theirs is written for
@@ -760,24 +799,15 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
                                 int32_t from, int32_t to, const Interpolants& atLeft) {
     using namespace spanfill;
     ++*view.spans;
-    const float base = t.depth.rowBase(y), dx = t.depth.dx;
-    // Keyed texels take their pixels' depths, so their rows go over to depths pixel by pixel;
-    // the other kinds read the rows as they are. A span that shows whole reads a row of ones as
-    // its depth-test results.
-    constexpr bool keyed = K == SpanKind::texturedKey || K == SpanKind::texturedLitKey;
-    float* depth = nullptr;
+    // The translucent kinds read the rows' depths as they are (keyed ones go by keyedRows). A
+    // span that shows whole reads a row of ones as its depth-test results.
     const uint8_t* mask = view.mask;
-    if constexpr (keyed) {
-        depth = view.coverage.depths(y);
-    } else {
-        const CrowCoverage::Shows shows =
-            view.coverage.atOrBefore(y, from, to, base, dx, view.mask);
-        if (shows == CrowCoverage::Shows::none) return;
-        // The untextured fillers take no mask for a span that shows whole.
-        if (shows == CrowCoverage::Shows::all)
-            mask =
-                K == SpanKind::flatBlend || K == SpanKind::gouraudBlend ? nullptr : view.allShown;
-    }
+    const CrowCoverage::Shows shows =
+        view.coverage.atOrBefore(y, from, to, t.depth.rowBase(y), t.depth.dx, view.mask);
+    if (shows == CrowCoverage::Shows::none) return;
+    // The untextured fillers take no mask for a span that shows whole.
+    if (shows == CrowCoverage::Shows::all)
+        mask = K == SpanKind::flatBlend || K == SpanKind::gouraudBlend ? nullptr : view.allShown;
     uint16_t* row = view.row(y);
     const Interpolants at = advance<K>(t, atLeft, from - left);
     const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
@@ -794,23 +824,11 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
         else
             fillGouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade, t.perPixel.shade,
                              view.blendMask, mask);
-    } else if constexpr (K == SpanKind::texturedKey) {
-        if (view.avx512)
-            avx512::fillKeyed(row, from, to, p, t.pixels, depth + from, base, dx);
-        else
-            fillKeyed(row, from, to, p, t.pixels, depth + from, base, dx);
     } else if constexpr (K == SpanKind::texturedBlend) {
         if (view.avx512)
             avx512::fillBlend(row, from, to, p, t.pixels, view.blendMask, mask);
         else
             fillBlend(row, from, to, p, t.pixels, view.blendMask, mask);
-    } else if constexpr (K == SpanKind::texturedLitKey) {
-        if (view.avx512)
-            avx512::fillLitKeyed(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
-                                 depth + from, base, dx, view.channels);
-        else
-            fillLitKeyed(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
-                         depth + from, base, dx);
     } else if constexpr (K == SpanKind::texturedLitBlend) {
         if (view.avx512)
             avx512::fillLitBlend(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,

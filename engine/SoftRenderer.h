@@ -327,6 +327,11 @@ private:
     template <SpanKind K>
     void deferredRow(const Triangle& t, const BandView& view, int y, int64_t left, int32_t from,
                      int32_t to, const Interpolants& atLeft);
+    // Keyed spans of a few rows of one triangle, drawn by one call of the filler.
+    static constexpr int kKeyedBatch = 8;
+    template <SpanKind K>
+    void keyedRows(const Triangle& t, const BandView& view, const spanfill::KeyedSpan* spans,
+                   int count);
     void runFrameEnd(int count, const BandView& view, int r0, int r1);
     void runLine(const Line& line, int r0, int r1);
     template <SpanKind K>

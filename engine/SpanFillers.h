@@ -46,6 +46,27 @@ struct Perspective {
     float uz16, vz16, wz16;
 };
 
+// One row's keyed span, for the fillers that take several rows of a triangle at once: the call
+// and the values the rows share (vectors of constants, the triangle's steps) are then made once
+// for them all.
+struct KeyedSpan {
+    uint16_t* row;
+    float* depth;      // the row's depths, indexed by x
+    float uz, vz, wz;  // at x0
+    float base;        // the row's depth plane at column 0
+    int32_t x0, x1;
+    uint32_t brightness;  // lit spans: at x0
+};
+
+// What a triangle's keyed spans share.
+struct KeyedShared {
+    const uint16_t* image;  // target pixels, or the 12-bit texels for lit spans
+    const uint16_t* shade;
+    const uint16_t* channels;  // the shade table by channel, or none
+    float uz16, vz16, wz16, dx;
+    uint32_t step;  // lit spans' brightness a pixel
+};
+
 // The shade table split by channel, as the renderer builds it: entry (c, L) of the shade table is
 // the OR of channel k's value at level L for its four bits of c (red c >> 8, green (c >> 4) & 15,
 // blue c & 15), held at channels[(k * kChannelLevels + L) * 16 + bits]. Levels 32 to 34 repeat
@@ -1070,6 +1091,21 @@ struct LitBlendRule {
     fillPerspective(row, x0, x1, p, rule);
 }
 
+// spans[0, count) one after another, as fillKeyed (Lit: fillLitKeyed) would draw them.
+template <bool Lit>
+[[gnu::always_inline]] inline void fillKeyedSpans(const KeyedSpan* spans, int count,
+                                                  const KeyedShared& s) {
+    for (const KeyedSpan* span = spans; span != spans + count; ++span) {
+        const Perspective p{span->uz, span->vz, span->wz, s.uz16, s.vz16, s.wz16};
+        float* depth = span->depth + span->x0;
+        if constexpr (Lit)
+            fillLitKeyed(span->row, span->x0, span->x1, p, s.shade, s.image, span->brightness,
+                         s.step, depth, span->base, s.dx, s.channels);
+        else
+            fillKeyed(span->row, span->x0, span->x1, p, s.image, depth, span->base, s.dx);
+    }
+}
+
 // Whether the processor (and the system, which must keep its wider registers) runs the AVX-512
 // build.
 inline bool hasAvx512() {
@@ -1081,17 +1117,15 @@ inline bool hasAvx512() {
 // The fillers built with AVX-512 (SpanFillersAvx512.cpp): the same pixels as their namesakes above,
 // to be called only where hasAvx512() holds.
 namespace avx512 {
-void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
-               float* depth, float base, float dx);
 void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
                uint32_t blendMask, const uint8_t* mask);
 // channels: the shade table by channel (kChannelLevels), or none.
-void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
-                  const uint16_t* texels, uint32_t brightness, uint32_t step, float* depth,
-                  float base, float dx, const uint16_t* channels = nullptr);
 void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
                   const uint16_t* texels, uint32_t brightness, uint32_t step, uint32_t blendMask,
                   const uint8_t* mask, const uint16_t* channels = nullptr);
+// fillKeyedSpans.
+void fillKeyedSpans(const KeyedSpan* spans, int count, const KeyedShared& shared);
+void fillLitKeyedSpans(const KeyedSpan* spans, int count, const KeyedShared& shared);
 // Plain textured perspective spans (TexturedRule<false>).
 void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels);
 // fillTexturedLit<false>.

@@ -12,21 +12,9 @@
 
 namespace spanfill::avx512 {
 
-void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
-               float* depth, float base, float dx) {
-    isa_avx512::fillKeyed(row, x0, x1, p, pixels, depth, base, dx);
-}
-
 void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
                uint32_t blendMask, const uint8_t* mask) {
     isa_avx512::fillBlend(row, x0, x1, p, pixels, blendMask, mask);
-}
-
-void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
-                  const uint16_t* texels, uint32_t brightness, uint32_t step, float* depth,
-                  float base, float dx, const uint16_t* channels) {
-    isa_avx512::fillLitKeyed(row, x0, x1, p, shade, texels, brightness, step, depth, base, dx,
-                             channels);
 }
 
 void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
@@ -34,6 +22,14 @@ void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uin
                   const uint8_t* mask, const uint16_t* channels) {
     isa_avx512::fillLitBlend(row, x0, x1, p, shade, texels, brightness, step, blendMask, mask,
                              channels);
+}
+
+void fillKeyedSpans(const KeyedSpan* spans, int count, const KeyedShared& shared) {
+    isa_avx512::fillKeyedSpans<false>(spans, count, shared);
+}
+
+void fillLitKeyedSpans(const KeyedSpan* spans, int count, const KeyedShared& shared) {
+    isa_avx512::fillKeyedSpans<true>(spans, count, shared);
 }
 
 void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels) {

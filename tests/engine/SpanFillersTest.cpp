@@ -61,6 +61,30 @@ void randomRow(Pick& pick, bool whole, std::vector<uint16_t>& row, std::vector<u
     }
 }
 
+// A texture of 12-bit texels (colour index times 16, one in five transparent) and the same as
+// target pixels (0 where transparent).
+struct Images {
+    std::vector<uint16_t> texels, pixels;
+    Images() : texels(65536), pixels(65536) {
+        for (size_t i = 0; i < texels.size(); ++i) {
+            texels[i] = i % 5 == 0 ? 0 : uint16_t(((i * 40503u) & 0xFFF0) | 0x10);
+            pixels[i] = texels[i] ? uint16_t(texels[i] | 1) : 0;
+        }
+    }
+};
+
+// The keyed spans' fill of the AVX-512 or the baseline build, lit or not.
+void fillKeyedSpans(bool avx512, bool lit, const spanfill::KeyedSpan* spans, int count,
+                    const spanfill::KeyedShared& shared) {
+    if (avx512)
+        (lit ? spanfill::avx512::fillLitKeyedSpans : spanfill::avx512::fillKeyedSpans)(spans, count,
+                                                                                       shared);
+    else if (lit)
+        spanfill::fillKeyedSpans<true>(spans, count, shared);
+    else
+        spanfill::fillKeyedSpans<false>(spans, count, shared);
+}
+
 }  // namespace
 
 TEST(SpanFillers, GouraudRunsMatchThePixelRule) {
@@ -145,12 +169,9 @@ struct OneByOne {
 TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
     const ShadeByChannel table;
     const std::vector<uint16_t>& shade = table.shade;
-    std::vector<uint16_t> texels(65536), pixels(65536);
-    for (size_t i = 0; i < texels.size(); ++i) {
-        // One texel in five transparent.
-        texels[i] = i % 5 == 0 ? 0 : uint16_t(((i * 40503u) & 0xFFF0) | 0x10);
-        pixels[i] = texels[i] ? uint16_t(texels[i] | 1) : 0;
-    }
+    const Images images;
+    const std::vector<uint16_t>& texels = images.texels;
+    const std::vector<uint16_t>& pixels = images.pixels;
     std::mt19937 random(11);
     auto pick = [&](int64_t lo, int64_t hi) {
         return std::uniform_int_distribution<int64_t>(lo, hi)(random);
@@ -203,13 +224,25 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
                     spanfill::fillPerspective(r, x0, x1, p, rule);
                 },
                 textured);
-            both(
-                [&](uint16_t* r, float* d) {
-                    (avx512 ? wide::fillKeyed : spanfill::fillKeyed)(r, x0, x1, p, px, d, base, dx);
-                },
-                [&](float* d) {
-                    return spanfill::KeyedRule{px, {d, base, dx, x0}};
-                });
+            // The keyed fills through the renderer's entry, a list of one span here (several rows
+            // at once: KeyedSpansOfSeveralRowsDrawAsEachRowAlone).
+            auto keyed = [&](bool lit, uint16_t* r, float* d) {
+                const spanfill::KeyedSpan span{r,    d - x0, p.uz, p.vz,      p.wz,
+                                               base, x0,     x1,   brightness};
+                const spanfill::KeyedShared shared{lit ? texels.data() : px,
+                                                   shade.data(),
+                                                   table.channels.data(),
+                                                   p.uz16,
+                                                   p.vz16,
+                                                   p.wz16,
+                                                   dx,
+                                                   step};
+                fillKeyedSpans(avx512, lit, &span, 1, shared);
+            };
+            both([&](uint16_t* r, float* d) { keyed(false, r, d); },
+                 [&](float* d) {
+                     return spanfill::KeyedRule{px, {d, base, dx, x0}};
+                 });
             both(
                 [&](uint16_t* r, float*) {
                     (avx512 ? wide::fillBlend : spanfill::fillBlend)(r, x0, x1, p, px, 0x7BEF, m);
@@ -217,16 +250,11 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
                 [&](float*) {
                     return spanfill::BlendRule{px, 0x7BEF, m};
                 });
-            both(
-                [&](uint16_t* r, float* d) {
-                    (avx512 ? wide::fillLitKeyed : spanfill::fillLitKeyed)(
-                        r, x0, x1, p, shade.data(), texels.data(), brightness, step, d, base, dx,
-                        table.channels.data());
-                },
-                [&](float* d) {
-                    return spanfill::LitKeyedRule{
-                        shade.data(), texels.data(), brightness, step, {d, base, dx, x0}};
-                });
+            both([&](uint16_t* r, float* d) { keyed(true, r, d); },
+                 [&](float* d) {
+                     return spanfill::LitKeyedRule{
+                         shade.data(), texels.data(), brightness, step, {d, base, dx, x0}};
+                 });
             both(
                 [&](uint16_t* r, float*) {
                     (avx512 ? wide::fillLitBlend : spanfill::fillLitBlend)(
@@ -237,6 +265,81 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
                     return spanfill::LitBlendRule{shade.data(), texels.data(), brightness,
                                                   step,         0x7BEF,        m};
                 });
+        }
+    }
+}
+
+// Rows of one triangle go to the keyed fills several at a time: each row as if drawn alone.
+TEST(SpanFillers, KeyedSpansOfSeveralRowsDrawAsEachRowAlone) {
+    const ShadeByChannel table;
+    const Images images;
+    std::mt19937 random(17);
+    auto pick = [&](int64_t lo, int64_t hi) {
+        return std::uniform_int_distribution<int64_t>(lo, hi)(random);
+    };
+    constexpr int kRows = 9, kWidth = 100;
+    for (int round = 0; round < 400; ++round) {
+        const bool lit = round % 2;
+        const float wz16 = float(pick(-2, 2)) / 100.0f;
+        const spanfill::KeyedShared shared{lit ? images.texels.data() : images.pixels.data(),
+                                           table.shade.data(),
+                                           table.channels.data(),
+                                           float(pick(-4096, 4096)),
+                                           float(pick(-300, 300)),
+                                           wz16,
+                                           float(pick(-50, 50)) / 1000.0f,
+                                           uint32_t(pick(-300, 300))};
+        std::vector<uint16_t> rows(kRows * kWidth);
+        std::vector<float> depths(kRows * kWidth);
+        for (int i = 0; i < kRows * kWidth; ++i) {
+            rows[size_t(i)] = uint16_t(pick(0, 0xFFFF));
+            depths[size_t(i)] = pick(0, 3) == 0 ? -INFINITY : float(pick(0, 400)) / 100.0f;
+        }
+        std::vector<uint16_t> slowRows = rows;
+        std::vector<float> slowDepths = depths;
+        const int count = int(pick(1, kRows));
+        std::vector<spanfill::KeyedSpan> spans;
+        for (int i = 0; i < count; ++i) {
+            const int x0 = int(pick(0, 30)), x1 = x0 + int(pick(1, 70));
+            const float wz = float(pick(1, 400)) / 100.0f;
+            spans.push_back({rows.data() + i * kWidth, depths.data() + i * kWidth,
+                             wz * float(pick(0, 60000)), wz * float(pick(0, 60000)), wz,
+                             float(pick(0, 400)) / 100.0f, x0, x1, uint32_t(pick(0, 70000))});
+        }
+        for (bool avx512 : builds()) {
+            SCOPED_TRACE(avx512 ? "AVX-512" : "baseline");
+            std::vector<uint16_t> fastRows = rows;
+            std::vector<float> fastDepths = depths;
+            std::vector<spanfill::KeyedSpan> fast = spans;
+            for (int i = 0; i < count; ++i) {
+                fast[size_t(i)].row = fastRows.data() + i * kWidth;
+                fast[size_t(i)].depth = fastDepths.data() + i * kWidth;
+            }
+            fillKeyedSpans(avx512, lit, fast.data(), count, shared);
+            if (!avx512) {
+                // Each row by the pixel rule alone.
+                for (int i = 0; i < count; ++i) {
+                    const spanfill::KeyedSpan& span = spans[size_t(i)];
+                    const spanfill::Perspective p{span.uz,     span.vz,     span.wz,
+                                                  shared.uz16, shared.vz16, shared.wz16};
+                    uint16_t* row = slowRows.data() + i * kWidth;
+                    const spanfill::KeyedDepth depth{slowDepths.data() + i * kWidth + span.x0,
+                                                     span.base, shared.dx, span.x0};
+                    if (lit) {
+                        spanfill::LitKeyedRule rule{table.shade.data(), images.texels.data(),
+                                                    span.brightness, shared.step, depth};
+                        OneByOne<decltype(rule)> one{rule};
+                        spanfill::fillPerspective(row, span.x0, span.x1, p, one);
+                    } else {
+                        spanfill::KeyedRule rule{images.pixels.data(), depth};
+                        OneByOne<decltype(rule)> one{rule};
+                        spanfill::fillPerspective(row, span.x0, span.x1, p, one);
+                    }
+                }
+            }
+            ASSERT_EQ(fastRows, slowRows) << "round " << round;
+            ASSERT_EQ(std::memcmp(fastDepths.data(), slowDepths.data(), depths.size() * 4), 0)
+                << "round " << round;
         }
     }
 }
