@@ -31,8 +31,10 @@ bool canClaimLines() {
 // Records ahead of the one being written whose lines are asked for.
 constexpr int kClaimAhead = 12;
 
-// Bands a thread: a few, so that a thread that finishes early finds another band waiting.
-constexpr int kBandsPerThread = 3;
+// Bands a thread: a few, so that a thread that finishes early finds another band waiting, but
+// not more, as every band a triangle reaches sets it up again (two a thread: 1.5 set-ups a quad
+// of the 32-row grid instead of 1.7, and flat frames measured faster on all cores than with three).
+constexpr int kBandsPerThread = 2;
 constexpr int kFewestRowsPerBand = 8;
 
 }  // namespace
