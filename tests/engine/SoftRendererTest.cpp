@@ -2,6 +2,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "engine/SoftRenderer.h"
 #include "tests/engine/RenderFixture.h"
@@ -254,6 +255,43 @@ TEST_F(SoftRenderer, ColourKeyedTexelsLeaveWhatIsBehind) {
     quad(kFlat, 0, 0, 16, 16);
     renderer.endFrame();
     expectImage(expected(kGreyPixel));
+}
+
+TEST_F(SoftRenderer, LitKeyedFacesShadeTheirTexelsAsTheTranslucentLitFaceDoes) {
+    // The two kinds go through different row walks and fillers but take the same texel and
+    // shade level at every pixel: a translucent pixel is the keyed one blended half and half
+    // with what was behind. Every third band of 16 columns holds the key; the other texels vary
+    // so that one taken from the wrong place shows. Corners of different brightness and depth
+    // make every run of a row step its shade level and its texel coordinates differently.
+    loadTexture(1, [](int column, int row) {
+        if ((column >> 4) % 3 == 0) return Bgra{0, 0, 0, 0};
+        return Bgra{uint8_t(column & 0xF0), uint8_t(row & 0xF0), uint8_t(0x80 | (column << 4)), 0};
+    });
+    makeTarget(160, 120);
+    const Ccolour dim{0x50, 0x50, 0x50, 0xFF}, bright{0xF0, 0xF0, 0xF0, 0xFF};
+    auto face = [&](uint32_t flags) {
+        renderer.drawQuad(flags, vertex(3, 2, 0, 0, 1.0f, dim),
+                          vertex(157, 9, 255, 0, 0.3f, bright),
+                          vertex(150, 117, 255, 255, 0.5f, kGrey),
+                          vertex(6, 110, 0, 255, 0.9f, bright), 1, kGrey);
+    };
+    const uint32_t lit = kFaceTextured | kFaceGouraud;
+    for (const bool wide : {false, true}) {
+        if (wide && !spanfill::hasAvx512()) continue;
+        renderer.setAvx512(wide);
+        begin();
+        face(lit | kFaceTransparent);
+        renderer.endFrame();
+        const std::vector<uint16_t> keyed(memory(), memory() + stride() * 120);
+        ASSERT_GT(std::count(keyed.begin(), keyed.end(), kBackground), 4000);
+        begin();
+        face(lit | kFaceTranslucent);
+        renderer.endFrame();
+        expectImage([&](int x, int y) {
+            const uint16_t pixel = keyed[y * stride() + x];
+            return pixel == kBackground ? kBackground : blend565(pixel, kBackground);
+        });
+    }
 }
 
 TEST_F(SoftRenderer, PerspectiveSampleDiffersFromTheAffineOne) {
