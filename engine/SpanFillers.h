@@ -545,6 +545,13 @@ inline __m256i shadeLevels16(__m512i brightness) {
         _mm512_min_epu32(_mm512_srli_epi32(brightness, 11), _mm512_set1_epi32(31)));
 }
 
+// The colours of sixteen texels t lit from `brightness`, which steps by `step` a pixel.
+inline __m256i litColours16(const uint16_t* shade, const uint16_t* channels, __m256i t,
+                            uint32_t brightness, uint32_t step) {
+    return shade16(shade, channels, t, shadeLevels16(stepped16(brightness, step)),
+                   lowestLevel16(brightness, step));
+}
+
 // Lanes [0, n) of sixteen, n from 1.
 inline __mmask16 first16(int n) {
     return __mmask16(n >= 16 ? 0xFFFFu : (1u << n) - 1);
@@ -1012,9 +1019,7 @@ struct LitKeyedRule {
     // A run of n pixels (the lanes of `lanes`) at out, their texel indices in at.
     void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int n) {
         const __m256i t = fetch16(texels, at);
-        const __m256i value =
-            shade16(shade, channels, t, shadeLevels16(stepped16(brightness, step)),
-                    lowestLevel16(brightness, step));
+        const __m256i value = litColours16(shade, channels, t, brightness, step);
         brightness += uint32_t(n) * step;
         _mm256_mask_storeu_epi16(out, depth.take16(k, _mm256_mask_test_epi16_mask(lanes, t, t)),
                                  value);
@@ -1047,9 +1052,7 @@ struct LitBlendRule {
 #if defined(TARVEL_SPANFILL_MASKED)
     void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int n) {
         const __m256i t = fetch16(texels, at);
-        const __m256i value =
-            shade16(shade, channels, t, shadeLevels16(stepped16(brightness, step)),
-                    lowestLevel16(brightness, step));
+        const __m256i value = litColours16(shade, channels, t, brightness, step);
         brightness += uint32_t(n) * step;
         blend16(out, shown16(mask + k, _mm256_mask_test_epi16_mask(lanes, t, t)), value, blendMask);
     }
