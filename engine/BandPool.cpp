@@ -62,7 +62,7 @@ void CbandPool::publish(int64_t count) {
     wake_.notify_all();
 }
 
-bool CbandPool::runOne(int index, int bands) {
+bool CbandPool::runOne(int index) {
     Band& band = bands_[index];
     const int64_t upto = published_.load(std::memory_order_acquire);
     if (band.done.load(std::memory_order_acquire) >= upto) return false;
@@ -70,7 +70,7 @@ bool CbandPool::runOne(int index, int bands) {
     bool ran = false;
     // The bands may have been cut anew since this pass began: a band that is no longer one is
     // left alone.
-    if (index < bandCount_.load(std::memory_order_acquire) && index < bands) {
+    if (index < bandCount_.load(std::memory_order_acquire)) {
         const int64_t from = band.done.load(std::memory_order_relaxed);
         const int64_t to = published_.load(std::memory_order_acquire);
         if (from < to) {
@@ -90,9 +90,9 @@ bool CbandPool::runSome(int thread) {
     // frame after frame, their pixels and coverage stay in its cache instead of moving over
     // from another core's. Then any band with work waiting, from a place of the thread's own,
     // so that threads do not all queue on the same one.
-    for (int index = thread; index < bands; index += threads_) ran |= runOne(index, bands);
+    for (int index = thread; index < bands; index += threads_) ran |= runOne(index);
     const int first = thread * 7;
-    for (int k = 0; k < bands; ++k) ran |= runOne((first + k) % bands, bands);
+    for (int k = 0; k < bands; ++k) ran |= runOne((first + k) % bands);
     return ran;
 }
 

@@ -53,7 +53,7 @@ private:
     };
 
     // Runs what the band has waiting, if no other thread is on it; false when it ran nothing.
-    bool runOne(int index, int bands);
+    bool runOne(int index);
     // Runs what bands have waiting, the thread's own first; false when none had any.
     bool runSome(int thread);
     void workerLoop(int index);

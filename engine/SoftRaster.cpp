@@ -535,21 +535,26 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
         // lose more by a second copy of the loop.
         const int64_t lastLeft = leftX + leftStep * (y1 - 1 - y0);
         const int64_t lastRight = rightX + rightStep * (y1 - 1 - y0);
-        constexpr bool plain = K == SpanKind::flat || K == SpanKind::gouraud;
         const bool within =
             std::min(leftX, lastLeft) >= 0 && (std::max(rightX, lastRight) >> 8) <= view.width;
-        if (plain && within)
-            plainRows<K>(t, view, left, y0, y1, leftX, rightX, rightStep);
-        else if (K == SpanKind::texturedLit && view.avx512 && within)
-            litRows(t, view, left, y0, y1, leftX, rightX, rightStep);
-        else
-            walkRows<K, true>(t, view, left, y0, y1, leftX, rightX, rightStep);
+        if constexpr (K == SpanKind::flat || K == SpanKind::gouraud) {
+            if (within) {
+                plainRows<K>(t, view, left, y0, y1, leftX, rightX, rightStep);
+                continue;
+            }
+        } else if constexpr (K == SpanKind::texturedLit) {
+            if (within && view.avx512) {
+                litRows(t, view, left, y0, y1, leftX, rightX, rightStep);
+                continue;
+            }
+        }
+        walkRows<K>(t, view, left, y0, y1, leftX, rightX, rightStep);
     }
 }
 
 // Always inlined, as is opaqueRow: as calls, the compiler kept fewer of the loop's values in
 // registers and the flat and Gouraud spans cost more.
-template <CsoftRenderer::SpanKind K, bool Clamps>
+template <CsoftRenderer::SpanKind K>
 [[gnu::always_inline]] inline void CsoftRenderer::walkRows(const Triangle& t, const BandView& view,
                                                            const LeftEdge& left, int64_t y0,
                                                            int64_t y1, int64_t leftX,
@@ -589,8 +594,8 @@ template <CsoftRenderer::SpanKind K, bool Clamps>
         u += left.rowStep.u;
         v += left.rowStep.v;
         // Nothing when the other winding makes the span empty, or outside the clip.
-        const int64_t clippedLeft = Clamps ? std::max<int64_t>(l, 0) : l;
-        const int64_t clippedRight = Clamps ? std::min<int64_t>(r, view.width) : r;
+        const int64_t clippedLeft = std::max<int64_t>(l, 0);
+        const int64_t clippedRight = std::min<int64_t>(r, view.width);
         if (clippedLeft >= clippedRight) continue;
         const int32_t from = int32_t(clippedLeft), to = int32_t(clippedRight);
         if constexpr (keyed) {

@@ -299,9 +299,9 @@ private:
     static void prefetchRow(const BandView& view, int64_t y, int64_t left, int64_t right);
     template <SpanKind K>
     void walk(const Triangle& t, const BandView& band, int r0, int r1);
-    // Rows [y0, y1) of one part of the triangle, from the edges' positions at y0 (24.8). Clamps:
-    // whether spans may reach outside the clip.
-    template <SpanKind K, bool Clamps>
+    // Rows [y0, y1) of one part of the triangle, from the edges' positions at y0 (24.8), its
+    // spans clamped to the clip.
+    template <SpanKind K>
     void walkRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
                   int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
     // Rows [y0, y1) of flat and Gouraud triangles whose spans lie within the clip.

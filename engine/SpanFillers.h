@@ -568,11 +568,8 @@ inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int row
     const __m256i value = _mm256_set1_epi16(int16_t(pixel));
     const uint32_t board = ((x0 ^ rowParity) & 1) ? 0x5555u : 0xAAAAu;
     for (int x = x0; x < x1; x += 16) {
-        __mmask16 lanes = __mmask16(board & (x1 - x >= 16 ? 0xFFFFu : (1u << (x1 - x)) - 1));
-        if (mask) {
-            const __m128i shown = _mm_maskz_loadu_epi8(lanes, mask + (x - x0));
-            lanes = _mm_mask_test_epi8_mask(lanes, shown, shown);
-        }
+        __mmask16 lanes = __mmask16(board & first16(x1 - x));
+        if (mask) lanes = shown16(mask + (x - x0), lanes);
         _mm256_mask_storeu_epi16(row + x, lanes, value);
     }
     return;
@@ -672,11 +669,8 @@ inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shad
         return level;
     };
     for (int x = x0; x < x1; x += 16) {
-        __mmask16 lanes = __mmask16(x1 - x >= 16 ? 0xFFFFu : (1u << (x1 - x)) - 1);
-        if (mask) {
-            const __m128i shown = _mm_maskz_loadu_epi8(lanes, mask + (x - x0));
-            lanes = _mm_mask_test_epi8_mask(lanes, shown, shown);
-        }
+        __mmask16 lanes = first16(x1 - x);
+        if (mask) lanes = shown16(mask + (x - x0), lanes);
         const __m128i first = levels8();
         const __m256i level = _mm256_inserti128_si256(_mm256_castsi128_si256(first), levels8(), 1);
         const __m256i value = _mm256_permutex2var_epi16(low, level, high);
