@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/Cdd.h"
@@ -50,22 +52,26 @@ int32_t limitShade(int32_t value) {
 // rows of one level do not all step up at the same columns.
 constexpr uint32_t kDitherSeed[4] = {0, 1024, 512, 1536};
 
-struct PlanePoint {
-    double x, y;
-    float w;
-};
+// The twice-over area of (a, b, c), from their positions' differences: positions are integers
+// well within a double's exact range, so these are the floats the differences of their doubles
+// would give.
+template <class P>
+[[gnu::always_inline]] inline float areaOf(const P& a, const P& b, const P& c) {
+    return float(a.x - c.x) * float(b.y - c.y) - float(b.x - c.x) * float(a.y - c.y);
+}
 
 // Written field by field into its place: a plane returned by value went through the stack in
-// pieces and was read back whole, which waits until every store before it has been done.
-void planeThrough(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c,
-                  CsoftRenderer::DepthPlane& plane) {
+// pieces and was read back whole, which waits until every store before it has been done. area is
+// areaOf(a, b, c). P is anything with int64_t x and y and float wz.
+template <class P>
+[[gnu::always_inline]] inline void planeThrough(const P& a, const P& b, const P& c, float area,
+                                                CsoftRenderer::DepthPlane& plane) {
     plane.dx = plane.dy = 0;
-    plane.c = std::isfinite(a.w) ? a.w : 0.0f;
-    const float area = float(a.x - c.x) * float(b.y - c.y) - float(b.x - c.x) * float(a.y - c.y);
+    plane.c = std::isfinite(a.wz) ? a.wz : 0.0f;
     if (area == 0 || !std::isfinite(area)) return;
-    const float dx = (float(b.y - c.y) * (a.w - c.w) - float(a.y - c.y) * (b.w - c.w)) / area;
-    const float dy = (float(a.x - c.x) * (b.w - c.w) - float(b.x - c.x) * (a.w - c.w)) / area;
-    const float at = c.w - dx * float(c.x) - dy * float(c.y);
+    const float dx = (float(b.y - c.y) * (a.wz - c.wz) - float(a.y - c.y) * (b.wz - c.wz)) / area;
+    const float dy = (float(a.x - c.x) * (b.wz - c.wz) - float(b.x - c.x) * (a.wz - c.wz)) / area;
+    const float at = c.wz - dx * float(c.x) - dy * float(c.y);
     if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(at)) return;
     plane.dx = dx;
     plane.dy = dy;
@@ -85,21 +91,27 @@ struct Outline {
 // False when the triangle draws nothing: no rows inside the clip rectangle's, or (testsArea) not
 // clockwise or too thin. Recording and set-up both ask it, so that they agree.
 template <class P>
-[[gnu::always_inline]] inline bool outline(const P* corners, bool testsArea, int64_t maxY,
-                                           Outline<P>& o) {
-    int top = 0;
-    if (corners[1].y < corners[top].y) top = 1;
-    if (corners[2].y < corners[top].y) top = 2;
-    const P& A = corners[top];
-    const P& B = corners[(top + 1) % 3];
-    const P& C = corners[(top + 2) % 3];
-    o.A = &A;
-    o.B = &B;
-    o.C = &C;
-    o.longLeft = C.y > B.y;
-    o.lowest = o.longLeft ? &C : &B;
-    if (o.lowest->y <= A.y || o.lowest->y <= 0 || A.y > maxY) return false;
-    o.area = float(A.x - C.x) * float(B.y - C.y) - float(B.x - C.x) * float(A.y - C.y);
+[[gnu::always_inline]] inline bool outline(const P& a, const P& b, const P& c, bool testsArea,
+                                           int64_t maxY, Outline<P>& o) {
+    // The corners turned so that A is the highest, in selects rather than indices modulo 3.
+    const P *A = &a, *B = &b, *C = &c;
+    if (b.y < a.y) {
+        A = &b;
+        B = &c;
+        C = &a;
+    }
+    if (c.y < A->y) {
+        A = &c;
+        B = &a;
+        C = &b;
+    }
+    o.A = A;
+    o.B = B;
+    o.C = C;
+    o.longLeft = C->y > B->y;
+    o.lowest = o.longLeft ? C : B;
+    if (o.lowest->y <= A->y || o.lowest->y <= 0 || A->y > maxY) return false;
+    o.area = areaOf(*A, *B, *C);
     // Only clockwise triangles of some size are drawn.
     return !testsArea || o.area >= 1.0f;
 }
@@ -147,10 +159,15 @@ auto withKind(CsoftRenderer::SpanKind kind, F&& f) {
 CsoftRenderer::DepthPlane CsoftRenderer::depthPlane(const CrenderVertex& a, const CrenderVertex& b,
                                                     const CrenderVertex& c) {
     auto point = [](const CrenderVertex& v) {
-        return PlanePoint{double(v.screenX), double(v.screenY), v.reciprocalDepth};
+        RasterVertex p;
+        p.x = v.screenX;
+        p.y = v.screenY;
+        p.wz = v.reciprocalDepth;
+        return p;
     };
+    const RasterVertex pa = point(a), pb = point(b), pc = point(c);
     DepthPlane plane;
-    planeThrough(point(a), point(b), point(c), plane);
+    planeThrough(pa, pb, pc, areaOf(pa, pb, pc), plane);
     return plane;
 }
 
@@ -191,7 +208,7 @@ bool CsoftRenderer::coveredRows(SpanKind kind, const CrenderVertex* const* corne
         return between(top, lowest);
     }
     Outline<Position> o;
-    if (!outline(at, true, maxY_, o)) return false;
+    if (!outline(at[0], at[1], at[2], true, maxY_, o)) return false;
     return between(o.A->y, o.lowest->y);
 }
 
@@ -341,22 +358,20 @@ void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corner
 }
 
 template <CsoftRenderer::SpanKind K>
-bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& face, const Corner& a,
-                          const Corner& b, const Corner& c) const {
+[[gnu::always_inline]] inline bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& face,
+                                                        const RasterVertex& a,
+                                                        const RasterVertex& b,
+                                                        const RasterVertex& c) const {
     using T = Traits<K>;
-    RasterVertex corners[3];
-    prepareCorner<K>(corners[0], a);
-    prepareCorner<K>(corners[1], b);
-    prepareCorner<K>(corners[2], c);
     Outline<RasterVertex> o;
-    if (!outline(corners, T::testsArea, maxY_, o)) return false;
+    if (!outline(a, b, c, T::testsArea, maxY_, o)) return false;
     const RasterVertex &A = *o.A, &B = *o.B, &C = *o.C;
     const float area = o.area;
     // One image a kind: the lit kinds read it as texels, the others as target pixels.
     t.texels = t.pixels = face.image;
     t.colourValue = face.colourValue;
-    auto gradient = [&](float a, float b, float c) {
-        return (float(B.y - C.y) * (a - c) - float(A.y - C.y) * (b - c)) / area;
+    auto gradient = [&](float atA, float atB, float atC) {
+        return (float(B.y - C.y) * (atA - atC) - float(A.y - C.y) * (atB - atC)) / area;
     };
     t.perPixel = Interpolants();
     if constexpr (T::shades) {
@@ -377,9 +392,9 @@ bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& face, const Corne
         t.vz16 = t.perPixel.vz * 16.0f;
         t.wz16 = t.perPixel.wz * 16.0f;
     }
-    // In the corners' own order, as depthPlane takes them.
-    auto point = [](const RasterVertex& v) { return PlanePoint{double(v.x), double(v.y), v.wz}; };
-    planeThrough(point(corners[0]), point(corners[1]), point(corners[2]), t.depth);
+    // In the corners' own order, as depthPlane takes them; when the first is the highest, that
+    // is the outline's order and its area the same float.
+    planeThrough(a, b, c, T::testsArea && o.A == &a ? area : areaOf(a, b, c), t.depth);
 
     // The edges too are written where they stay, and worked out again rather than copied: a
     // copy reads whole what was just written in pieces.
@@ -391,8 +406,9 @@ bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& face, const Corne
     };
     auto leftEdge = [&](LeftEdge& e, const RasterVertex& upper, const RasterVertex& lower) {
         edge(e.edge, upper, lower);
-        e.at = Interpolants();
-        e.rowStep = Interpolants();
+        // Both at once: one wide store for every 16 bytes instead of one for each eight.
+        static_assert(offsetof(LeftEdge, rowStep) == offsetof(LeftEdge, at) + sizeof(Interpolants));
+        std::memset(&e.at, 0, 2 * sizeof(Interpolants));
         const int64_t rows = lower.y - upper.y;
         if constexpr (T::shades) {
             e.at.shade = uint32_t(upper.shade);
@@ -471,9 +487,10 @@ CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
 void CsoftRenderer::runTriangle(const RecordedTriangle& recorded, const BandView& view, int r0,
                                 int r1) {
     withKind(recorded.kind, [&]<SpanKind K>() {
+        RasterVertex p[3];
+        for (int k = 0; k < 3; ++k) prepareCorner<K>(p[k], recorded.corners[k]);
         Triangle t;
-        const Corner* c = recorded.corners;
-        if (setup<K>(t, recorded, c[0], c[1], c[2])) walk<K>(t, view, r0, r1);
+        if (setup<K>(t, recorded, p[0], p[1], p[2])) walk<K>(t, view, r0, r1);
     });
 }
 
@@ -482,10 +499,13 @@ void CsoftRenderer::runQuad(const RecordedQuad& recorded, const BandView& view, 
         // Only opaque kinds are recorded as quads; the deferred kinds keep one set-up and walk
         // each, inlined where their triangles run.
         if constexpr (!Traits<K>::defers) {
+            // The two triangles share two corners, made ready once.
+            RasterVertex p[4];
+            for (int k = 0; k < 3; ++k) prepareCorner<K>(p[k], recorded.first.corners[k]);
+            prepareCorner<K>(p[3], recorded.fourth);
             Triangle t;
-            const Corner* c = recorded.first.corners;
-            if (setup<K>(t, recorded.first, c[0], c[1], c[2])) walk<K>(t, view, r0, r1);
-            if (setup<K>(t, recorded.first, c[0], c[2], recorded.fourth)) walk<K>(t, view, r0, r1);
+            if (setup<K>(t, recorded.first, p[0], p[1], p[2])) walk<K>(t, view, r0, r1);
+            if (setup<K>(t, recorded.first, p[0], p[2], p[3])) walk<K>(t, view, r0, r1);
         }
     });
 }
@@ -510,8 +530,6 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
     using T = Traits<K>;
     const int64_t first = std::max<int64_t>(t.top, r0);
     const int64_t last = std::min<int64_t>(t.bottom, r1);
-    // A copy the compiler can keep in registers, as nothing else points at it.
-    const BandView view = band;
     // Above the bend, then below it.
     for (int part = 0; part < 2; ++part) {
         const int64_t y0 = std::max(first, part == 0 ? first : t.middle);
@@ -526,7 +544,7 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
         const int64_t leftStep = left.edge.step, rightStep = right.step;
         if constexpr (T::reads) {
             for (int64_t k = 0; k < kAhead && y0 + k < y1; ++k)
-                prefetchRow<K>(view, y0 + k, leftX + k * leftStep, rightX + k * rightStep);
+                prefetchRow<K>(band, y0 + k, leftX + k * leftStep, rightX + k * rightStep);
         }
         // Flat and Gouraud spans cost so little that clamping them to the clip shows; as the edges
         // move in straight lines, the spans lie within the clip when those of the first and last
@@ -536,18 +554,21 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
         const int64_t lastLeft = leftX + leftStep * (y1 - 1 - y0);
         const int64_t lastRight = rightX + rightStep * (y1 - 1 - y0);
         const bool within =
-            std::min(leftX, lastLeft) >= 0 && (std::max(rightX, lastRight) >> 8) <= view.width;
+            std::min(leftX, lastLeft) >= 0 && (std::max(rightX, lastRight) >> 8) <= band.width;
         if constexpr (K == SpanKind::flat || K == SpanKind::gouraud) {
             if (within) {
-                plainRows<K>(t, view, left, y0, y1, leftX, rightX, rightStep);
+                plainRows<K>(t, band, left, y0, y1, leftX, rightX, rightStep);
                 continue;
             }
         } else if constexpr (K == SpanKind::texturedLit) {
-            if (within && view.avx512) {
-                litRows(t, view, left, y0, y1, leftX, rightX, rightStep);
+            if (within && band.avx512) {
+                litRows(t, band, left, y0, y1, leftX, rightX, rightStep);
                 continue;
             }
         }
+        // A copy the compiler can keep in registers, as nothing else points at it; made here, as
+        // the rows above take the band's own.
+        const BandView view = band;
         walkRows<K>(t, view, left, y0, y1, leftX, rightX, rightStep);
     }
 }

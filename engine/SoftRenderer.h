@@ -248,10 +248,10 @@ private:
     void submit(int32_t top, int32_t bottom);
     void setBandsForClip();
     void recordReset();
-    // The set-up of the triangle (a, b, c) with the image and colour of `face`.
+    // The set-up of the triangle (a, b, c) (prepareCorner) with the image and colour of `face`.
     template <SpanKind K>
-    bool setup(Triangle& t, const RecordedTriangle& face, const Corner& a, const Corner& b,
-               const Corner& c) const;
+    bool setup(Triangle& t, const RecordedTriangle& face, const RasterVertex& a,
+               const RasterVertex& b, const RasterVertex& c) const;
     // The rows a triangle covers; false when its set-up would draw nothing.
     bool coveredRows(SpanKind kind, const CrenderVertex* const* corners, RowSpan& rows) const;
     // Records a triangle of the given kind and image (kindOf).
