@@ -187,29 +187,50 @@ void CsoftRenderer::prepareCorner(RasterVertex& out, const Corner& in) const {
     if constexpr (T::shades) out.shade = in.shade;
 }
 
+// Flat triangles are drawn whatever their area and winding, so what outline would say of them
+// follows from the corners' least and greatest heights alone (relative to the clip rectangle): a
+// quarter of the work, on the recording thread.
+bool CsoftRenderer::flatRows(int64_t top, int64_t lowest, RowSpan& rows) const {
+    if (lowest <= top || lowest <= 0 || top > maxY_) return false;
+    rows.top = int32_t(std::max<int64_t>(top, 0));
+    rows.bottom = int32_t(std::min<int64_t>(lowest, clipHeight_));
+    return rows.top < rows.bottom;
+}
+
 bool CsoftRenderer::coveredRows(SpanKind kind, const CrenderVertex* const* corners,
                                 RowSpan& rows) const {
+    if (kind == SpanKind::flat || kind == SpanKind::flatBlend) {
+        const int64_t y0 = corners[0]->screenY, y1 = corners[1]->screenY, y2 = corners[2]->screenY;
+        return flatRows(std::min({y0, y1, y2}) - clipY0_, std::max({y0, y1, y2}) - clipY0_, rows);
+    }
     struct Position {
         int64_t x, y;
     } at[3];
     for (int k = 0; k < 3; ++k)
         at[k] = {int64_t(corners[k]->screenX) - clipX0_, int64_t(corners[k]->screenY) - clipY0_};
-    auto between = [&](int64_t top, int64_t lowest) {
-        rows.top = int32_t(std::max<int64_t>(top, 0));
-        rows.bottom = int32_t(std::min<int64_t>(lowest, clipHeight_));
-        return rows.top < rows.bottom;
-    };
-    // Flat triangles are drawn whatever their area and winding, so what outline would say of them
-    // follows from the corners' heights alone: a quarter of the work, on the recording thread.
-    if (kind == SpanKind::flat || kind == SpanKind::flatBlend) {
-        const int64_t top = std::min({at[0].y, at[1].y, at[2].y});
-        const int64_t lowest = std::max({at[0].y, at[1].y, at[2].y});
-        if (lowest <= top || lowest <= 0 || top > maxY_) return false;
-        return between(top, lowest);
-    }
     Outline<Position> o;
     if (!outline(at[0], at[1], at[2], true, maxY_, o)) return false;
-    return between(o.A->y, o.lowest->y);
+    rows.top = int32_t(std::max<int64_t>(o.A->y, 0));
+    rows.bottom = int32_t(std::min<int64_t>(o.lowest->y, clipHeight_));
+    return rows.top < rows.bottom;
+}
+
+bool CsoftRenderer::quadRows(SpanKind kind, const CrenderVertex* const* first,
+                             const CrenderVertex* const* second, RowSpan& rows) const {
+    RowSpan more;
+    if (kind == SpanKind::flat) {
+        // The halves share their first and third corners: four heights for both.
+        const int64_t a = first[0]->screenY, b = first[1]->screenY, c = first[2]->screenY,
+                      d = second[2]->screenY;
+        if (!flatRows(std::min({a, b, c}) - clipY0_, std::max({a, b, c}) - clipY0_, rows) ||
+            !flatRows(std::min({a, c, d}) - clipY0_, std::max({a, c, d}) - clipY0_, more))
+            return false;
+    } else if (!coveredRows(kind, first, rows) || !coveredRows(kind, second, more)) {
+        return false;
+    }
+    rows.top = std::min(rows.top, more.top);
+    rows.bottom = std::max(rows.bottom, more.bottom);
+    return true;
 }
 
 void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
@@ -316,10 +337,10 @@ void CsoftRenderer::rasteriseQuad(uint32_t flags, const CrenderVertex& a, const 
     const CrenderVertex* const second[3] = {&a, &c, &d};
     const uint16_t* image;
     const SpanKind kind = kindOf(flags, slot, image);
-    RowSpan rows, more;
+    RowSpan rows;
     // Deferred faces are kept as triangles (their limit counts triangles), and so is a quad of
     // which one half draws nothing.
-    if (defers(kind) || !coveredRows(kind, first, rows) || !coveredRows(kind, second, more)) {
+    if (defers(kind) || !quadRows(kind, first, second, rows)) {
         rasterise(flags, first, kind, image, colour);
         rasterise(flags, second, kind, image, colour);
         return;
@@ -330,7 +351,7 @@ void CsoftRenderer::rasteriseQuad(uint32_t flags, const CrenderVertex& a, const 
     for (int k = 0; k < 3; ++k) recordCorner(q.first.corners[k], flags, *first[k]);
     recordCorner(q.fourth, flags, d);
     command.type = CommandType::quad;
-    submit(std::min(rows.top, more.top), std::max(rows.bottom, more.bottom));
+    submit(rows.top, rows.bottom);
 }
 
 void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corners, SpanKind kind,

@@ -254,6 +254,11 @@ private:
                const RasterVertex& b, const RasterVertex& c) const;
     // The rows a triangle covers; false when its set-up would draw nothing.
     bool coveredRows(SpanKind kind, const CrenderVertex* const* corners, RowSpan& rows) const;
+    // The same for a flat triangle whose corners' heights run from top to lowest.
+    bool flatRows(int64_t top, int64_t lowest, RowSpan& rows) const;
+    // The rows of both halves of an opaque quad together; false when either would draw nothing.
+    bool quadRows(SpanKind kind, const CrenderVertex* const* first,
+                  const CrenderVertex* const* second, RowSpan& rows) const;
     // Records a triangle of the given kind and image (kindOf).
     void rasterise(uint32_t flags, const CrenderVertex* const* corners, SpanKind kind,
                    const uint16_t* image, Ccolour colour);
