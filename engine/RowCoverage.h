@@ -91,11 +91,15 @@ public:
     float* depths(int y) const {
         Row& row = rowOf(y);
         if (row.end) makeDepths(y);
-        return depth_ + ptrdiff_t(y) * width_;
+        return depthRow(y);
     }
+    // Where row y's per-pixel depths lie, made or not, and how far apart two rows' lie: a loop
+    // over rows steps a pointer and asks for depths(y) only where its row still logs.
+    float* depthRow(int y) const { return depth_ + ptrdiff_t(y) * width_; }
+    ptrdiff_t depthPitch() const { return width_; }
     // Asks for the per-pixel depths of [from, to) of row y, to be written soon.
     [[gnu::always_inline]] void prefetchDepths(int y, int32_t from, int32_t to) const {
-        const float* depth = depth_ + ptrdiff_t(y) * width_;
+        const float* depth = depthRow(y);
         __builtin_prefetch(depth + from);
         __builtin_prefetch(depth + to - 1);
     }
@@ -173,6 +177,10 @@ public:
             entry->base = base;
             entry->dx = dx;
         });
+    }
+    // Whether the row still logs its opaque spans: its per-pixel depths are not made yet.
+    bool logging() const {
+        return std::launder(reinterpret_cast<const Row*>(bytes_ - kBitsAt))->end != nullptr;
     }
     void next() { bytes_ += rowBytes_; }
 

@@ -570,8 +570,9 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
         // Flat and Gouraud spans cost so little that clamping them to the clip shows; as the edges
         // move in straight lines, the spans lie within the clip when those of the first and last
         // rows do, as in most triangles, and then go through a loop of their own; so do lit affine
-        // ones for the wide filler, which leaves the walk's cost showing. The other kinds would
-        // lose more by a second copy of the loop.
+        // ones for the wide filler, which leaves the walk's cost showing, and keyed ones, whose
+        // rows the filler takes a batch at a time. The other kinds would lose more by a second
+        // copy of the loop.
         const int64_t lastLeft = leftX + leftStep * (y1 - 1 - y0);
         const int64_t lastRight = rightX + rightStep * (y1 - 1 - y0);
         const bool within =
@@ -584,6 +585,11 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
         } else if constexpr (K == SpanKind::texturedLit) {
             if (within && band.avx512) {
                 litRows(t, band, left, y0, y1, leftX, rightX, rightStep);
+                continue;
+            }
+        } else if constexpr (K == SpanKind::texturedKey || K == SpanKind::texturedLitKey) {
+            if (within && y1 - left.edge.row <= kKeyedRowsExact) {
+                keyedRows<K>(t, band, left, y0, y1, leftX, rightX, rightStep);
                 continue;
             }
         }
@@ -602,7 +608,7 @@ template <CsoftRenderer::SpanKind K>
                                                            int64_t y1, int64_t leftX,
                                                            int64_t rightX, int64_t rightStep) {
     using T = Traits<K>;
-    // Keyed rows go to the filler a few at a time (keyedRows), their depth rows made here.
+    // Keyed rows go to the filler a few at a time (keyedBatch), their depth rows made here.
     constexpr bool keyed = K == SpanKind::texturedKey || K == SpanKind::texturedLitKey;
     struct NoBatch {};
     [[maybe_unused]] std::conditional_t<keyed, std::array<spanfill::KeyedSpan, kKeyedBatch>,
@@ -650,7 +656,7 @@ template <CsoftRenderer::SpanKind K>
                 at0.wz,           t.depth.rowBase(int(y)),      from,   to,
                 at0.shade};
             if (batched == kKeyedBatch) {
-                keyedRows<K>(t, view, batch.data(), batched);
+                keyedBatch<K>(t, view, batch.data(), batched);
                 batched = 0;
             }
         } else if constexpr (T::defers) {
@@ -660,21 +666,115 @@ template <CsoftRenderer::SpanKind K>
         }
     }
     if constexpr (keyed)
-        if (batched > 0) keyedRows<K>(t, view, batch.data(), batched);
+        if (batched > 0) keyedBatch<K>(t, view, batch.data(), batched);
 }
 
 template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::keyedRows(const Triangle& t, const BandView& view,
-                              const spanfill::KeyedSpan* spans, int count) {
-    using namespace spanfill;
+spanfill::KeyedShared CsoftRenderer::keyedShared(const Triangle& t, const BandView& view) {
     constexpr bool lit = K == SpanKind::texturedLitKey;
-    const KeyedShared shared{
+    return {
         lit ? t.texels : t.pixels, view.shade, view.channels, t.uz16, t.vz16, t.wz16, t.depth.dx,
         t.perPixel.shade};
+}
+
+template <CsoftRenderer::SpanKind K>
+void CsoftRenderer::keyedBatch(const Triangle& t, const BandView& view,
+                               const spanfill::KeyedSpan* spans, int count) {
+    using namespace spanfill;
+    constexpr bool lit = K == SpanKind::texturedLitKey;
+    const KeyedShared shared = keyedShared<K>(t, view);
     if (view.avx512)
         (lit ? avx512::fillLitKeyedSpans : avx512::fillKeyedSpans)(spans, count, shared);
     else
         fillKeyedSpans<lit>(spans, count, shared);
+}
+
+namespace {
+
+// The baseline keyed fills as functions, so that keyedRows calls one filler or the other alike.
+template <bool Lit>
+void fillKeyedSpansBaseline(const spanfill::KeyedSpan* spans, int count,
+                            const spanfill::KeyedShared& shared) {
+    spanfill::fillKeyedSpans<Lit>(spans, count, shared);
+}
+
+}  // namespace
+
+// Keyed rows whose spans lie within the clip, as walkRows draws them, with the walk's own cost
+// cut: every value of the triangle is read once, the pixel, depth and coverage rows are
+// pointers stepped by a row, the span starts at its left edge, and its perspective values and
+// depth plane are worked out side by side in one vector, in the same floats as walkRows': the
+// edge's value at its top plus its step times the rows from there (counted in floats, exact
+// while the rows lie less than kKeyedRowsExact below the top), then advanced by no pixels (a
+// step times zero, which is not always zero).
+template <CsoftRenderer::SpanKind K>
+[[gnu::noinline]] void CsoftRenderer::keyedRows(const Triangle& t, const BandView& view,
+                                                const LeftEdge& left, int64_t y0, int64_t y1,
+                                                int64_t leftX, int64_t rightX, int64_t rightStep) {
+    using namespace spanfill;
+    constexpr bool lit = K == SpanKind::texturedLitKey;
+    static_assert(offsetof(KeyedSpan, vz) == offsetof(KeyedSpan, uz) + 4 &&
+                      offsetof(KeyedSpan, wz) == offsetof(KeyedSpan, uz) + 8 &&
+                      offsetof(KeyedSpan, base) == offsetof(KeyedSpan, uz) + 12,
+                  "a span's perspective values and plane are written as one vector");
+    const KeyedShared shared = keyedShared<K>(t, view);
+    const auto fill = !view.avx512 ? fillKeyedSpansBaseline<lit>
+                      : lit        ? avx512::fillLitKeyedSpans
+                                   : avx512::fillKeyedSpans;
+    std::array<KeyedSpan, kKeyedBatch> batch;
+    int batched = 0, spans = 0;
+    const int64_t leftStep = left.edge.step;
+    const int64_t leftAhead = kAhead * leftStep, rightAhead = kAhead * rightStep;
+    CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
+    uint16_t* pixels = view.row(int(y0));
+    float* depths = view.coverage.depthRow(int(y0));
+    const ptrdiff_t pitch = view.pitch, depthPitch = view.coverage.depthPitch();
+    uint32_t brightness = left.at.shade + left.rowStep.shade * uint32_t(y0 - left.edge.row);
+    const uint32_t brightnessStep = left.rowStep.shade;
+    const __m128 top = _mm_setr_ps(left.at.uz, left.at.vz, left.at.wz, t.depth.c);
+    const __m128 steps = _mm_setr_ps(left.rowStep.uz, left.rowStep.vz, left.rowStep.wz, t.depth.dy);
+    // advance() by no pixels; the plane's lane adds -0, which changes nothing.
+    const __m128 none =
+        _mm_setr_ps(t.perPixel.uz * 0.0f, t.perPixel.vz * 0.0f, t.perPixel.wz * 0.0f, -0.0f);
+    const float below = float(y0 - left.edge.row);
+    __m128 counts = _mm_setr_ps(below, below, below, float(y0));
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t from = leftX >> 8, to = rightX >> 8;
+        if (y + kAhead < y1) {
+            const int64_t aheadFrom = (leftX + leftAhead) >> 8,
+                          aheadTo = (rightX + rightAhead) >> 8;
+            __builtin_prefetch(pixels + kAhead * pitch + aheadFrom);
+            __builtin_prefetch(pixels + kAhead * pitch + aheadTo - 1);
+            __builtin_prefetch(depths + kAhead * depthPitch + aheadFrom);
+            __builtin_prefetch(depths + kAhead * depthPitch + aheadTo - 1);
+        }
+        leftX += leftStep;
+        rightX += rightStep;
+        if (from < to) {
+            // Keyed texels take their pixels' depths, so their rows go over to depths pixel by
+            // pixel.
+            if (rows.logging()) view.coverage.depths(int(y));
+            KeyedSpan& span = batch[size_t(batched++)];
+            span.row = pixels;
+            span.depth = depths;
+            _mm_storeu_ps(&span.uz, _mm_add_ps(_mm_add_ps(top, _mm_mul_ps(steps, counts)), none));
+            span.x0 = int32_t(from);
+            span.x1 = int32_t(to);
+            if constexpr (lit) span.brightness = brightness;
+            ++spans;
+            if (batched == kKeyedBatch) {
+                fill(batch.data(), batched, shared);
+                batched = 0;
+            }
+        }
+        rows.next();
+        pixels += pitch;
+        depths += depthPitch;
+        counts = _mm_add_ps(counts, _mm_set1_ps(1.0f));
+        brightness += brightnessStep;
+    }
+    if (batched > 0) fill(batch.data(), batched, shared);
+    *view.spans += spans;
 }
 
 // Flat and Gouraud spans cost so little that the loop around them shows. Theirs is written for
@@ -846,7 +946,7 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
                                 int32_t from, int32_t to, const Interpolants& atLeft) {
     using namespace spanfill;
     ++*view.spans;
-    // The translucent kinds read the rows' depths as they are (keyed ones go by keyedRows). A
+    // The translucent kinds read the rows' depths as they are (keyed ones go by keyedBatch). A
     // span that shows whole reads a row of ones as its depth-test results.
     const uint8_t* mask = view.mask;
     const CrowCoverage::Shows shows =

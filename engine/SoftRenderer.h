@@ -335,8 +335,16 @@ private:
     // Keyed spans of a few rows of one triangle, drawn by one call of the filler.
     static constexpr int kKeyedBatch = 8;
     template <SpanKind K>
-    void keyedRows(const Triangle& t, const BandView& view, const spanfill::KeyedSpan* spans,
-                   int count);
+    static spanfill::KeyedShared keyedShared(const Triangle& t, const BandView& view);
+    template <SpanKind K>
+    void keyedBatch(const Triangle& t, const BandView& view, const spanfill::KeyedSpan* spans,
+                    int count);
+    // Rows [y0, y1) of keyed triangles whose spans lie within the clip and whose rows lie less
+    // than kKeyedRowsExact below the left edge's top.
+    static constexpr int64_t kKeyedRowsExact = int64_t(1) << 24;
+    template <SpanKind K>
+    void keyedRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
+                   int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
     void runFrameEnd(int count, const BandView& view, int r0, int r1);
     void runLine(const Line& line, int r0, int r1);
     template <SpanKind K>
