@@ -474,13 +474,18 @@ inline uint32_t lowestLevel16(uint32_t brightness, uint32_t step) {
     return std::min(shadeLevel(brightness), shadeLevel(brightness + 15 * step));
 }
 
+// The start of a window of 32 entries about `entry` of a table of 65536: the 15 before it and the
+// 16 from it, moved to lie within the table.
+inline uint32_t windowAbout(int32_t entry) {
+    return uint32_t(std::clamp(entry - 15, 0, 65536 - 32));
+}
+
 // gather16 from a table of 65536 entries, through two windows of 32 entries about the first and
 // the last lane's entry where every lane lies in one of them: a run that crosses a row of the
 // texture, or steps up to two texels a pixel.
 inline __m256i fetchNearEnds(const uint16_t* table, __m512i index) {
-    auto near = [](int32_t entry) { return uint32_t(std::clamp(entry - 15, 0, 65536 - 32)); };
-    const uint32_t a = near(_mm_cvtsi128_si32(_mm512_castsi512_si128(index)));
-    const uint32_t b = near(_mm_extract_epi32(_mm512_extracti32x4_epi32(index, 3), 3));
+    const uint32_t a = windowAbout(_mm_cvtsi128_si32(_mm512_castsi512_si128(index)));
+    const uint32_t b = windowAbout(_mm_extract_epi32(_mm512_extracti32x4_epi32(index, 3), 3));
     const __m512i offsetA = _mm512_sub_epi32(index, _mm512_set1_epi32(int32_t(a)));
     const __m512i offsetB = _mm512_sub_epi32(index, _mm512_set1_epi32(int32_t(b)));
     const __m512i limit = _mm512_set1_epi32(32);
@@ -803,6 +808,35 @@ inline void fillTexturedLitWide(uint16_t* row, int x0, int x1, const uint16_t* s
 // Perspective-correct texturing: one division per 16 pixels and at the end of the span, affine
 // in between. The rule writes (or skips) pixel k of the span from its texel index. Always inlined
 // into the row walk: out of line, the rule's state would go through memory at every pixel.
+// A perspective span's next run: up to 16 pixels from texel coordinates u and v, stepped by du
+// and dv a pixel.
+struct PerspectiveRun {
+    uint32_t du, dv;
+    int run;
+};
+
+// The run that starts with `left` pixels of the span to go at texel coordinates u and v, p being
+// at its first pixel; p is moved on to the run's end, whose division gives the steps.
+[[gnu::always_inline]] inline PerspectiveRun nextRun(Perspective& p, uint32_t u, uint32_t v,
+                                                     int left) {
+    if (left >= 16) {
+        p.uz += p.uz16;
+        p.vz += p.vz16;
+        p.wz += p.wz16;
+        float next = 1.0f / p.wz;
+        return {static_cast<uint32_t>((int64_t(truncToInt(p.uz * next)) - int32_t(u)) >> 4),
+                static_cast<uint32_t>((int64_t(truncToInt(p.vz * next)) - int32_t(v)) >> 4), 16};
+    }
+    float part = float(left) * 0.0625f;
+    p.uz += p.uz16 * part;
+    p.vz += p.vz16 * part;
+    p.wz += p.wz16 * part;
+    float next = 1.0f / p.wz;
+    float perPixel = kReciprocal[left];
+    return {static_cast<uint32_t>(truncToInt((p.uz * next - float(int32_t(u))) * perPixel)),
+            static_cast<uint32_t>(truncToInt((p.vz * next - float(int32_t(v))) * perPixel)), left};
+}
+
 template <class Rule>
 [[gnu::always_inline]] inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p,
                                                    Rule& rule) {
@@ -812,27 +846,7 @@ template <class Rule>
     uint16_t* pixel = row + x0;
     int k = 0;
     for (int left = x1 - x0; left > 0;) {
-        uint32_t du, dv;
-        int run;
-        if (left >= 16) {
-            p.uz += p.uz16;
-            p.vz += p.vz16;
-            p.wz += p.wz16;
-            float next = 1.0f / p.wz;
-            du = static_cast<uint32_t>((int64_t(truncToInt(p.uz * next)) - int32_t(u)) >> 4);
-            dv = static_cast<uint32_t>((int64_t(truncToInt(p.vz * next)) - int32_t(v)) >> 4);
-            run = 16;
-        } else {
-            float part = float(left) * 0.0625f;
-            p.uz += p.uz16 * part;
-            p.vz += p.vz16 * part;
-            p.wz += p.wz16 * part;
-            float next = 1.0f / p.wz;
-            float perPixel = kReciprocal[left];
-            du = static_cast<uint32_t>(truncToInt((p.uz * next - float(int32_t(u))) * perPixel));
-            dv = static_cast<uint32_t>(truncToInt((p.vz * next - float(int32_t(v))) * perPixel));
-            run = left;
-        }
+        const auto [du, dv, run] = nextRun(p, u, v, left);
         left -= run;
         int done = 0;
 #if defined(TARVEL_SPANFILL_MASKED)
@@ -1088,10 +1102,101 @@ struct LitBlendRule {
     fillPerspective(row, x0, x1, p, rule);
 }
 
+#if defined(TARVEL_SPANFILL_MASKED)
+// fillKeyedSpans sixteen pixels at a time in a loop of the keyed kinds' own, which does for a
+// run only what they need: the runs' steps are the perspective fillers' (nextRun), and what
+// fillPerspective and the rules work out again at every run is carried from run to run or made
+// once a batch. Each value is the same as theirs: the depth plane's columns are floats stepped by
+// 16 (exact, as columns lie far below 2^24), the brightness lanes are stepped by 16 steps (the
+// same wrapping sums), and the texels are read through one window about the run's first texel
+// where all sixteen lie in it (fetch16, which, as shade16's lowest level, only chooses between
+// ways to the same values).
+template <bool Lit>
+[[gnu::always_inline]] inline void keyedSpans16(const KeyedSpan* spans, int count,
+                                                const KeyedShared& shared) {
+    // Copies the compiler can keep in registers: the stores could otherwise alias them.
+    const KeyedShared s = shared;
+    const __m512i lanes = lanes16();
+    const __m512 dx = _mm512_set1_ps(s.dx);
+    const __m512 columns16 = _mm512_set1_ps(16.0f);
+    const __m512i rowMask = _mm512_set1_epi32(0xFF00);
+    const __m256i windowSize = _mm256_set1_epi16(32);
+    [[maybe_unused]] const __m512i steps =
+        _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(s.step)), lanes);
+    [[maybe_unused]] const __m512i steps16 = _mm512_set1_epi32(int32_t(16 * s.step));
+    // Where the brightness goes down, a run's lowest level is usually its last pixel's.
+    [[maybe_unused]] const uint32_t towardLowest = int32_t(s.step) < 0 ? 15 * s.step : 0;
+    for (const KeyedSpan* span = spans; span != spans + count; ++span) {
+        Perspective p{span->uz, span->vz, span->wz, s.uz16, s.vz16, s.wz16};
+        const float z = 1.0f / p.wz;
+        uint32_t u = static_cast<uint32_t>(truncToInt(p.uz * z));
+        uint32_t v = static_cast<uint32_t>(truncToInt(p.vz * z));
+        uint16_t* out = span->row + span->x0;
+        float* depth = span->depth + span->x0;
+        const __m512 base = _mm512_set1_ps(span->base);
+        __m512 xs = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(span->x0), lanes));
+        [[maybe_unused]] uint32_t brightness = span->brightness;
+        [[maybe_unused]] __m512i lit =
+            _mm512_add_epi32(_mm512_set1_epi32(int32_t(brightness)), steps);
+        for (int left = span->x1 - span->x0; left > 0;) {
+            const uint32_t from = windowAbout(int32_t(texelIndex(u, v)));
+            const auto [du, dv, run] = nextRun(p, u, v, left);
+            const __m512i us =
+                _mm512_add_epi32(_mm512_set1_epi32(int32_t(u)),
+                                 _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(du)), lanes));
+            const __m512i vs =
+                _mm512_add_epi32(_mm512_set1_epi32(int32_t(v)),
+                                 _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(dv)), lanes));
+            // texelIndex but for its last mask, which the 16-bit lanes make.
+            const __m512i index =
+                _mm512_add_epi32(_mm512_and_si512(vs, rowMask), _mm512_srli_epi32(us, 8));
+            // index - from lies in [0, 32) exactly where its low 16 bits do, as index lies in
+            // [0, 65536) and from in [0, 65504].
+            const __m256i offset =
+                _mm256_sub_epi16(_mm512_cvtepi32_epi16(index), _mm256_set1_epi16(int16_t(from)));
+            const __mmask16 inWindow = _mm256_cmplt_epu16_mask(offset, windowSize);
+            __m256i t;
+            if (_kortestc_mask16_u8(inWindow, inWindow))
+                t = _mm512_castsi512_si256(_mm512_permutexvar_epi16(
+                    _mm512_castsi256_si512(offset), _mm512_loadu_si512(s.image + from)));
+            else
+                t = fetchNearEnds(s.image, _mm512_and_si512(index, _mm512_set1_epi32(0xFFFF)));
+            // Keyed texels are drawn where they are not behind the depth at their pixel.
+            const __mmask16 drawn = _mm256_mask_test_epi16_mask(first16(run), t, t);
+            const __m512 w = _mm512_add_ps(base, _mm512_mul_ps(dx, xs));
+            const __mmask16 shows =
+                _mm512_mask_cmp_ps_mask(drawn, w, _mm512_maskz_loadu_ps(drawn, depth), _CMP_GE_OQ);
+            _mm512_mask_storeu_ps(depth, shows, w);
+            if constexpr (Lit)
+                _mm256_mask_storeu_epi16(out, shows,
+                                         shade16(s.shade, s.channels, t, shadeLevels16(lit),
+                                                 shadeLevel(brightness + towardLowest)));
+            else
+                _mm256_mask_storeu_epi16(out, shows, t);
+            left -= run;
+            if (left == 0) break;
+            // Only a span's last run is shorter than 16.
+            u += 16 * du;
+            v += 16 * dv;
+            out += 16;
+            depth += 16;
+            xs = _mm512_add_ps(xs, columns16);
+            if constexpr (Lit) {
+                lit = _mm512_add_epi32(lit, steps16);
+                brightness += 16 * s.step;
+            }
+        }
+    }
+}
+#endif
+
 // spans[0, count) one after another, as fillKeyed (Lit: fillLitKeyed) would draw them.
 template <bool Lit>
 [[gnu::always_inline]] inline void fillKeyedSpans(const KeyedSpan* spans, int count,
                                                   const KeyedShared& s) {
+#if defined(TARVEL_SPANFILL_MASKED)
+    return keyedSpans16<Lit>(spans, count, s);
+#endif
     for (const KeyedSpan* span = spans; span != spans + count; ++span) {
         const Perspective p{span->uz, span->vz, span->wz, s.uz16, s.vz16, s.wz16};
         float* depth = span->depth + span->x0;
