@@ -519,29 +519,37 @@ inline __m256i fetch16(const uint16_t* table, const Texels16& texels) {
 // the lanes; a run's brightness changes slowly), from the channel tables (kChannelLevels): each
 // channel's values at those four levels fill two registers, which its four bits and the level
 // index.
+// shade16 with `lowest` also in every lane of lowestLanes.
 inline __m256i shade16(const uint16_t* shade, const uint16_t* channels, __m256i t, __m256i levels,
-                       uint32_t lowest) {
+                       uint32_t lowest, __m256i lowestLanes) {
     if (channels) {
-        const __m256i above = _mm256_sub_epi16(levels, _mm256_set1_epi16(int16_t(lowest)));
+        const __m256i above = _mm256_sub_epi16(levels, lowestLanes);
         if (_mm256_cmpgt_epu16_mask(above, _mm256_set1_epi16(3)) == 0) {
             const __m256i high = _mm256_slli_epi16(above, 4);
             const __m256i fifteen = _mm256_set1_epi16(15);
             const uint16_t* at = channels + lowest * 16;
-            auto part = [&](int k, __m256i bits) {
+            // The table index of a channel's four bits: high | bits, the bits masked (0xEA).
+            auto part = [&](int k, __m256i index) {
                 const uint16_t* table = at + k * kChannelLevels * 16;
-                return _mm512_permutex2var_epi16(
-                    _mm512_loadu_si512(table), _mm512_castsi256_si512(_mm256_add_epi16(bits, high)),
-                    _mm512_loadu_si512(table + 32));
+                return _mm512_permutex2var_epi16(_mm512_loadu_si512(table),
+                                                 _mm512_castsi256_si512(index),
+                                                 _mm512_loadu_si512(table + 32));
             };
-            const __m512i colour = part(0, _mm256_srli_epi16(t, 12)) |
-                                   part(1, _mm256_and_si256(_mm256_srli_epi16(t, 8), fifteen)) |
-                                   part(2, _mm256_and_si256(_mm256_srli_epi16(t, 4), fifteen));
+            const __m512i colour =
+                part(0, _mm256_or_si256(_mm256_srli_epi16(t, 12), high)) |
+                part(1, _mm256_ternarylogic_epi32(_mm256_srli_epi16(t, 8), fifteen, high, 0xEA)) |
+                part(2, _mm256_ternarylogic_epi32(_mm256_srli_epi16(t, 4), fifteen, high, 0xEA));
             return _mm512_castsi512_si256(colour);
         }
     }
     const __m512i entries = _mm512_or_si512(_mm512_slli_epi32(_mm512_cvtepu16_epi32(t), 1),
                                             _mm512_cvtepu16_epi32(levels));
     return gather16(shade, entries);
+}
+
+inline __m256i shade16(const uint16_t* shade, const uint16_t* channels, __m256i t, __m256i levels,
+                       uint32_t lowest) {
+    return shade16(shade, channels, t, levels, lowest, _mm256_set1_epi16(int16_t(lowest)));
 }
 
 // shadeLevel in sixteen lanes, as 16-bit lanes.
@@ -1125,7 +1133,7 @@ template <bool Lit>
         _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(s.step)), lanes);
     [[maybe_unused]] const __m512i steps16 = _mm512_set1_epi32(int32_t(16 * s.step));
     // Where the brightness goes down, a run's lowest level is usually its last pixel's.
-    [[maybe_unused]] const uint32_t towardLowest = int32_t(s.step) < 0 ? 15 * s.step : 0;
+    [[maybe_unused]] const __m256i lowestLane = _mm256_set1_epi16(int32_t(s.step) < 0 ? 15 : 0);
     for (const KeyedSpan* span = spans; span != spans + count; ++span) {
         Perspective p{span->uz, span->vz, span->wz, s.uz16, s.vz16, s.wz16};
         const float z = 1.0f / p.wz;
@@ -1135,9 +1143,8 @@ template <bool Lit>
         float* depth = span->depth + span->x0;
         const __m512 base = _mm512_set1_ps(span->base);
         __m512 xs = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(span->x0), lanes));
-        [[maybe_unused]] uint32_t brightness = span->brightness;
         [[maybe_unused]] __m512i lit =
-            _mm512_add_epi32(_mm512_set1_epi32(int32_t(brightness)), steps);
+            _mm512_add_epi32(_mm512_set1_epi32(int32_t(span->brightness)), steps);
         for (int left = span->x1 - span->x0; left > 0;) {
             const uint32_t from = windowAbout(int32_t(texelIndex(u, v)));
             const auto [du, dv, run] = nextRun(p, u, v, left);
@@ -1162,16 +1169,20 @@ template <bool Lit>
             else
                 t = fetchNearEnds(s.image, _mm512_and_si512(index, _mm512_set1_epi32(0xFFFF)));
             // Keyed texels are drawn where they are not behind the depth at their pixel.
-            const __mmask16 drawn = _mm256_mask_test_epi16_mask(first16(run), t, t);
+            const __mmask16 drawn = _mm256_mask_test_epi16_mask(__mmask16((1u << run) - 1), t, t);
             const __m512 w = _mm512_add_ps(base, _mm512_mul_ps(dx, xs));
             const __mmask16 shows =
                 _mm512_mask_cmp_ps_mask(drawn, w, _mm512_maskz_loadu_ps(drawn, depth), _CMP_GE_OQ);
             _mm512_mask_storeu_ps(depth, shows, w);
-            if constexpr (Lit)
-                _mm256_mask_storeu_epi16(out, shows,
-                                         shade16(s.shade, s.channels, t, shadeLevels16(lit),
-                                                 shadeLevel(brightness + towardLowest)));
-            else
+            if constexpr (Lit) {
+                const __m256i levels = shadeLevels16(lit);
+                const __m256i lowest = _mm256_permutexvar_epi16(lowestLane, levels);
+                _mm256_mask_storeu_epi16(
+                    out, shows,
+                    shade16(s.shade, s.channels, t, levels,
+                            uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(lowest))) & 0xFFFF,
+                            lowest));
+            } else
                 _mm256_mask_storeu_epi16(out, shows, t);
             left -= run;
             if (left == 0) break;
@@ -1181,10 +1192,7 @@ template <bool Lit>
             out += 16;
             depth += 16;
             xs = _mm512_add_ps(xs, columns16);
-            if constexpr (Lit) {
-                lit = _mm512_add_epi32(lit, steps16);
-                brightness += 16 * s.step;
-            }
+            if constexpr (Lit) lit = _mm512_add_epi32(lit, steps16);
         }
     }
 }
