@@ -190,7 +190,8 @@ void CsoftRenderer::prepareCorner(RasterVertex& out, const Corner& in) const {
 // Flat triangles are drawn whatever their area and winding, so what outline would say of them
 // follows from the corners' least and greatest heights alone (relative to the clip rectangle): a
 // quarter of the work, on the recording thread.
-bool CsoftRenderer::flatRows(int64_t top, int64_t lowest, RowSpan& rows) const {
+[[gnu::always_inline]] inline bool CsoftRenderer::flatRows(int64_t top, int64_t lowest,
+                                                           RowSpan& rows) const {
     if (lowest <= top || lowest <= 0 || top > maxY_) return false;
     rows.top = int32_t(std::max<int64_t>(top, 0));
     rows.bottom = int32_t(std::min<int64_t>(lowest, clipHeight_));
@@ -215,15 +216,20 @@ bool CsoftRenderer::coveredRows(SpanKind kind, const CrenderVertex* const* corne
     return rows.top < rows.bottom;
 }
 
-bool CsoftRenderer::quadRows(SpanKind kind, const CrenderVertex* const* first,
-                             const CrenderVertex* const* second, RowSpan& rows) const {
+[[gnu::always_inline]] inline bool CsoftRenderer::quadRows(SpanKind kind,
+                                                           const CrenderVertex* const* first,
+                                                           const CrenderVertex* const* second,
+                                                           RowSpan& rows) const {
     RowSpan more;
     if (kind == SpanKind::flat) {
         // The halves share their first and third corners: four heights for both.
-        const int64_t a = first[0]->screenY, b = first[1]->screenY, c = first[2]->screenY,
-                      d = second[2]->screenY;
-        if (!flatRows(std::min({a, b, c}) - clipY0_, std::max({a, b, c}) - clipY0_, rows) ||
-            !flatRows(std::min({a, c, d}) - clipY0_, std::max({a, c, d}) - clipY0_, more))
+        const int64_t a = int64_t(first[0]->screenY) - clipY0_,
+                      b = int64_t(first[1]->screenY) - clipY0_,
+                      c = int64_t(first[2]->screenY) - clipY0_,
+                      d = int64_t(second[2]->screenY) - clipY0_;
+        const int64_t acTop = std::min(a, c), acLowest = std::max(a, c);
+        if (!flatRows(std::min(acTop, b), std::max(acLowest, b), rows) ||
+            !flatRows(std::min(acTop, d), std::max(acLowest, d), more))
             return false;
     } else if (!coveredRows(kind, first, rows) || !coveredRows(kind, second, more)) {
         return false;
@@ -257,9 +263,7 @@ void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const C
     // stores, and with them for every store before them.
     const CrenderVertex* corners[3] = {&a, &b, &c};
     if (!coverageValid_) return;
-    const uint16_t* image;
-    const SpanKind kind = kindOf(flags, slot, image);
-    rasterise(flags, corners, kind, image, colour);
+    rasterise(flags, corners, faceOf(flags, slot, colour));
 }
 
 void CsoftRenderer::drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
@@ -294,16 +298,29 @@ CsoftRenderer::SpanKind CsoftRenderer::kindOf(uint32_t flags, int slot,
     return translucent ? SpanKind::flatBlend : SpanKind::flat;
 }
 
-void CsoftRenderer::recordFace(RecordedTriangle& t, uint32_t flags, SpanKind kind,
-                               const uint16_t* image, Ccolour colour) {
-    t.kind = kind;
-    t.image = image;
+const CsoftRenderer::Face& CsoftRenderer::faceOf(uint32_t flags, int slot, Ccolour colour) {
+    // Faces in a row mostly share their kind, image and colour.
+    const uint32_t kindFlags =
+        flags & (kFaceTextured | kFaceGouraud | kFaceTransparent | kFaceTranslucent);
+    const uint32_t rgb = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
+    if (kindFlags == lastFlags_ && slot == lastSlot_ && rgb == lastRgb_) return lastFace_;
+    lastFlags_ = kindFlags;
+    lastSlot_ = slot;
+    lastRgb_ = rgb;
+    lastFace_.kind = kindOf(flags, slot, lastFace_.image);
     // Shaded faces take their colour's 12-bit index times 16 into the shade table; unshaded ones
     // are filled with the colour as a target pixel.
-    t.colourValue =
+    lastFace_.colourValue =
         (flags & kFaceGouraud)
             ? uint32_t((colour.r & 0xF0) << 8 | (colour.g & 0xF0) << 4 | (colour.b & 0xF0))
-            : recordedColour(colour);
+            : packColour(colour);
+    return lastFace_;
+}
+
+void CsoftRenderer::recordFace(RecordedTriangle& t, const Face& face) {
+    t.kind = face.kind;
+    t.image = face.image;
+    t.colourValue = face.colourValue;
 }
 
 // Inlined, and written field by field: a corner returned whole went through the stack and was
@@ -335,27 +352,27 @@ void CsoftRenderer::rasteriseQuad(uint32_t flags, const CrenderVertex& a, const 
     // once from where they were just written one by one, and waits for the stores.
     const CrenderVertex* const first[3] = {&a, &b, &c};
     const CrenderVertex* const second[3] = {&a, &c, &d};
-    const uint16_t* image;
-    const SpanKind kind = kindOf(flags, slot, image);
+    const Face& face = faceOf(flags, slot, colour);
     RowSpan rows;
     // Deferred faces are kept as triangles (their limit counts triangles), and so is a quad of
     // which one half draws nothing.
-    if (defers(kind) || !quadRows(kind, first, second, rows)) {
-        rasterise(flags, first, kind, image, colour);
-        rasterise(flags, second, kind, image, colour);
+    if (defers(face.kind) || !quadRows(face.kind, first, second, rows)) {
+        rasterise(flags, first, face);
+        rasterise(flags, second, face);
         return;
     }
     Command& command = nextCommand();
     RecordedQuad& q = command.quad;
-    recordFace(q.first, flags, kind, image, colour);
+    recordFace(q.first, face);
     for (int k = 0; k < 3; ++k) recordCorner(q.first.corners[k], flags, *first[k]);
     recordCorner(q.fourth, flags, d);
     command.type = CommandType::quad;
     submit(rows.top, rows.bottom);
 }
 
-void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corners, SpanKind kind,
-                              const uint16_t* image, Ccolour colour) {
+void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corners,
+                              const Face& face) {
+    const SpanKind kind = face.kind;
     const bool deferred = defers(kind);
     if (deferred && deferredCount_ >= kDeferredTriangles) return;  // the surplus is not drawn
     RowSpan rows;
@@ -363,7 +380,7 @@ void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corner
     // Written where it stays, field by field, and never read back here.
     Command* command = deferred ? nullptr : &nextCommand();
     RecordedTriangle& t = deferred ? deferred_[deferredCount_] : command->triangle;
-    recordFace(t, flags, kind, image, colour);
+    recordFace(t, face);
     for (int k = 0; k < 3; ++k) recordCorner(t.corners[k], flags, *corners[k]);
     if (deferred) {
         if (deferredCount_ + 8 * kClaimAheadDeferred < kDeferredTriangles) {

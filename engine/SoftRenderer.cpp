@@ -360,20 +360,10 @@ void CsoftRenderer::setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_
             *entry++ = static_cast<uint16_t>(channel(0, level, colour >> 8) |
                                              channel(1, level, (colour >> 4) & 15) |
                                              channel(2, level, colour & 15));
-    lastColour_ = kNoColour;
+    lastFlags_ = kNoFace;  // colours pack anew
     blendMask_ = static_cast<uint16_t>(((redMask >> 1) & redMask) | ((greenMask >> 1) & greenMask) |
                                        ((blueMask >> 1) & blueMask));
     for (int slot = 0; slot < kTextureSlots; ++slot) shadeTexture(slot);
-}
-
-uint16_t CsoftRenderer::recordedColour(Ccolour colour) {
-    // Faces in a row mostly share their colour.
-    const uint32_t key = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
-    if (key != lastColour_) {
-        lastColour_ = key;
-        lastPacked_ = packColour(colour);
-    }
-    return lastPacked_;
 }
 
 uint16_t CsoftRenderer::packColour(Ccolour colour) const {
@@ -383,6 +373,7 @@ uint16_t CsoftRenderer::packColour(Ccolour colour) const {
 }
 
 void CsoftRenderer::shadeTexture(int slot) {
+    lastFlags_ = kNoFace;  // the slot's images change
     const uint16_t* texels = textures_[slot].texels();
     if (!texels) {
         shaded_[slot].reset();

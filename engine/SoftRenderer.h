@@ -259,20 +259,25 @@ private:
     // The rows of both halves of an opaque quad together; false when either would draw nothing.
     bool quadRows(SpanKind kind, const CrenderVertex* const* first,
                   const CrenderVertex* const* second, RowSpan& rows) const;
-    // Records a triangle of the given kind and image (kindOf).
-    void rasterise(uint32_t flags, const CrenderVertex* const* corners, SpanKind kind,
-                   const uint16_t* image, Ccolour colour);
+    // What a face's flags, slot and colour make of it: its kind, the image it reads (null for the
+    // untextured kinds) and its colour value.
+    struct Face {
+        SpanKind kind;
+        const uint16_t* image;
+        uint32_t colourValue;
+    };
+    // Kept for the last face asked (forgotten when an image or the pixel format changes).
+    const Face& faceOf(uint32_t flags, int slot, Ccolour colour);
+    // Records a triangle of the given face.
+    void rasterise(uint32_t flags, const CrenderVertex* const* corners, const Face& face);
     void rasteriseQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
                        const CrenderVertex& c, const CrenderVertex& d, int slot, Ccolour colour);
     // The fill kind of a face, and the image it reads (null for the untextured kinds).
     SpanKind kindOf(uint32_t flags, int slot, const uint16_t*& image) const;
     // Writes a face's image, colour and kind where it is recorded.
-    void recordFace(RecordedTriangle& t, uint32_t flags, SpanKind kind, const uint16_t* image,
-                    Ccolour colour);
+    void recordFace(RecordedTriangle& t, const Face& face);
     // Writes a corner field by field where it is recorded.
     static void recordCorner(Corner& out, uint32_t flags, const CrenderVertex& in);
-    // packColour, kept for the last colour asked.
-    uint16_t recordedColour(Ccolour colour);
     template <SpanKind K>
     void prepareCorner(RasterVertex& out, const Corner& in) const;
     void recordLine(const Line& line, int top, int bottom);
@@ -417,9 +422,11 @@ private:
     alignas(64) int64_t recorded_ = 0;
     int64_t knownDone_ = 0;  // commands every band had run when last asked
     int deferredCount_ = 0;
-    static constexpr uint32_t kNoColour = ~0u;  // no channel is past 255
-    uint32_t lastColour_ = kNoColour;
-    uint16_t lastPacked_ = 0;
+    static constexpr uint32_t kNoFace = ~0u;  // no face has every flag
+    uint32_t lastFlags_ = kNoFace;
+    int lastSlot_ = 0;
+    uint32_t lastRgb_ = 0;
+    Face lastFace_{};
     std::unique_ptr<int64_t[]> listEnd_;  // each list's length
     alignas(64) char endOfRecording_[1] = {};
     bool claims_ = false;  // the processor can fetch lines for writing
