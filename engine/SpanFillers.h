@@ -1111,94 +1111,203 @@ struct LitBlendRule {
 }
 
 #if defined(TARVEL_SPANFILL_MASKED)
-// fillKeyedSpans sixteen pixels at a time in a loop of the keyed kinds' own, which does for a
-// run only what they need: the runs' steps are the perspective fillers' (nextRun), and what
-// fillPerspective and the rules work out again at every run is carried from run to run or made
-// once a batch. Each value is the same as theirs: the depth plane's columns are floats stepped by
-// 16 (exact, as columns lie far below 2^24), the brightness lanes are stepped by 16 steps (the
-// same wrapping sums), and the texels are read through one window about the run's first texel
-// where all sixteen lie in it (fetch16, which, as shade16's lowest level, only chooses between
-// ways to the same values).
+// truncToInt in eight lanes.
+inline __m256i truncToInt8(__m256 value) {
+    // The conversion answers the lowest integer for NaN and for everything out of range.
+    const __m256i fast = _mm256_cvttps_epi32(value);
+    const __m256i high = _mm256_mask_mov_epi32(
+        fast, _mm256_cmp_ps_mask(value, _mm256_set1_ps(2147483648.0f), _CMP_GE_OQ),
+        _mm256_set1_epi32(INT32_MAX));
+    return _mm256_mask_mov_epi32(high, _mm256_cmp_ps_mask(value, value, _CMP_UNORD_Q),
+                                 _mm256_setzero_si256());
+}
+
+// The runs of up to eight spans, one run of each span at a time: nextRun in eight lanes, each
+// lane the same float and integer steps as nextRun on its own.
+class KeyedRuns {
+public:
+    // spans[0, count), count from 1 to 8.
+    KeyedRuns(const KeyedSpan* spans, int count, const KeyedShared& s)
+        : uz16_(_mm256_set1_ps(s.uz16)),
+          vz16_(_mm256_set1_ps(s.vz16)),
+          wz16_(_mm256_set1_ps(s.wz16)),
+          step16_(_mm256_set1_epi32(int32_t(16 * s.step))) {
+        const __mmask8 all = __mmask8((1u << count) - 1);
+        // Span k's fields at k * 12 words from the first one's.
+        const __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                              _mm256_set1_epi32(sizeof(KeyedSpan) / 4));
+        const __m256 none = _mm256_setzero_ps();
+        auto floats = [&](const float* first) {
+            return _mm256_mmask_i32gather_ps(none, all, at, first, 4);
+        };
+        auto words = [&](const void* first) {
+            return _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), all, at, first, 4);
+        };
+        uz_ = floats(&spans->uz);
+        vz_ = floats(&spans->vz);
+        wz_ = floats(&spans->wz);
+        const __m256i x0 = words(&spans->x0);
+        left_ = _mm256_sub_epi32(words(&spans->x1), x0);
+        column_ = _mm256_cvtepi32_ps(x0);
+        brightness_ = words(&spans->brightness);
+        const __m256 z = _mm256_div_ps(_mm256_set1_ps(1.0f), wz_);
+        u_ = truncToInt8(_mm256_mul_ps(uz_, z));
+        v_ = truncToInt8(_mm256_mul_ps(vz_, z));
+    }
+
+    // The lanes whose spans have pixels left: the spans the next runs are of.
+    __mmask8 live() const { return _mm256_cmpgt_epi32_mask(left_, _mm256_setzero_si256()); }
+
+    // Works out the next run of every span, in run(), and moves on past it.
+    void next() {
+        const __m256i sixteen = _mm256_set1_epi32(16);
+        const __m256i n = _mm256_min_epi32(left_, sixteen);
+        // A whole run moves p on by its 16-pixel steps times 1.0f, which is exact.
+        const __m256 part = _mm256_mul_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(0.0625f));
+        uz_ = _mm256_add_ps(uz_, _mm256_mul_ps(uz16_, part));
+        vz_ = _mm256_add_ps(vz_, _mm256_mul_ps(vz16_, part));
+        wz_ = _mm256_add_ps(wz_, _mm256_mul_ps(wz16_, part));
+        const __m256 next = _mm256_div_ps(_mm256_set1_ps(1.0f), wz_);
+        const __mmask8 whole = _mm256_cmpge_epi32_mask(left_, sixteen);
+        const __m512 reciprocal = _mm512_loadu_ps(kReciprocal);
+        const __m256 perPixel =
+            _mm512_castps512_ps256(_mm512_permutexvar_ps(_mm512_castsi256_si512(n), reciprocal));
+        auto step = [&](__m256 z, __m256i from) {
+            const __m256 to = _mm256_mul_ps(z, next);
+            // Whole runs: (end - start) >> 4 in 64 bits; the last one: by its reciprocal.
+            const __m512i difference = _mm512_sub_epi64(_mm512_cvtepi32_epi64(truncToInt8(to)),
+                                                        _mm512_cvtepi32_epi64(from));
+            const __m256i wholeStep = _mm512_cvtepi64_epi32(_mm512_srai_epi64(difference, 4));
+            const __m256i lastStep =
+                truncToInt8(_mm256_mul_ps(_mm256_sub_ps(to, _mm256_cvtepi32_ps(from)), perPixel));
+            return _mm256_mask_blend_epi32(whole, lastStep, wholeStep);
+        };
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.u), u_);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.v), v_);
+        const __m256i du = step(uz_, u_), dv = step(vz_, v_);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.du), du);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.dv), dv);
+        // The window about the first texel (windowAbout in lanes).
+        const __m256i first =
+            _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(v_, _mm256_set1_epi32(0xFF00)),
+                                              _mm256_srli_epi32(u_, 8)),
+                             _mm256_set1_epi32(0xFFFF));
+        const __m256i window =
+            _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(first, _mm256_set1_epi32(15)),
+                                              _mm256_setzero_si256()),
+                             _mm256_set1_epi32(65536 - 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.window), window);
+        const __m256i lanes =
+            _mm256_sub_epi32(_mm256_sllv_epi32(_mm256_set1_epi32(1), n), _mm256_set1_epi32(1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.lanes), lanes);
+        _mm256_storeu_ps(run.column, column_);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.brightness), brightness_);
+        u_ = _mm256_add_epi32(u_, _mm256_slli_epi32(du, 4));
+        v_ = _mm256_add_epi32(v_, _mm256_slli_epi32(dv, 4));
+        left_ = _mm256_sub_epi32(left_, sixteen);
+        column_ = _mm256_add_ps(column_, _mm256_set1_ps(16.0f));
+        brightness_ = _mm256_add_epi32(brightness_, step16_);
+    }
+
+    // The runs next() worked out, by span: texel coordinates at the first pixel and steps, the
+    // start of the texel window about the first one, the run's lanes (of sixteen), its first
+    // column (a float) and brightness there.
+    struct {
+        uint32_t u[8], v[8], du[8], dv[8], window[8], lanes[8];
+        float column[8];
+        uint32_t brightness[8];
+    } run;
+
+private:
+    __m256 uz_, vz_, wz_, column_;
+    __m256i u_, v_, left_, brightness_;
+    const __m256 uz16_, vz16_, wz16_;
+    const __m256i step16_;
+};
+
+// fillKeyedSpans sixteen pixels at a time in a loop of the keyed kinds' own: the runs' set-up
+// goes eight spans at a time in lanes (KeyedRuns), and each run takes its values from there; as
+// each pixel belongs to one run, the spans' runs are drawn one run of each span at a time. Each
+// value is the one fillPerspective and the keyed rules would have: the depth plane's columns are
+// floats (exact, as columns lie far below 2^24); the texels are read through one window about
+// the run's first texel where all sixteen lie in it, else through fetchNearEnds, a choice that,
+// as shade16's lowest level, only picks one of two ways to the same values.
 template <bool Lit>
 [[gnu::always_inline]] inline void keyedSpans16(const KeyedSpan* spans, int count,
                                                 const KeyedShared& shared) {
     // Copies the compiler can keep in registers: the stores could otherwise alias them.
     const KeyedShared s = shared;
     const __m512i lanes = lanes16();
+    const __m512 columns = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 dx = _mm512_set1_ps(s.dx);
-    const __m512 columns16 = _mm512_set1_ps(16.0f);
     const __m512i rowMask = _mm512_set1_epi32(0xFF00);
     const __m256i windowSize = _mm256_set1_epi16(32);
     [[maybe_unused]] const __m512i steps =
         _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(s.step)), lanes);
-    [[maybe_unused]] const __m512i steps16 = _mm512_set1_epi32(int32_t(16 * s.step));
     // Where the brightness goes down, a run's lowest level is usually its last pixel's.
     [[maybe_unused]] const __m256i lowestLane = _mm256_set1_epi16(int32_t(s.step) < 0 ? 15 : 0);
-    for (const KeyedSpan* span = spans; span != spans + count; ++span) {
-        Perspective p{span->uz, span->vz, span->wz, s.uz16, s.vz16, s.wz16};
-        const float z = 1.0f / p.wz;
-        uint32_t u = static_cast<uint32_t>(truncToInt(p.uz * z));
-        uint32_t v = static_cast<uint32_t>(truncToInt(p.vz * z));
-        uint16_t* out = span->row + span->x0;
-        float* depth = span->depth + span->x0;
-        const __m512 base = _mm512_set1_ps(span->base);
-        __m512 xs = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(span->x0), lanes));
-        [[maybe_unused]] __m512i lit =
-            _mm512_add_epi32(_mm512_set1_epi32(int32_t(span->brightness)), steps);
-        for (int left = span->x1 - span->x0; left > 0;) {
-            const uint32_t from = windowAbout(int32_t(texelIndex(u, v)));
-            const auto [du, dv, run] = nextRun(p, u, v, left);
-            const __m512i us =
-                _mm512_add_epi32(_mm512_set1_epi32(int32_t(u)),
-                                 _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(du)), lanes));
-            const __m512i vs =
-                _mm512_add_epi32(_mm512_set1_epi32(int32_t(v)),
-                                 _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(dv)), lanes));
-            // texelIndex but for its last mask, which the 16-bit lanes make.
-            const __m512i index =
-                _mm512_add_epi32(_mm512_and_si512(vs, rowMask), _mm512_srli_epi32(us, 8));
-            // index - from lies in [0, 32) exactly where its low 16 bits do, as index lies in
-            // [0, 65536) and from in [0, 65504].
-            const __m256i offset =
-                _mm256_sub_epi16(_mm512_cvtepi32_epi16(index), _mm256_set1_epi16(int16_t(from)));
-            const __mmask16 inWindow = _mm256_cmplt_epu16_mask(offset, windowSize);
-            __m256i t;
-            if (_kortestc_mask16_u8(inWindow, inWindow))
-                t = _mm512_castsi512_si256(_mm512_permutexvar_epi16(
-                    _mm512_castsi256_si512(offset), _mm512_loadu_si512(s.image + from)));
-            else
-                t = fetchNearEnds(s.image, _mm512_and_si512(index, _mm512_set1_epi32(0xFFFF)));
-            // Keyed texels are drawn where they are not behind the depth at their pixel.
-            const __mmask16 drawn = _mm256_mask_test_epi16_mask(__mmask16((1u << run) - 1), t, t);
-            const __m512 w = _mm512_add_ps(base, _mm512_mul_ps(dx, xs));
-            const __mmask16 shows =
-                _mm512_mask_cmp_ps_mask(drawn, w, _mm512_maskz_loadu_ps(drawn, depth), _CMP_GE_OQ);
-            _mm512_mask_storeu_ps(depth, shows, w);
-            if constexpr (Lit) {
-                const __m256i levels = shadeLevels16(lit);
-                const __m256i lowest = _mm256_permutexvar_epi16(lowestLane, levels);
-                _mm256_mask_storeu_epi16(
-                    out, shows,
-                    shade16(s.shade, s.channels, t, levels,
+    for (int first = 0; first < count; first += 8) {
+        const KeyedSpan* group = spans + first;
+        KeyedRuns runs(group, std::min(count - first, 8), s);
+        for (int k = 0; __mmask8 live = runs.live(); ++k) {
+            runs.next();
+            for (unsigned left = live; left != 0; left &= left - 1) {
+                const int i = __builtin_ctz(left);
+                const KeyedSpan& span = group[i];
+                const int x = span.x0 + 16 * k;
+                const auto& r = runs.run;
+                const __m512i us = _mm512_add_epi32(
+                    _mm512_set1_epi32(int32_t(r.u[i])),
+                    _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(r.du[i])), lanes));
+                const __m512i vs = _mm512_add_epi32(
+                    _mm512_set1_epi32(int32_t(r.v[i])),
+                    _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(r.dv[i])), lanes));
+                // texelIndex but for its last mask, which the 16-bit lanes make.
+                const __m512i index =
+                    _mm512_add_epi32(_mm512_and_si512(vs, rowMask), _mm512_srli_epi32(us, 8));
+                // index - from lies in [0, 32) exactly where its low 16 bits do, as index lies
+                // in [0, 65536) and from in [0, 65504].
+                const uint32_t from = r.window[i];
+                const __m256i offset = _mm256_sub_epi16(_mm512_cvtepi32_epi16(index),
+                                                        _mm256_set1_epi16(int16_t(from)));
+                const __mmask16 inWindow = _mm256_cmplt_epu16_mask(offset, windowSize);
+                __m256i t;
+                if (_kortestc_mask16_u8(inWindow, inWindow))
+                    t = _mm512_castsi512_si256(_mm512_permutexvar_epi16(
+                        _mm512_castsi256_si512(offset), _mm512_loadu_si512(s.image + from)));
+                else
+                    t = fetchNearEnds(s.image, _mm512_and_si512(index, _mm512_set1_epi32(0xFFFF)));
+                // Keyed texels are drawn where they are not behind the depth at their pixel.
+                float* depth = span.depth + x;
+                const __mmask16 drawn = _mm256_mask_test_epi16_mask(__mmask16(r.lanes[i]), t, t);
+                const __m512 w = _mm512_add_ps(
+                    _mm512_set1_ps(span.base),
+                    _mm512_mul_ps(dx, _mm512_add_ps(_mm512_set1_ps(r.column[i]), columns)));
+                const __mmask16 shows = _mm512_mask_cmp_ps_mask(
+                    drawn, w, _mm512_maskz_loadu_ps(drawn, depth), _CMP_GE_OQ);
+                _mm512_mask_storeu_ps(depth, shows, w);
+                uint16_t* out = span.row + x;
+                if constexpr (Lit) {
+                    const __m256i levels = shadeLevels16(
+                        _mm512_add_epi32(_mm512_set1_epi32(int32_t(r.brightness[i])), steps));
+                    const __m256i lowest = _mm256_permutexvar_epi16(lowestLane, levels);
+                    _mm256_mask_storeu_epi16(
+                        out, shows,
+                        shade16(
+                            s.shade, s.channels, t, levels,
                             uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(lowest))) & 0xFFFF,
                             lowest));
-            } else
-                _mm256_mask_storeu_epi16(out, shows, t);
-            left -= run;
-            if (left == 0) break;
-            // Only a span's last run is shorter than 16.
-            u += 16 * du;
-            v += 16 * dv;
-            out += 16;
-            depth += 16;
-            xs = _mm512_add_ps(xs, columns16);
-            if constexpr (Lit) lit = _mm512_add_epi32(lit, steps16);
+                } else {
+                    _mm256_mask_storeu_epi16(out, shows, t);
+                }
+            }
         }
     }
 }
 #endif
 
-// spans[0, count) one after another, as fillKeyed (Lit: fillLitKeyed) would draw them.
+// spans[0, count), which lie on different rows (a triangle's), as fillKeyed (Lit: fillLitKeyed)
+// would draw them one after another.
 template <bool Lit>
 [[gnu::always_inline]] inline void fillKeyedSpans(const KeyedSpan* spans, int count,
                                                   const KeyedShared& s) {

@@ -299,12 +299,23 @@ TEST(SpanFillers, KeyedSpansOfSeveralRowsDrawAsEachRowAlone) {
         std::vector<float> slowDepths = depths;
         const int count = int(pick(1, kRows));
         std::vector<spanfill::KeyedSpan> spans;
+        // One round in four has far-off and degenerate rows: texel coordinates beyond 32 bits,
+        // 1/z of 0, NaN or next to 0, brightness anywhere.
+        const bool far = round % 4 == 3;
         for (int i = 0; i < count; ++i) {
             const int x0 = int(pick(0, 30)), x1 = x0 + int(pick(1, 70));
-            const float wz = float(pick(1, 400)) / 100.0f;
-            spans.push_back({rows.data() + i * kWidth, depths.data() + i * kWidth,
-                             wz * float(pick(0, 60000)), wz * float(pick(0, 60000)), wz,
-                             float(pick(0, 400)) / 100.0f, x0, x1, uint32_t(pick(0, 70000))});
+            float wz = float(pick(1, 400)) / 100.0f;
+            float uz = wz * float(pick(0, 60000)), vz = wz * float(pick(0, 60000));
+            uint32_t brightness = uint32_t(pick(0, 70000));
+            if (far) {
+                const float degenerate[] = {0.0f, NAN, 1e-7f, -1e-7f, wz};
+                wz = degenerate[pick(0, 4)];
+                uz = float(pick(-1, 1)) * 1e9f + uz;
+                vz = float(pick(-1, 1)) * 1e9f + vz;
+                brightness = uint32_t(pick(0, UINT32_MAX));
+            }
+            spans.push_back({rows.data() + i * kWidth, depths.data() + i * kWidth, uz, vz, wz,
+                             float(pick(0, 400)) / 100.0f, x0, x1, brightness});
         }
         for (bool avx512 : builds()) {
             SCOPED_TRACE(avx512 ? "AVX-512" : "baseline");
