@@ -42,6 +42,17 @@ void CrowCoverage::init(int width, int height) {
         log_.reset(new Logged[size_t(logged)]);
         logCapacity_ = logged;
     }
+    const int64_t planes = int64_t(height_) * kPlanesPerRow;
+    if (planes > planeCapacity_) {
+        planes_.reset(new Plane[size_t(planes)]);
+        planeCapacity_ = planes;
+    }
+    const int64_t groups = height_ / kGroupRows + 1;
+    if (groups > countCapacity_) {
+        planeCounts_.reset(new PlaneCount[size_t(groups)]);
+        countCapacity_ = groups;
+    }
+    std::fill_n(planeCounts_.get(), groups, PlaneCount{0});
     // Room after each row's bits for a 64-bit word read from its last byte.
     wordsPerRow_ = (width_ >> 6) + 2;
     blockBytes_ = (kBitsAt + ptrdiff_t(wordsPerRow_) * 8 + 63) / 64 * 64;
@@ -61,12 +72,30 @@ void CrowCoverage::init(int width, int height) {
 void CrowCoverage::reset(int y0, int y1, int width) {
     // The bits of `width` pixels and the word after them, which reads of the last ones reach.
     const int words = std::min(wordsPerRow_, (std::clamp(width, 0, width_) >> 6) + 2);
+    if (y0 >= 0 && y0 < height_) planeCounts_[y0 / kGroupRows].count = 0;
     for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y) {
         Logged* log = log_.get() + ptrdiff_t(y) * kLogSpans;
         uint8_t* block = blocks_ + ptrdiff_t(y) * blockBytes_;
         ::new (block) Row{log, log + kLogSpans};
         std::fill_n(block + kBitsAt, words * 8, 0);
     }
+}
+
+CrowCoverage::Cursor CrowCoverage::cursor(int y0, int y1) const {
+    Cursor c;
+    c.blocks_ = blocks_;
+    c.blockBytes_ = blockBytes_;
+    c.log_ = log_.get();
+    c.planes_ = planes_.get();
+    y0 = std::clamp(y0, 0, height_);
+    y1 = std::clamp(y1, y0, height_);
+    c.planeCount_ = planeCounts_.get() + y0 / kGroupRows;
+    c.planeFirst_ = uint32_t(y0) * kPlanesPerRow;
+    c.planeRoom_ = uint32_t(y1 - y0) * kPlanesPerRow;
+    c.depth_ = depth_.get();
+    c.width_ = width_;
+    c.height_ = height_;
+    return c;
 }
 
 void CrowCoverage::Cursor::setDrawn(int y, int32_t from, int32_t to) const {
@@ -96,18 +125,20 @@ void CrowCoverage::Cursor::makeDepths(int y) const {
 #else
     std::fill_n(depth, width_, -INFINITY);
 #endif
-    for (const Logged* span = log_ + ptrdiff_t(y) * kLogSpans; span != row.next; ++span)
-        planeDepths(depth, span->start, span->end, span->base, span->dx);
+    for (const Logged* span = log_ + ptrdiff_t(y) * kLogSpans; span != row.next; ++span) {
+        const Plane& plane = planes_[span->plane];
+        planeDepths(depth, span->start, span->end, plane.c + plane.dy * float(y), plane.dx);
+    }
     row = Row{nullptr, nullptr};
 }
 
-CrowCoverage::Shows CrowCoverage::Cursor::coverRow(int y, int32_t from, int32_t to, float base,
-                                                   float dx, uint8_t* mask) const {
+CrowCoverage::Shows CrowCoverage::Cursor::coverRow(int y, int32_t from, int32_t to, uint32_t plane,
+                                                   float base, float dx, uint8_t* mask) const {
     Row& row = rowOf(y);
     // A long span where nothing was drawn is logged as a short one is.
-    if (row.next != row.end && undrawn(y, from, to)) {
+    if (plane != kNoPlane && row.next != row.end && undrawn(y, from, to)) {
         setDrawn(y, from, to);
-        *row.next++ = Logged{uint16_t(from), uint16_t(to), base, dx};
+        *row.next++ = Logged{uint16_t(from), uint16_t(to), plane};
         return Shows::all;
     }
     // Pixels nothing was drawn on show, and those where the span is nearer than what was.

@@ -15,8 +15,9 @@
 // on the row, base + dx * x (1/z: larger is nearer).
 //
 // A row starts with a log of the opaque spans drawn on it: as faces come nearest first, an opaque
-// span usually lands where nothing was drawn yet, and then only sets its bits and adds its plane
-// to the log, without a depth pixel by pixel. The first span that meets a drawn pixel (or the
+// span usually lands where nothing was drawn yet, and then only sets its bits and adds itself to
+// the log, without a depth pixel by pixel. A log entry names its face's plane in a table of the
+// band that drew it, written once a face. The first span that meets a drawn pixel (or the
 // first deferred span that must compare depths, or a log that is full) turns the row into plain
 // per-pixel depths, made from the log (-infinity where nothing is drawn); from then on spans
 // compare and write depths pixel by pixel, exactly as if every span had written its depths.
@@ -29,26 +30,43 @@ public:
     static constexpr int kGroupRows = 8;
     // Spans a row's log holds; a row with more goes over to per-pixel depths.
     static constexpr int kLogSpans = 256;
+    // Planes a band's table holds for each of its rows. A face that finds the table full logs
+    // none of its spans: their rows go over to per-pixel depths.
+    static constexpr int kPlanesPerRow = 64;
+    static constexpr uint32_t kNoPlane = UINT32_MAX;
     enum class Shows { none, all, some };
 
     // Tables for rows of up to `width` pixels, `height` rows.
     void init(int width, int height);
-    // Rows [y0, y1) become rows where nothing is drawn.
+    // Rows [y0, y1) become rows where nothing is drawn, and the plane table of a band that
+    // starts at y0 empty.
     void reset(int y0, int y1, int width);
 
     class Cursor;
     class RowWalk;
-    // The tables as plain pointers, for a drawing loop to keep at hand.
-    Cursor cursor() const;
+    // The tables as plain pointers, for a drawing loop over rows [y0, y1), a band's, to keep at
+    // hand; the band's faces go into the plane table of its rows.
+    Cursor cursor(int y0, int y1) const;
 
 private:
     friend class Cursor;
-    // An opaque span drawn where nothing was: pixels [start, end) on the plane (base, dx).
+    // A face's depths: on row y, base = c + dy * y, and base + dx * x at pixel x.
+    struct Plane {
+        float c, dy, dx;
+    };
+    // An opaque span drawn where nothing was: pixels [start, end) on the plane planes_[plane].
+    // Written as one 64-bit word: start, end << 16, plane << 32.
     struct Logged {
         uint16_t start, end;
-        float base, dx;
+        uint32_t plane;
     };
-    static_assert(offsetof(Logged, end) == 2, "start and end are written as one 32-bit word");
+    static_assert(sizeof(Logged) == 8 && offsetof(Logged, end) == 2 && offsetof(Logged, plane) == 4,
+                  "a log entry is written as one 64-bit word");
+    // How many planes a band's table holds, at the group of its first row; a cache line each, as
+    // bands count on different threads.
+    struct alignas(64) PlaneCount {
+        uint32_t count;
+    };
     // Where the row's next span goes in its log and where the log ends; both null once the row
     // lives in per-pixel depths.
     struct Row {
@@ -64,11 +82,15 @@ private:
     uint8_t* blocks_ = nullptr;  // in blockStore_, from a cache line on
     ptrdiff_t blockBytes_ = 0;
     std::unique_ptr<Logged[]> log_;
+    std::unique_ptr<Plane[]> planes_;
+    std::unique_ptr<PlaneCount[]> planeCounts_;
     std::unique_ptr<float[]> depth_;
     int height_ = 0;
     int width_ = 0;
     int wordsPerRow_ = 0;
     int64_t logCapacity_ = 0;
+    int64_t planeCapacity_ = 0;
+    int64_t countCapacity_ = 0;
     int64_t blockCapacity_ = 0;
     int64_t depthCapacity_ = 0;
 };
@@ -77,11 +99,24 @@ class CrowCoverage::Cursor {
 public:
     using Shows = CrowCoverage::Shows;
 
+    // A face's plane (c, dy, dx: see Plane) in the band's table, for its spans to log; kNoPlane
+    // when the table is full.
+    uint32_t addPlane(float c, float dy, float dx) const {
+        const uint32_t count = planeCount_->count;
+        if (count >= planeRoom_) return kNoPlane;
+        planeCount_->count = count + 1;
+        const uint32_t index = planeFirst_ + count;
+        planes_[index] = Plane{c, dy, dx};
+        return index;
+    }
+
     // Covers what the opaque span [from, to) of row y on the plane (base, dx) hides: the pixels
     // nothing was drawn on yet, and those where the span is nearer than what was (ties keep what
     // came first). Answers whether none, all or some of its pixels show; for some, mask[k] tells
-    // for pixel from + k.
-    Shows coverOpaque(int y, int32_t from, int32_t to, float base, float dx, uint8_t* mask) const;
+    // for pixel from + k. `plane` is the face's in the table (addPlane), or kNoPlane; base is
+    // its c + dy * y.
+    Shows coverOpaque(int y, int32_t from, int32_t to, uint32_t plane, float base, float dx,
+                      uint8_t* mask) const;
 
     // Rows y, y + 1, ... one after another, for a loop over a triangle's rows.
     RowWalk rowsFrom(int y) const;
@@ -121,6 +156,7 @@ private:
     friend class CrowCoverage::RowWalk;
     using Row = CrowCoverage::Row;
     using Logged = CrowCoverage::Logged;
+    using Plane = CrowCoverage::Plane;
     // Spans this short test and set their bits with one 64-bit word from any byte.
     static constexpr int kShortSpan = 56;
 
@@ -146,15 +182,20 @@ private:
     void setDrawn(int y, int32_t from, int32_t to) const;
     // The row in per-pixel depths, made from its log.
     void makeDepths(int y) const;
-    // Any other opaque span: logged if it is long and lands where nothing was drawn, else
-    // against the row's per-pixel depths.
-    Shows coverRow(int y, int32_t from, int32_t to, float base, float dx, uint8_t* mask) const;
+    // Any other opaque span: logged if it is long, lands where nothing was drawn and has a plane,
+    // else against the row's per-pixel depths.
+    Shows coverRow(int y, int32_t from, int32_t to, uint32_t plane, float base, float dx,
+                   uint8_t* mask) const;
     // The deferred span against the row's per-pixel depths.
     Shows compareDepths(int y, int32_t from, int32_t to, float base, float dx, uint8_t* mask) const;
 
     uint8_t* blocks_;
     ptrdiff_t blockBytes_;
     Logged* log_;
+    Plane* planes_;
+    PlaneCount* planeCount_;  // the band's
+    uint32_t planeFirst_;     // the band's table: planes_[planeFirst_ + k], k < planeRoom_
+    uint32_t planeRoom_;
     float* depth_;
     int width_, height_;
 };
@@ -164,30 +205,10 @@ class CrowCoverage::RowWalk {
 public:
     // The usual case of coverOpaque, on the walk's row: a span of at most kShortSpan pixels
     // where nothing was drawn, on a row still logging, which shows whole: its bits are set and
-    // its plane logged. False, with nothing changed, for any other span. The plane is base and
-    // dx in the two lowest lanes: a loop that works them out there stores them in one go.
-    [[gnu::always_inline]] bool logShort(int64_t from, int64_t to, __m128 plane) const {
-        return logShortAs(from, to, [&](Logged* entry) {
-            _mm_storel_pi(reinterpret_cast<__m64*>(&entry->base), plane);
-        });
-    }
-    // The same with the plane as two floats.
-    [[gnu::always_inline]] bool logShort(int32_t from, int32_t to, float base, float dx) const {
-        return logShortAs(from, to, [&](Logged* entry) {
-            entry->base = base;
-            entry->dx = dx;
-        });
-    }
-    // Whether the row still logs its opaque spans: its per-pixel depths are not made yet.
-    bool logging() const {
-        return std::launder(reinterpret_cast<const Row*>(bytes_ - kBitsAt))->end != nullptr;
-    }
-    void next() { bytes_ += rowBytes_; }
-
-private:
-    friend class Cursor;
-    template <class Int, class StorePlane>
-    [[gnu::always_inline]] bool logShortAs(Int from, Int to, StorePlane storePlane) const {
+    // it is logged. False, with nothing changed, for any other span. The plane is given as
+    // planeWord(plane), which a loop works out once. Not for kNoPlane.
+    template <class Int>
+    [[gnu::always_inline]] bool logShort(Int from, Int to, uint64_t plane) const {
         Row& row = *std::launder(reinterpret_cast<Row*>(bytes_ - kBitsAt));
         Logged* entry = row.next;
         if (entry == row.end || to - from > Cursor::kShortSpan) return false;
@@ -199,12 +220,20 @@ private:
         word |= span;
         std::memcpy(at, &word, sizeof word);
         row.next = entry + 1;
-        // Start and end in one store.
-        const uint32_t ends = uint32_t(from) | uint32_t(to) << 16;
-        std::memcpy(&entry->start, &ends, sizeof ends);
-        storePlane(entry);
+        const uint64_t logged = uint64_t(from) | uint64_t(to) << 16 | plane;
+        std::memcpy(entry, &logged, sizeof logged);
         return true;
     }
+    // The plane's part of a log entry.
+    static uint64_t planeWord(uint32_t plane) { return uint64_t(plane) << 32; }
+    // Whether the row still logs its opaque spans: its per-pixel depths are not made yet.
+    bool logging() const {
+        return std::launder(reinterpret_cast<const Row*>(bytes_ - kBitsAt))->end != nullptr;
+    }
+    void next() { bytes_ += rowBytes_; }
+
+private:
+    friend class Cursor;
     uint8_t* bytes_;  // the row's bits, after its Row
     ptrdiff_t rowBytes_;
 };
@@ -217,19 +246,9 @@ inline CrowCoverage::RowWalk CrowCoverage::Cursor::rowsFrom(int y) const {
 }
 
 inline CrowCoverage::Shows CrowCoverage::Cursor::coverOpaque(int y, int32_t from, int32_t to,
-                                                             float base, float dx,
+                                                             uint32_t plane, float base, float dx,
                                                              uint8_t* mask) const {
-    if (rowsFrom(y).logShort(from, to, base, dx)) return Shows::all;
-    return coverRow(y, from, to, base, dx, mask);
-}
-
-inline CrowCoverage::Cursor CrowCoverage::cursor() const {
-    Cursor c;
-    c.blocks_ = blocks_;
-    c.blockBytes_ = blockBytes_;
-    c.log_ = log_.get();
-    c.depth_ = depth_.get();
-    c.width_ = width_;
-    c.height_ = height_;
-    return c;
+    if (plane != kNoPlane && rowsFrom(y).logShort(from, to, RowWalk::planeWord(plane)))
+        return Shows::all;
+    return coverRow(y, from, to, plane, base, dx, mask);
 }

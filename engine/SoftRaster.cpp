@@ -508,7 +508,10 @@ CsoftRenderer::Interpolants CsoftRenderer::advance(const Triangle& t, const Inte
 
 CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
     BandView view;
-    view.coverage = coverage_.cursor();
+    int r1;
+    const int r0 = bandRows(band, r1);
+    view.coverage = coverage_.cursor(r0, r1);
+    view.plane = CrowCoverage::kNoPlane;
     view.origin = clipOrigin_;
     view.pitch = pitch_;
     view.width = clipWidth_;
@@ -568,6 +571,10 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
     using T = Traits<K>;
     const int64_t first = std::max<int64_t>(t.top, r0);
     const int64_t last = std::min<int64_t>(t.bottom, r1);
+    // Opaque spans drawn where nothing was are logged with the face's plane.
+    uint32_t plane = CrowCoverage::kNoPlane;
+    if constexpr (!T::defers)
+        if (first < last) plane = band.coverage.addPlane(t.depth.c, t.depth.dy, t.depth.dx);
     // Above the bend, then below it.
     for (int part = 0; part < 2; ++part) {
         const int64_t y0 = std::max(first, part == 0 ? first : t.middle);
@@ -595,13 +602,13 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
         const bool within =
             std::min(leftX, lastLeft) >= 0 && (std::max(rightX, lastRight) >> 8) <= band.width;
         if constexpr (K == SpanKind::flat || K == SpanKind::gouraud) {
-            if (within) {
-                plainRows<K>(t, band, left, y0, y1, leftX, rightX, rightStep);
+            if (within && plane != CrowCoverage::kNoPlane) {
+                plainRows<K>(t, band, left, y0, y1, leftX, rightX, rightStep, plane);
                 continue;
             }
         } else if constexpr (K == SpanKind::texturedLit) {
-            if (within && band.avx512) {
-                litRows(t, band, left, y0, y1, leftX, rightX, rightStep);
+            if (within && band.avx512 && plane != CrowCoverage::kNoPlane) {
+                litRows(t, band, left, y0, y1, leftX, rightX, rightStep, plane);
                 continue;
             }
         } else if constexpr (K == SpanKind::texturedKey || K == SpanKind::texturedLitKey) {
@@ -612,7 +619,8 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
         }
         // A copy the compiler can keep in registers, as nothing else points at it; made here, as
         // the rows above take the band's own.
-        const BandView view = band;
+        BandView view = band;
+        view.plane = plane;
         walkRows<K>(t, view, left, y0, y1, leftX, rightX, rightStep);
     }
 }
@@ -679,7 +687,7 @@ template <CsoftRenderer::SpanKind K>
         } else if constexpr (T::defers) {
             deferredRow<K>(t, view, int(y), l, from, to, at);
         } else {
-            opaqueRow<K>(t, view, int(y), l, from, to, at);
+            opaqueRow<K>(t, view, int(y), l, from, to, at, view.plane);
         }
     }
     if constexpr (keyed)
@@ -802,7 +810,8 @@ template <CsoftRenderer::SpanKind K>
 template <CsoftRenderer::SpanKind K>
 [[gnu::noinline]] void CsoftRenderer::plainRows(const Triangle& t, const BandView& view,
                                                 const LeftEdge& left, int64_t y0, int64_t y1,
-                                                int64_t leftX, int64_t rightX, int64_t rightStep) {
+                                                int64_t leftX, int64_t rightX, int64_t rightStep,
+                                                uint32_t face) {
     using namespace spanfill;
     const int64_t leftStep = left.edge.step;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
@@ -812,18 +821,12 @@ template <CsoftRenderer::SpanKind K>
     const uint32_t shadeStep = left.rowStep.shade;
     const GouraudStep slope = t.shadeStep;
     const uint16_t* palette = view.shade + (t.colourValue << 1);
+    const uint64_t plane = CrowCoverage::RowWalk::planeWord(face);
     int64_t rowsLeft = y1 - y0;
     for (;;) {
-        // The vectors are made again after each span drawn out of line, so that none lives
-        // across the call: the compiler would keep them in memory.
-        // Row y's plane is base and dx, base = c + dy * y: dy * y + c, the same float, is worked
-        // out in the lowest lane of a vector whose second lane holds dx, ready to be logged.
-        const __m128 slopes = _mm_setr_ps(t.depth.dy, t.depth.dx, 0, 0);
-        const __m128 c = _mm_set_ss(t.depth.c);
+        // The colour's vector is made again after each span drawn out of line, so that it does
+        // not live across the call: the compiler would keep it in memory.
         const __m128i flat = _mm_set1_epi16(int16_t(t.colourValue));
-        // Rows are below 32768, so their floats are exact and counting them in floats gives
-        // DepthPlane::rowBase's value.
-        __m128 row = _mm_set_ss(float(y1 - rowsLeft));
         int64_t from = 0, to = 0;
         for (; rowsLeft > 0; --rowsLeft) {
             from = leftX >> 8;
@@ -831,7 +834,7 @@ template <CsoftRenderer::SpanKind K>
             leftX += leftStep;
             rightX += rightStep;
             if (from < to) {
-                if (!rows.logShort(from, to, _mm_add_ss(_mm_mul_ss(slopes, row), c))) break;
+                if (!rows.logShort(from, to, plane)) break;
                 if constexpr (K == SpanKind::flat)
                     fillFlatRun(pixels + from, int(to - from), flat);
                 else
@@ -839,11 +842,10 @@ template <CsoftRenderer::SpanKind K>
             }
             rows.next();
             pixels += pitch;
-            row = _mm_add_ss(row, _mm_set_ss(1.0f));
             if constexpr (K == SpanKind::gouraud) shade += shadeStep;
         }
         if (rowsLeft == 0) return;
-        plainRow<K>(t, view, int(y1 - rowsLeft), int32_t(from), int32_t(to), shade);
+        plainRow<K>(t, view, int(y1 - rowsLeft), int32_t(from), int32_t(to), shade, face);
         rows.next();
         pixels += pitch;
         if constexpr (K == SpanKind::gouraud) shade += shadeStep;
@@ -853,11 +855,12 @@ template <CsoftRenderer::SpanKind K>
 
 template <CsoftRenderer::SpanKind K>
 [[gnu::noinline]] void CsoftRenderer::plainRow(const Triangle& t, const BandView& view, int y,
-                                               int32_t from, int32_t to, uint32_t shade) {
+                                               int32_t from, int32_t to, uint32_t shade,
+                                               uint32_t plane) {
     // Flat spans read no interpolant, Gouraud ones the brightness alone.
     Interpolants at{};
     at.shade = shade;
-    opaqueRow<K>(t, view, y, from, from, to, at);
+    opaqueRow<K>(t, view, y, from, from, to, at, plane);
 }
 
 // Lit affine rows whose spans lie within the clip, for the wide filler. Its spans cost little
@@ -866,10 +869,12 @@ template <CsoftRenderer::SpanKind K>
 // goes straight to the filler. Any other span is drawn out of line through opaqueRow.
 [[gnu::noinline]] void CsoftRenderer::litRows(const Triangle& t, const BandView& view,
                                               const LeftEdge& left, int64_t y0, int64_t y1,
-                                              int64_t leftX, int64_t rightX, int64_t rightStep) {
+                                              int64_t leftX, int64_t rightX, int64_t rightStep,
+                                              uint32_t face) {
     const int64_t leftStep = left.edge.step;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
     uint16_t* pixels = view.row(int(y0));
+    const uint64_t plane = CrowCoverage::RowWalk::planeWord(face);
     const uint32_t n0 = uint32_t(y0 - left.edge.row);
     Interpolants at = left.at;
     at.shade += left.rowStep.shade * n0;
@@ -878,12 +883,12 @@ template <CsoftRenderer::SpanKind K>
     for (int64_t y = y0; y < y1; ++y) {
         const int64_t from = leftX >> 8, to = rightX >> 8;
         if (from < to) {
-            if (rows.logShort(int32_t(from), int32_t(to), t.depth.rowBase(int(y)), t.depth.dx))
+            if (rows.logShort(from, to, plane))
                 spanfill::avx512::fillTexturedLit(
                     pixels, int(from), int(to), view.shade, t.texels, at.u, at.v, t.perPixel.u,
                     t.perPixel.v, at.shade, t.perPixel.shade, kDitherSeed[y & 3], view.channels);
             else
-                litRow(t, view, int(y), int32_t(from), int32_t(to), at);
+                litRow(t, view, int(y), int32_t(from), int32_t(to), at, face);
         }
         rows.next();
         pixels += view.pitch;
@@ -896,16 +901,18 @@ template <CsoftRenderer::SpanKind K>
 }
 
 [[gnu::noinline]] void CsoftRenderer::litRow(const Triangle& t, const BandView& view, int y,
-                                             int32_t from, int32_t to, const Interpolants& at) {
-    opaqueRow<SpanKind::texturedLit>(t, view, y, from, from, to, at);
+                                             int32_t from, int32_t to, const Interpolants& at,
+                                             uint32_t plane) {
+    opaqueRow<SpanKind::texturedLit>(t, view, y, from, from, to, at, plane);
 }
 
 template <CsoftRenderer::SpanKind K>
 [[gnu::always_inline]] inline void CsoftRenderer::opaqueRow(const Triangle& t, const BandView& view,
                                                             int y, int64_t left, int32_t from,
-                                                            int32_t to,
-                                                            const Interpolants& atLeft) {
-    switch (view.coverage.coverOpaque(y, from, to, t.depth.rowBase(y), t.depth.dx, view.mask)) {
+                                                            int32_t to, const Interpolants& atLeft,
+                                                            uint32_t plane) {
+    switch (
+        view.coverage.coverOpaque(y, from, to, plane, t.depth.rowBase(y), t.depth.dx, view.mask)) {
         case CrowCoverage::Shows::none:
             return;
         case CrowCoverage::Shows::all:

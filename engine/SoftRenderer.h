@@ -296,6 +296,8 @@ private:
         const uint8_t* allShown;  // the same for a span that shows whole
         int* spans;               // deferred spans drawn
         bool avx512;              // the AVX-512 span fillers
+        // The opaque face walkRows walks: its plane in the band's table (CrowCoverage::addPlane).
+        uint32_t plane;
         uint16_t* row(int y) const { return origin + ptrdiff_t(y) * pitch; }
     };
     // How many rows ahead a walk asks for the pixels of its spans: the rows lie a pitch apart,
@@ -317,20 +319,21 @@ private:
     // Rows [y0, y1) of flat and Gouraud triangles whose spans lie within the clip.
     template <SpanKind K>
     void plainRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
-                   int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
+                   int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep, uint32_t plane);
     // Rows [y0, y1) of lit affine triangles whose spans lie within the clip, for the wide filler,
     // and one of their spans that is not the usual case.
     void litRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
-                 int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
+                 int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep, uint32_t plane);
     void litRow(const Triangle& t, const BandView& view, int y, int32_t from, int32_t to,
-                const Interpolants& at);
+                const Interpolants& at, uint32_t plane);
     // One of their spans that is not the usual case, through opaqueRow.
     template <SpanKind K>
     void plainRow(const Triangle& t, const BandView& view, int y, int32_t from, int32_t to,
-                  uint32_t shade);
+                  uint32_t shade, uint32_t plane);
     template <SpanKind K>
+    // plane: the face's in the band's table (CrowCoverage::addPlane).
     void opaqueRow(const Triangle& t, const BandView& view, int y, int64_t left, int32_t from,
-                   int32_t to, const Interpolants& atLeft);
+                   int32_t to, const Interpolants& atLeft, uint32_t plane);
     template <SpanKind K, bool Masked>
     void opaqueFill(const Triangle& t, const BandView& view, int y, int64_t spanLeft, int32_t start,
                     int32_t end, const Interpolants& atLeft);

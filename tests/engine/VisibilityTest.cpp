@@ -185,27 +185,37 @@ TEST_F(Visibility, RandomOpaqueTrianglesShowTheNearestAtEveryPixel) {
 
 TEST_F(Visibility, RowsOfMoreSpansThanTheyLogShowTheNearestToo) {
     // Slivers side by side give every row more spans where nothing was drawn than a row logs
-    // before it turns to depths pixel by pixel; long triangles then cross them and each other.
-    makeTarget(CrowCoverage::kLogSpans * 2 + 90, 6);
-    std::mt19937 random(16);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(random); };
-    std::vector<Triangle> triangles;
-    for (int k = 0; k < CrowCoverage::kLogSpans + 40; ++k) {
-        const float w = 1.0f / float(pick(10, 100) / 10.0f);
-        const Ccolour colour = makeColour(uint8_t(k * 37), uint8_t(k * 11), uint8_t(pick(16, 255)));
-        triangles.push_back({0, vertex(2 * k, -1, 0, 0, w), vertex(2 * k + 2, -1, 0, 0, w),
-                             vertex(2 * k + 1, 9, 0, 0, w), colour});
+    // before it turns to depths pixel by pixel, or (on two rows) more faces than the band's table
+    // of planes holds, so that the last slivers' rows turn to depths; long triangles then cross
+    // them and each other.
+    struct Case {
+        int rows, slivers;
+    };
+    for (const Case& c :
+         {Case{6, CrowCoverage::kLogSpans + 40}, Case{2, 2 * CrowCoverage::kPlanesPerRow + 40}}) {
+        SCOPED_TRACE(c.rows);
+        makeTarget(2 * c.slivers + 90, c.rows);
+        std::mt19937 random(16);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(random); };
+        std::vector<Triangle> triangles;
+        for (int k = 0; k < c.slivers; ++k) {
+            const float w = 1.0f / float(pick(10, 100) / 10.0f);
+            const Ccolour colour =
+                makeColour(uint8_t(k * 37), uint8_t(k * 11), uint8_t(pick(16, 255)));
+            triangles.push_back({0, vertex(2 * k, -1, 0, 0, w), vertex(2 * k + 2, -1, 0, 0, w),
+                                 vertex(2 * k + 1, 9, 0, 0, w), colour});
+        }
+        for (int k = 0; k < 12; ++k) {
+            const int x = pick(-40, device.width() - 100), width = pick(60, 300);
+            auto corner = [&](int cx, int cy) {
+                return vertex(cx, cy, 0, 0, 1.0f / float(pick(10, 100) / 10.0f));
+            };
+            triangles.push_back({0, corner(x, -2), corner(x + width, pick(-2, 8)),
+                                 corner(x + pick(0, width), 9),
+                                 makeColour(uint8_t(pick(16, 255)), 0x40, uint8_t(k * 20))});
+        }
+        expectTheNearest(triangles);
     }
-    for (int k = 0; k < 12; ++k) {
-        const int x = pick(-40, device.width() - 100), width = pick(60, 300);
-        auto corner = [&](int cx, int cy) {
-            return vertex(cx, cy, 0, 0, 1.0f / float(pick(10, 100) / 10.0f));
-        };
-        triangles.push_back({0, corner(x, -2), corner(x + width, pick(-2, 8)),
-                             corner(x + pick(0, width), 9),
-                             makeColour(uint8_t(pick(16, 255)), 0x40, uint8_t(k * 20))});
-    }
-    expectTheNearest(triangles);
 }
 
 TEST_F(Visibility, EveryNumberOfThreadsDrawsTheSameBytes) {
