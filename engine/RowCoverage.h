@@ -203,15 +203,18 @@ private:
 // A row of the coverage and the rows after it, stepped by one row rather than found from y.
 class CrowCoverage::RowWalk {
 public:
+    // The longest span logShort takes.
+    static constexpr int kShortSpan = Cursor::kShortSpan;
     // The usual case of coverOpaque, on the walk's row: a span of at most kShortSpan pixels
     // where nothing was drawn, on a row still logging, which shows whole: its bits are set and
     // it is logged. False, with nothing changed, for any other span. The plane is given as
-    // planeWord(plane), which a loop works out once. Not for kNoPlane.
-    template <class Int>
+    // planeWord(plane), which a loop works out once. Not for kNoPlane. Short: the caller knows
+    // the span short.
+    template <bool Short = false, class Int>
     [[gnu::always_inline]] bool logShort(Int from, Int to, uint64_t plane) const {
         Row& row = *std::launder(reinterpret_cast<Row*>(bytes_ - kBitsAt));
         Logged* entry = row.next;
-        if (entry == row.end || to - from > Cursor::kShortSpan) return false;
+        if (entry == row.end || (!Short && to - from > Cursor::kShortSpan)) return false;
         uint8_t* at = bytes_ + (from >> 3);
         uint64_t word;
         std::memcpy(&word, at, sizeof word);

@@ -603,7 +603,12 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
             std::min(leftX, lastLeft) >= 0 && (std::max(rightX, lastRight) >> 8) <= band.width;
         if constexpr (K == SpanKind::flat || K == SpanKind::gouraud) {
             if (within && plane != CrowCoverage::kNoPlane) {
-                plainRows<K>(t, band, left, y0, y1, leftX, rightX, rightStep, plane);
+                // A span is at most a pixel longer than its edges lie apart, which changes in a
+                // straight line down the rows too.
+                if (std::max(rightX - leftX, lastRight - lastLeft) <= kNarrow * 256)
+                    plainRows<K, true>(t, band, left, y0, y1, leftX, rightX, rightStep, plane);
+                else
+                    plainRows<K, false>(t, band, left, y0, y1, leftX, rightX, rightStep, plane);
                 continue;
             }
         } else if constexpr (K == SpanKind::texturedLit) {
@@ -806,13 +811,15 @@ template <CsoftRenderer::SpanKind K>
 // them alone: every value of the triangle is read once (stores through the coverage's bytes
 // could otherwise alias them), the colour is made into a vector once, the coverage and pixel
 // rows are stepped by a row, and any span but the usual short one over undrawn pixels leaves
-// the inner loop to be drawn out of line, so that the inner loop calls nothing.
-template <CsoftRenderer::SpanKind K>
+// the inner loop to be drawn out of line, so that the inner loop calls nothing. Narrow: no span
+// is longer than kNarrow pixels, so that none needs its length tested.
+template <CsoftRenderer::SpanKind K, bool Narrow>
 [[gnu::noinline]] void CsoftRenderer::plainRows(const Triangle& t, const BandView& view,
                                                 const LeftEdge& left, int64_t y0, int64_t y1,
                                                 int64_t leftX, int64_t rightX, int64_t rightStep,
                                                 uint32_t face) {
     using namespace spanfill;
+    static_assert(kNarrow <= CrowCoverage::RowWalk::kShortSpan);
     const int64_t leftStep = left.edge.step;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
     uint16_t* pixels = view.row(int(y0));
@@ -834,9 +841,9 @@ template <CsoftRenderer::SpanKind K>
             leftX += leftStep;
             rightX += rightStep;
             if (from < to) {
-                if (!rows.logShort(from, to, plane)) break;
+                if (!rows.logShort<Narrow>(from, to, plane)) break;
                 if constexpr (K == SpanKind::flat)
-                    fillFlatRun(pixels + from, int(to - from), flat);
+                    fillFlatRun<Narrow ? kNarrow : 0>(pixels + from, int(to - from), flat);
                 else
                     fillGouraud(pixels, int(from), int(to), palette, shade, slope);
             }

@@ -317,7 +317,8 @@ private:
     void walkRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
                   int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
     // Rows [y0, y1) of flat and Gouraud triangles whose spans lie within the clip.
-    template <SpanKind K>
+    static constexpr int kNarrow = 32;
+    template <SpanKind K, bool Narrow>
     void plainRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
                    int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep, uint32_t plane);
     // Rows [y0, y1) of lit affine triangles whose spans lie within the clip, for the wide filler,

@@ -101,8 +101,10 @@ inline uint16_t blend(uint32_t a, uint32_t b, uint32_t mask) {
 #if defined(__SSE2__)
 // n pixels from p with the pixel in every 16-bit lane of `pixels`, which a loop over many spans
 // of one colour makes once. Short spans are the rule: whole runs go in a few stores that may
-// overlap.
+// overlap. Longest: n is known to be at most 32 (32) or not (0).
+template <int Longest = 0>
 inline void fillFlatRun(uint16_t* p, int n, __m128i pixels) {
+    static_assert(Longest == 0 || Longest == 32);
     if (n >= 8) {
         uint16_t* last = p + n - 8;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pixels);
@@ -110,8 +112,9 @@ inline void fillFlatRun(uint16_t* p, int n, __m128i pixels) {
         if (n > 16) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), pixels);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(last - 8), pixels);
-            for (p += 16; p < last - 8; p += 8)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pixels);
+            if constexpr (Longest == 0)
+                for (p += 16; p < last - 8; p += 8)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pixels);
         }
     } else if (n >= 4) {
         const uint64_t four = uint64_t(_mm_cvtsi128_si64(pixels));
