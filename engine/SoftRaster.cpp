@@ -116,6 +116,28 @@ template <class P>
     return !testsArea || o.area >= 1.0f;
 }
 
+// A corner's position relative to the clip rectangle, as recording takes it.
+struct Position {
+    int64_t x, y;
+};
+
+// v's position relative to a clip rectangle's corner (x0, y0).
+[[gnu::always_inline]] inline Position positionOf(const CrenderVertex& v, int x0, int y0) {
+    return {int64_t(v.screenX) - x0, int64_t(v.screenY) - y0};
+}
+
+// The rows [top, bottom) of the clip rectangle that a triangle of a kind that tests its area
+// covers (maxY and height: the clip rectangle's); false when its set-up would draw nothing.
+[[gnu::always_inline]] inline bool outlineRows(const Position& a, const Position& b,
+                                               const Position& c, int64_t maxY, int64_t height,
+                                               int32_t& top, int32_t& bottom) {
+    Outline<Position> o;
+    if (!outline(a, b, c, true, maxY, o)) return false;
+    top = int32_t(std::max<int64_t>(o.A->y, 0));
+    bottom = int32_t(std::min<int64_t>(o.lowest->y, height));
+    return top < bottom;
+}
+
 // Kinds drawn at frame end.
 bool defers(CsoftRenderer::SpanKind kind) {
     using K = CsoftRenderer::SpanKind;
@@ -204,16 +226,9 @@ bool CsoftRenderer::coveredRows(SpanKind kind, const CrenderVertex* const* corne
         const int64_t y0 = corners[0]->screenY, y1 = corners[1]->screenY, y2 = corners[2]->screenY;
         return flatRows(std::min({y0, y1, y2}) - clipY0_, std::max({y0, y1, y2}) - clipY0_, rows);
     }
-    struct Position {
-        int64_t x, y;
-    } at[3];
-    for (int k = 0; k < 3; ++k)
-        at[k] = {int64_t(corners[k]->screenX) - clipX0_, int64_t(corners[k]->screenY) - clipY0_};
-    Outline<Position> o;
-    if (!outline(at[0], at[1], at[2], true, maxY_, o)) return false;
-    rows.top = int32_t(std::max<int64_t>(o.A->y, 0));
-    rows.bottom = int32_t(std::min<int64_t>(o.lowest->y, clipHeight_));
-    return rows.top < rows.bottom;
+    return outlineRows(
+        positionOf(*corners[0], clipX0_, clipY0_), positionOf(*corners[1], clipX0_, clipY0_),
+        positionOf(*corners[2], clipX0_, clipY0_), maxY_, clipHeight_, rows.top, rows.bottom);
 }
 
 [[gnu::always_inline]] inline bool CsoftRenderer::quadRows(SpanKind kind,
@@ -231,8 +246,15 @@ bool CsoftRenderer::coveredRows(SpanKind kind, const CrenderVertex* const* corne
         if (!flatRows(std::min(acTop, b), std::max(acLowest, b), rows) ||
             !flatRows(std::min(acTop, d), std::max(acLowest, d), more))
             return false;
-    } else if (!coveredRows(kind, first, rows) || !coveredRows(kind, second, more)) {
-        return false;
+    } else {
+        // The same corners shared, for the kinds that test their outline.
+        const Position a = positionOf(*first[0], clipX0_, clipY0_),
+                       c = positionOf(*first[2], clipX0_, clipY0_);
+        if (!outlineRows(a, positionOf(*first[1], clipX0_, clipY0_), c, maxY_, clipHeight_,
+                         rows.top, rows.bottom) ||
+            !outlineRows(a, c, positionOf(*second[2], clipX0_, clipY0_), maxY_, clipHeight_,
+                         more.top, more.bottom))
+            return false;
     }
     rows.top = std::min(rows.top, more.top);
     rows.bottom = std::max(rows.bottom, more.bottom);
