@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -1135,24 +1136,40 @@ public:
           vz16_(_mm256_set1_ps(s.vz16)),
           wz16_(_mm256_set1_ps(s.wz16)),
           step16_(_mm256_set1_epi32(int32_t(16 * s.step))) {
-        const __mmask8 all = __mmask8((1u << count) - 1);
-        // Span k's fields at k * 12 words from the first one's.
-        const __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                              _mm256_set1_epi32(sizeof(KeyedSpan) / 4));
-        const __m256 none = _mm256_setzero_ps();
-        auto floats = [&](const float* first) {
-            return _mm256_mmask_i32gather_ps(none, all, at, first, 4);
+        // Four fields side by side at `offset` bytes into each span, as a vector each (lanes past
+        // count repeat the last span): each span's four in half a register, transposed.
+        auto fields = [&](size_t offset, __m256(&field)[4]) {
+            auto at = [&](int k) {
+                return reinterpret_cast<const float*>(
+                    reinterpret_cast<const char*>(spans + std::min(k, count - 1)) + offset);
+            };
+            __m256 span[4];
+            for (int k = 0; k < 4; ++k) span[k] = _mm256_loadu2_m128(at(k + 4), at(k));
+            const __m256 low01 = _mm256_unpacklo_ps(span[0], span[1]);
+            const __m256 low23 = _mm256_unpacklo_ps(span[2], span[3]);
+            const __m256 high01 = _mm256_unpackhi_ps(span[0], span[1]);
+            const __m256 high23 = _mm256_unpackhi_ps(span[2], span[3]);
+            field[0] = _mm256_shuffle_ps(low01, low23, 0x44);
+            field[1] = _mm256_shuffle_ps(low01, low23, 0xEE);
+            field[2] = _mm256_shuffle_ps(high01, high23, 0x44);
+            field[3] = _mm256_shuffle_ps(high01, high23, 0xEE);
         };
-        auto words = [&](const void* first) {
-            return _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), all, at, first, 4);
-        };
-        uz_ = floats(&spans->uz);
-        vz_ = floats(&spans->vz);
-        wz_ = floats(&spans->wz);
-        const __m256i x0 = words(&spans->x0);
-        left_ = _mm256_sub_epi32(words(&spans->x1), x0);
+        static_assert(offsetof(KeyedSpan, vz) == offsetof(KeyedSpan, uz) + 4 &&
+                      offsetof(KeyedSpan, wz) == offsetof(KeyedSpan, uz) + 8 &&
+                      offsetof(KeyedSpan, x1) == offsetof(KeyedSpan, x0) + 4 &&
+                      offsetof(KeyedSpan, brightness) == offsetof(KeyedSpan, x0) + 8 &&
+                      sizeof(KeyedSpan) >= offsetof(KeyedSpan, x0) + 16);
+        __m256 perspective[4], columns[4];
+        fields(offsetof(KeyedSpan, uz), perspective);
+        fields(offsetof(KeyedSpan, x0), columns);
+        uz_ = perspective[0];
+        vz_ = perspective[1];
+        wz_ = perspective[2];
+        const __m256i x0 = _mm256_castps_si256(columns[0]);
+        left_ = _mm256_maskz_sub_epi32(__mmask8((1u << count) - 1), _mm256_castps_si256(columns[1]),
+                                       x0);
         column_ = _mm256_cvtepi32_ps(x0);
-        brightness_ = words(&spans->brightness);
+        brightness_ = _mm256_castps_si256(columns[2]);
         const __m256 z = _mm256_div_ps(_mm256_set1_ps(1.0f), wz_);
         u_ = truncToInt8(_mm256_mul_ps(uz_, z));
         v_ = truncToInt8(_mm256_mul_ps(vz_, z));
