@@ -774,7 +774,7 @@ template <CsoftRenderer::SpanKind K>
                       : lit        ? avx512::fillLitKeyedSpans
                                    : avx512::fillKeyedSpans;
     std::array<KeyedSpan, kKeyedBatch> batch;
-    int batched = 0, spans = 0;
+    int spans = 0;
     const int64_t leftStep = left.edge.step;
     const int64_t leftAhead = kAhead * leftStep, rightAhead = kAhead * rightStep;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
@@ -790,33 +790,35 @@ template <CsoftRenderer::SpanKind K>
         _mm_setr_ps(t.perPixel.uz * 0.0f, t.perPixel.vz * 0.0f, t.perPixel.wz * 0.0f, -0.0f);
     const float below = float(y0 - left.edge.row);
     __m128 counts = _mm_setr_ps(below, below, below, float(y0));
-    for (int64_t y = y0; y < y1; ++y) {
+    KeyedSpan* const first = batch.data();
+    KeyedSpan* next = first;
+    const ptrdiff_t pixelsAhead = kAhead * pitch, depthsAhead = kAhead * depthPitch;
+    for (int64_t rowsLeft = y1 - y0; rowsLeft > 0; --rowsLeft) {
         const int64_t from = leftX >> 8, to = rightX >> 8;
-        if (y + kAhead < y1) {
+        if (rowsLeft > kAhead) {
             const int64_t aheadFrom = (leftX + leftAhead) >> 8,
                           aheadTo = (rightX + rightAhead) >> 8;
-            __builtin_prefetch(pixels + kAhead * pitch + aheadFrom);
-            __builtin_prefetch(pixels + kAhead * pitch + aheadTo - 1);
-            __builtin_prefetch(depths + kAhead * depthPitch + aheadFrom);
-            __builtin_prefetch(depths + kAhead * depthPitch + aheadTo - 1);
+            __builtin_prefetch(pixels + pixelsAhead + aheadFrom);
+            __builtin_prefetch(pixels + pixelsAhead + aheadTo - 1);
+            __builtin_prefetch(depths + depthsAhead + aheadFrom);
+            __builtin_prefetch(depths + depthsAhead + aheadTo - 1);
         }
         leftX += leftStep;
         rightX += rightStep;
         if (from < to) {
             // Keyed texels take their pixels' depths, so their rows go over to depths pixel by
             // pixel.
-            if (rows.logging()) view.coverage.depths(int(y));
-            KeyedSpan& span = batch[size_t(batched++)];
-            span.row = pixels;
-            span.depth = depths;
-            _mm_storeu_ps(&span.uz, _mm_add_ps(_mm_add_ps(top, _mm_mul_ps(steps, counts)), none));
-            span.x0 = int32_t(from);
-            span.x1 = int32_t(to);
-            if constexpr (lit) span.brightness = brightness;
-            ++spans;
-            if (batched == kKeyedBatch) {
-                fill(batch.data(), batched, shared);
-                batched = 0;
+            if (rows.logging()) view.coverage.depths(int(y1 - rowsLeft));
+            next->row = pixels;
+            next->depth = depths;
+            _mm_storeu_ps(&next->uz, _mm_add_ps(_mm_add_ps(top, _mm_mul_ps(steps, counts)), none));
+            next->x0 = int32_t(from);
+            next->x1 = int32_t(to);
+            if constexpr (lit) next->brightness = brightness;
+            if (++next == first + kKeyedBatch) {
+                fill(first, kKeyedBatch, shared);
+                spans += kKeyedBatch;
+                next = first;
             }
         }
         rows.next();
@@ -825,8 +827,9 @@ template <CsoftRenderer::SpanKind K>
         counts = _mm_add_ps(counts, _mm_set1_ps(1.0f));
         brightness += brightnessStep;
     }
-    if (batched > 0) fill(batch.data(), batched, shared);
-    *view.spans += spans;
+    const int batched = int(next - first);
+    if (batched > 0) fill(first, batched, shared);
+    *view.spans += spans + batched;
 }
 
 // Flat and Gouraud spans cost so little that the loop around them shows. Theirs is written for
