@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -203,22 +204,30 @@ private:
 // A row of the coverage and the rows after it, stepped by one row rather than found from y.
 class CrowCoverage::RowWalk {
 public:
-    // The longest span logShort takes.
+    // The longest span logShort takes, and the longest a caller may know short.
     static constexpr int kShortSpan = Cursor::kShortSpan;
+    static constexpr int kNarrow = 32;
+    static_assert(kNarrow <= kShortSpan);
     // The usual case of coverOpaque, on the walk's row: a span of at most kShortSpan pixels
     // where nothing was drawn, on a row still logging, which shows whole: its bits are set and
     // it is logged. False, with nothing changed, for any other span. The plane is given as
-    // planeWord(plane), which a loop works out once. Not for kNoPlane. Short: the caller knows
-    // the span short.
-    template <bool Short = false, class Int>
+    // planeWord(plane), which a loop works out once. Not for kNoPlane. Known: the caller knows
+    // the span at most that long (kShortSpan, or kNarrow, whose bits come from a table), or not
+    // (0).
+    template <int Known = 0, class Int>
     [[gnu::always_inline]] bool logShort(Int from, Int to, uint64_t plane) const {
+        static_assert(Known == 0 || Known == kShortSpan || Known == kNarrow);
         Row& row = *std::launder(reinterpret_cast<Row*>(bytes_ - kBitsAt));
         Logged* entry = row.next;
-        if (entry == row.end || (!Short && to - from > Cursor::kShortSpan)) return false;
+        if (entry == row.end || (Known == 0 && to - from > Cursor::kShortSpan)) return false;
         uint8_t* at = bytes_ + (from >> 3);
         uint64_t word;
         std::memcpy(&word, at, sizeof word);
-        const uint64_t span = Cursor::bitsOf(from, to - from);
+        uint64_t span;
+        if constexpr (Known == kNarrow)
+            span = kNarrowBits[size_t((to - from) * 8 + (from & 7))];
+        else
+            span = Cursor::bitsOf(from, to - from);
         if (word & span) return false;
         word |= span;
         std::memcpy(at, &word, sizeof word);
@@ -237,6 +246,14 @@ public:
 
 private:
     friend class Cursor;
+    // Cursor::bitsOf(x, n) for n <= kNarrow, at n * 8 + x % 8: a load instead of two shifts
+    // by a count.
+    static constexpr auto kNarrowBits = [] {
+        std::array<uint64_t, (kNarrow + 1) * 8> bits{};
+        for (int n = 0; n <= kNarrow; ++n)
+            for (int x = 0; x < 8; ++x) bits[size_t(n * 8 + x)] = ((uint64_t(1) << n) - 1) << x;
+        return bits;
+    }();
     uint8_t* bytes_;  // the row's bits, after its Row
     ptrdiff_t rowBytes_;
 };

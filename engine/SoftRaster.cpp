@@ -844,7 +844,6 @@ template <CsoftRenderer::SpanKind K, bool Narrow>
                                                 int64_t leftX, int64_t rightX, int64_t rightStep,
                                                 uint32_t face) {
     using namespace spanfill;
-    static_assert(kNarrow <= CrowCoverage::RowWalk::kShortSpan);
     const int64_t leftStep = left.edge.step;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
     uint16_t* pixels = view.row(int(y0));
@@ -866,7 +865,12 @@ template <CsoftRenderer::SpanKind K, bool Narrow>
             leftX += leftStep;
             rightX += rightStep;
             if (from < to) {
-                if (!rows.logShort<Narrow>(from, to, plane)) break;
+                // Flat spans take their bits from a table; Gouraud ones, with more values to
+                // keep, lost by it.
+                constexpr int known = !Narrow               ? 0
+                                      : K == SpanKind::flat ? kNarrow
+                                                            : CrowCoverage::RowWalk::kShortSpan;
+                if (!rows.logShort<known>(from, to, plane)) break;
                 if constexpr (K == SpanKind::flat)
                     fillFlatRun<Narrow ? kNarrow : 0>(pixels + from, int(to - from), flat);
                 else

@@ -317,7 +317,7 @@ private:
     void walkRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
                   int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
     // Rows [y0, y1) of flat and Gouraud triangles whose spans lie within the clip.
-    static constexpr int kNarrow = 32;
+    static constexpr int kNarrow = CrowCoverage::RowWalk::kNarrow;
     template <SpanKind K, bool Narrow>
     void plainRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
                    int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep, uint32_t plane);
