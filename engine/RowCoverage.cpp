@@ -81,6 +81,10 @@ void CrowCoverage::reset(int y0, int y1, int width) {
     }
 }
 
+void CrowCoverage::closePlaneTables() {
+    std::fill_n(planeCounts_.get(), countCapacity_, PlaneCount{UINT32_MAX});
+}
+
 CrowCoverage::Cursor CrowCoverage::cursor(int y0, int y1) const {
     Cursor c;
     c.blocks_ = blocks_;

@@ -42,6 +42,10 @@ public:
     // Rows [y0, y1) become rows where nothing is drawn, and the plane table of a band that
     // starts at y0 empty.
     void reset(int y0, int y1, int width);
+    // Every plane table full until its band is reset: for when the bands are laid out anew while
+    // rows still log spans whose planes lie in the old bands' tables, which a new band starting
+    // among them would otherwise write over. Not while bands draw.
+    void closePlaneTables();
 
     class Cursor;
     class RowWalk;

@@ -200,6 +200,9 @@ void CsoftRenderer::setBandsForClip() {
              ++group)
             bandOfGroup_[group] = uint8_t(b);
     }
+    // Rows may still log spans on planes in the old bands' tables (threads changed within a
+    // frame): no band adds planes until the next reset.
+    coverage_.closePlaneTables();
 }
 
 int CsoftRenderer::bandRows(int band, int& end) const {

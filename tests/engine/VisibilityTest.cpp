@@ -235,6 +235,34 @@ TEST_F(Visibility, EveryNumberOfThreadsDrawsTheSameBytes) {
     }
 }
 
+TEST_F(Visibility, ChangingTheThreadsWithinAFrameKeepsTheDepthsDrawn) {
+    // A face drawn where nothing was keeps its depths as a plane in its band's table until
+    // something overlaps it. A far face's plane comes late in the one band's table, past where a
+    // band of the later layouts starts; that band's faces must not take its place, and a nearer
+    // face drawn over it afterwards shows.
+    makeTarget(96, 200);
+    auto face = [&](int x, int y, int w, int h, float depth, Ccolour colour) {
+        renderer.drawTriangle(0, vertex(x, y, 0, 0, depth, colour),
+                              vertex(x + w, y, 0, 0, depth, colour),
+                              vertex(x, y + h, 0, 0, depth, colour), 0, colour);
+    };
+    auto scene = [&](int threadsLater) {
+        renderer.setThreadCount(1);
+        begin();
+        for (int k = 0; k < 600; ++k)
+            face(k % 90, 100 + k / 90 * 12, 4, 4, 0.1f, makeColour(0x20, 0x40, 0x60));
+        face(0, 0, 60, 6, 0.1f, makeColour(0xF0, 0, 0));
+        renderer.setThreadCount(threadsLater);
+        for (int k = 0; k < 200; ++k) face(k % 90, 8, 4, 4, 1.0f, makeColour(0, 0xF0, 0));
+        renderer.finish();  // the faces below drawn before the nearer face over the far one
+        face(0, 0, 60, 6, 0.5f, makeColour(0, 0, 0xF0));
+        renderer.endFrame();
+        return image();
+    };
+    const std::vector<uint16_t> one = scene(1);
+    for (int threads : {2, 3, 8}) EXPECT_EQ(firstDifference(scene(threads), one), "") << threads;
+}
+
 TEST_F(Visibility, AQuadDrawsWhatItsTwoTrianglesDraw) {
     std::mt19937 random(28);
     const std::vector<Triangle> triangles = randomTriangles(random, 300, everyKind());
