@@ -954,19 +954,6 @@ struct KeyedDepth {
         return taken;
     }
 #endif
-#if defined(TARVEL_SPANFILL_MASKED)
-    // The lanes of `drawn` among [k, k + 16) that show; they take their depths. No depth outside
-    // `drawn` is read or written.
-    __mmask16 take16(int k, __mmask16 drawn) {
-        const __m512i x = _mm512_add_epi32(_mm512_set1_epi32(x0 + k), lanes16());
-        const __m512 w = _mm512_add_ps(_mm512_set1_ps(base),
-                                       _mm512_mul_ps(_mm512_set1_ps(dx), _mm512_cvtepi32_ps(x)));
-        const __m512 d = _mm512_maskz_loadu_ps(drawn, depth + k);
-        const __mmask16 shows = _mm512_mask_cmp_ps_mask(drawn, w, d, _CMP_GE_OQ);
-        _mm512_mask_storeu_ps(depth + k, shows, w);
-        return shows;
-    }
-#endif
 };
 
 struct KeyedRule {
@@ -980,14 +967,6 @@ struct KeyedRule {
     void eight(uint16_t* out, int k, TexelSteps& steps) {
         const __m128i value = steps.next8(pixels);
         storeWhere(out, depth.take8(k, nonZero16(value)), value);
-    }
-#endif
-#if defined(TARVEL_SPANFILL_MASKED)
-    // A run of n pixels (the lanes of `lanes`) at out, their texel indices in at.
-    void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int) {
-        const __m256i value = fetch16(pixels, at);
-        _mm256_mask_storeu_epi16(
-            out, depth.take16(k, _mm256_mask_test_epi16_mask(lanes, value, value)), value);
     }
 #endif
 };
@@ -1021,7 +1000,6 @@ struct LitKeyedRule {
     const uint16_t* texels;
     uint32_t brightness, step;
     KeyedDepth depth;
-    const uint16_t* channels = nullptr;  // the shade table by channel, if the caller has it
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         const uint32_t texel = texels[index];
         if (texel && depth.take(k)) *pixel = shade[(texel << 1) | shadeLevel(brightness)];
@@ -1033,16 +1011,6 @@ struct LitKeyedRule {
         const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
         brightness += 8 * step;
         storeWhere(out, depth.take8(k, nonZero16(t)), value);
-    }
-#endif
-#if defined(TARVEL_SPANFILL_MASKED)
-    // A run of n pixels (the lanes of `lanes`) at out, their texel indices in at.
-    void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int n) {
-        const __m256i t = fetch16(texels, at);
-        const __m256i value = litColours16(shade, channels, t, brightness, step);
-        brightness += uint32_t(n) * step;
-        _mm256_mask_storeu_epi16(out, depth.take16(k, _mm256_mask_test_epi16_mask(lanes, t, t)),
-                                 value);
     }
 #endif
 };
@@ -1081,13 +1049,16 @@ struct LitBlendRule {
 
 // Whole spans of the deferred perspective kinds, by the rules above.
 
-// Keyed spans: depth is the span's first pixel's.
+#if !defined(TARVEL_SPANFILL_MASKED)
+// Keyed spans, one at a time: depth is the span's first pixel's. The AVX-512 build draws them only
+// a batch of rows at a time (keyedSpans16).
 [[gnu::always_inline]] inline void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p,
                                              const uint16_t* pixels, float* depth, float base,
                                              float dx) {
     KeyedRule rule{pixels, {depth, base, dx, x0}};
     fillPerspective(row, x0, x1, p, rule);
 }
+#endif
 
 [[gnu::always_inline]] inline void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p,
                                              const uint16_t* pixels, uint32_t blendMask,
@@ -1096,14 +1067,15 @@ struct LitBlendRule {
     fillPerspective(row, x0, x1, p, rule);
 }
 
+#if !defined(TARVEL_SPANFILL_MASKED)
 [[gnu::always_inline]] inline void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p,
                                                 const uint16_t* shade, const uint16_t* texels,
                                                 uint32_t brightness, uint32_t step, float* depth,
-                                                float base, float dx,
-                                                const uint16_t* channels = nullptr) {
-    LitKeyedRule rule{shade, texels, brightness, step, {depth, base, dx, x0}, channels};
+                                                float base, float dx) {
+    LitKeyedRule rule{shade, texels, brightness, step, {depth, base, dx, x0}};
     fillPerspective(row, x0, x1, p, rule);
 }
+#endif
 
 [[gnu::always_inline]] inline void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p,
                                                 const uint16_t* shade, const uint16_t* texels,
@@ -1332,17 +1304,18 @@ template <bool Lit>
 [[gnu::always_inline]] inline void fillKeyedSpans(const KeyedSpan* spans, int count,
                                                   const KeyedShared& s) {
 #if defined(TARVEL_SPANFILL_MASKED)
-    return keyedSpans16<Lit>(spans, count, s);
-#endif
+    keyedSpans16<Lit>(spans, count, s);
+#else
     for (const KeyedSpan* span = spans; span != spans + count; ++span) {
         const Perspective p{span->uz, span->vz, span->wz, s.uz16, s.vz16, s.wz16};
         float* depth = span->depth + span->x0;
         if constexpr (Lit)
             fillLitKeyed(span->row, span->x0, span->x1, p, s.shade, s.image, span->brightness,
-                         s.step, depth, span->base, s.dx, s.channels);
+                         s.step, depth, span->base, s.dx);
         else
             fillKeyed(span->row, span->x0, span->x1, p, s.image, depth, span->base, s.dx);
     }
+#endif
 }
 
 // Whether the processor (and the system, which must keep its wider registers) runs the AVX-512
