@@ -1,7 +1,7 @@
 #pragma once
 
-#include "character/ui/GraphChild.h"
 #include "editor/ViewWindow.h"
+#include "editor/character/GraphChild.h"
 #include "engine/Camera.h"
 
 class QScrollBar;

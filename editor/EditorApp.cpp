@@ -12,7 +12,6 @@
 #include <clocale>
 
 #include "character/RoomLists.h"
-#include "character/ui/CharacterPageViews.h"
 #include "editor/ChildWindows.h"
 #include "editor/Dialogs.h"
 #include "editor/EditMode.h"
@@ -26,6 +25,7 @@
 #include "editor/PropertySheet.h"
 #include "editor/Signals.h"
 #include "editor/VoiceLink.h"
+#include "editor/character/CharacterPageViews.h"
 #include "foundation/ErrorBox.h"
 #include "foundation/ErrorLog.h"
 #include "platform/Paths.h"

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header of a layer above its own, or uses Qt where Qt has
-no place.
+"""Fails when a source file includes a header of a layer above its own, when a library links one
+of a layer above its own, or when Qt is used where Qt has no place.
 
-Layers, lowest first: platform, foundation, engine, scene, character, editor. voice/ and the
-character windows and pages of character/ui/ (the Qt side of the character layer, which the
-editor builds with its view windows) stand with the editor. A file may include headers of its own
-layer and of the layers below it. Qt is for the editor, voice, character/ui/ and the platform's
-Qt backend (platform/qt/) only. Run from anywhere; it reads the repository the script lives in.
+Layers, lowest first: platform, foundation, engine, scene, character, editor; voice/ stands with
+the editor. A file may include headers of its own layer and of the layers below it, and a library
+or program may link the libraries of its own layer and of the layers below it. Qt is for the
+editor, voice and the platform's Qt backend (platform/qt/) only. Run from anywhere; it reads the
+repository the script lives in.
 """
 
 import pathlib
@@ -16,22 +16,45 @@ import sys
 LAYERS = ["platform", "foundation", "engine", "scene", "character", "editor"]
 RANK = {name: rank for rank, name in enumerate(LAYERS)}
 RANK["voice"] = RANK["editor"]
-QT_ALLOWED = ("editor/", "voice/", "character/ui/", "platform/qt/")
-UI_LEVEL = "character/ui/"
+QT_ALLOWED = ("editor/", "voice/", "platform/qt/")
 SOURCES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Qt[A-Za-z]*/|Q[A-Z][A-Za-z0-9]*(\.h)?$)")
+TARGET = re.compile(r"\badd_(?:library|executable)\(\s*([A-Za-z0-9_]+)")
+LINKS = re.compile(r"\btarget_link_libraries\(\s*([A-Za-z0-9_]+)([^)]*)\)", re.S)
 
 
 def rank(path):
     """The layer of a file or an included header, by its path from the repository's root."""
-    if path.startswith(UI_LEVEL):
-        return RANK["editor"]
     return RANK.get(path.split("/", 1)[0])
 
 
-def problems(root):
+def cmake_files(root):
+    for top in RANK:
+        folder = root / top
+        if folder.is_dir():
+            yield from sorted(folder.rglob("CMakeLists.txt"))
+
+
+def link_problems(root):
+    """Libraries and programs that link a library of a layer above the folder that builds them."""
+    layer_of = {}
+    for path in cmake_files(root):
+        relative = path.relative_to(root).as_posix()
+        for name in TARGET.findall(path.read_text(encoding="utf-8")):
+            layer_of[name] = rank(relative)
+    for path in cmake_files(root):
+        relative = path.relative_to(root).as_posix()
+        own = rank(relative)
+        for target, linked in LINKS.findall(path.read_text(encoding="utf-8")):
+            for library in linked.split():
+                theirs = layer_of.get(library)
+                if theirs is not None and theirs > own:
+                    yield f"{relative}: {target} links {library}, a library of a layer above its own"
+
+
+def include_problems(root):
     for top in RANK:
         folder = root / top
         if not folder.is_dir():
@@ -60,12 +83,12 @@ def problems(root):
 
 def main():
     root = pathlib.Path(__file__).resolve().parent.parent
-    found = list(problems(root))
+    found = list(include_problems(root)) + list(link_problems(root))
     for problem in found:
         print(problem, file=sys.stderr)
     if found:
         print(
-            f"layering: {len(found)} include(s) point upwards or bring Qt below the editor",
+            f"layering: {len(found)} include(s) or link(s) point upwards or bring Qt below the editor",
             file=sys.stderr,
         )
         return 1

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "character/Model.h"
-#include "character/ui/CharacterPageViews.h"
-#include "character/ui/PageWidgets.h"
 #include "editor/PropertySheet.h"
+#include "editor/character/CharacterPageViews.h"
+#include "editor/character/PageWidgets.h"
 #include "platform/HeadlessUi.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "character/ui/PageWidgets.h"
+#include "editor/character/PageWidgets.h"
 
 #include <QApplication>
 #include <QHeaderView>

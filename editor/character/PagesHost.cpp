@@ -1,4 +1,4 @@
-#include "character/ui/PagesHost.h"
+#include "editor/character/PagesHost.h"
 
 #include "character/CharacterPagesHost.h"
 #include "editor/ChildWindows.h"

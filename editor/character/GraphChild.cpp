@@ -1,4 +1,4 @@
-#include "character/ui/GraphChild.h"
+#include "editor/character/GraphChild.h"
 
 #include <QKeyEvent>
 

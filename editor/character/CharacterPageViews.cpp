@@ -1,5 +1,5 @@
 // The character pages' controls: captions, groups, texts, column titles and widths.
-#include "character/ui/CharacterPageViews.h"
+#include "editor/character/CharacterPageViews.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,9 +10,9 @@
 
 #include <functional>
 
-#include "character/ui/PageWidgets.h"
-#include "character/ui/PagesHost.h"
 #include "editor/PropertySheet.h"
+#include "editor/character/PageWidgets.h"
+#include "editor/character/PagesHost.h"
 
 namespace {
 
