@@ -23,6 +23,7 @@
 #include "editor/InputHost.h"
 #include "editor/MainFrame.h"
 #include "editor/PropertySheet.h"
+#include "editor/RoomMode.h"
 #include "editor/Signals.h"
 #include "editor/VoiceLink.h"
 #include "editor/character/CharacterPageViews.h"
@@ -132,11 +133,13 @@ bool CeditorApp::initInstance(const std::string& commandLine) {
     qApp->installEventFilter(this);
 
     const bool windows = createWindows();
+    g_curMode = &g_roomMode;
     const bool engine = startEngine() != 0;
     if (!windows || !engine) {
         stopEngine();
         return false;
     }
+    if (softwareStandsIn()) g_mainFrame->statusBar()->showMessage(QString::fromLatin1(kNoOpenGl));
     // The activation may already have happened while the windows were shown.
     if (QGuiApplication::applicationState() == Qt::ApplicationActive)
         engineWndProc(g_mainFrame, {HookMessage::activateApp, 0, 0, 1});
@@ -158,7 +161,7 @@ bool CeditorApp::initInstance(const std::string& commandLine) {
 }
 
 bool CeditorApp::createWindows() {
-    g_mainFrame = new CMainFrame;
+    g_mainFrame = new CMainFrame(*this);
     g_modelerWnd = new CChildFrame;
     g_textureWnd = new CtexChild;
     g_previewWnd = new CpreviewChild;
@@ -196,6 +199,7 @@ bool CeditorApp::createWindows() {
     // The room file set carries the character lists after the object and room files.
     addCharacterLists(g_scene.roomFiles);
     g_mainFrame->createPalettes();
+    g_roomMode.toolDisplay = g_mainFrame;
     g_propSheet = new CmodelerPropSheet;
     g_propSheet->create(g_mainFrame);
     installCharacterPages();
@@ -220,6 +224,7 @@ int CeditorApp::exitInstance(int code) {
     setInputHost(nullptr);
     g_curMode = nullptr;
     g_appActive = 0;
+    g_roomMode.toolDisplay = nullptr;
     delete g_mainFrame;  // with the view windows, the palettes and the property sheet
     g_mainFrame = nullptr;
     g_modelerWnd = nullptr;

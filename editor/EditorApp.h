@@ -3,6 +3,7 @@
 #include <QObject>
 #include <string>
 
+#include "editor/AppCommands.h"
 #include "editor/FrameLoop.h"
 
 class QSocketNotifier;
@@ -14,7 +15,7 @@ class KeyStateFilter;
 }  // namespace platform
 
 // The editor application: start-up, the frame loop in idle time, dropped files and shut-down.
-class CeditorApp : public QObject {
+class CeditorApp : public QObject, public CappCommands {
 public:
     CeditorApp();
     ~CeditorApp() override;
@@ -25,8 +26,8 @@ public:
     // Engine stop, then the exit code of the application.
     int exitInstance(int code);
     // Opens a dropped file by its extension: ".erm" loads the room, ".o3d" and ".asc" import.
-    void openDocumentFile(const std::string& path);
-    void onToolsBankList();
+    void openDocumentFile(const std::string& path) override;
+    void onToolsBankList() override;
 
     // Frames run again at once (a dialog closed, the application became active).
     void resumeFrames();

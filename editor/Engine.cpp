@@ -6,8 +6,6 @@
 #include "character/MemberList.h"
 #include "editor/ChildWindows.h"
 #include "editor/InputHook.h"
-#include "editor/MainFrame.h"
-#include "editor/RoomMode.h"
 #include "editor/ViewWidget.h"
 #include "engine/Camera.h"
 #include "engine/Cdd.h"
@@ -18,9 +16,6 @@
 #include "platform/qt/GlHardware3d.h"
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
-
-// Qt after the engine and scene headers, whose fields may bear names that Qt takes for macros.
-#include <QStatusBar>
 
 int32_t g_optD3d = 0;
 int32_t g_optVocal = 0;
@@ -37,9 +32,6 @@ Cmesh g_lamp;
 constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 480;
 
-constexpr const char* kNoOpenGl =
-    "-d3d: OpenGL 3.3 is not available here; the views are drawn by the software renderer.";
-
 // What the display device stands on: the desktop, and OpenGL when "-d3d" asks for it.
 std::unique_ptr<platform::GlHardware3d> g_hardware;
 
@@ -54,13 +46,6 @@ int no3d() {
     return g_optD3d && hardware ? 0 : 1;
 }
 
-// "-d3d" without OpenGL 3.3 is no reason to stop: the software renderer draws, and the user is
-// told once.
-void tellNoOpenGl() {
-    debugPrint("%s\n", kNoOpenGl);
-    if (g_mainFrame) g_mainFrame->statusBar()->showMessage(QString::fromLatin1(kNoOpenGl));
-}
-
 }  // namespace
 
 int startEngine() {
@@ -68,7 +53,6 @@ int startEngine() {
 }
 
 int initEngine() {
-    g_curMode = &g_roomMode;
     g_fullScreen = 0;
     g_lamp.loadO3d("data\\editor\\lampe.o3d");
     g_lampMesh = &g_lamp;
@@ -88,7 +72,8 @@ int initEngine() {
         renderer = new Cd3dRenderer;
     } else {
         renderer = new CsoftRenderer;
-        if (g_optD3d) tellNoOpenGl();
+        // No reason to stop: the software renderer draws.
+        if (g_optD3d) debugPrint("%s\n", kNoOpenGl);
     }
     renderer->init(g_dd->width(), g_dd->height(), g_dd->pitch());
     renderer->setDevice(g_dd);
@@ -106,6 +91,11 @@ int initEngine() {
     g_curCamera = &g_editorCamera;
     resizeDisplay();
     return 1;
+}
+
+bool softwareStandsIn() {
+    const Crenderer* renderer = Crenderer::instance();
+    return g_optD3d && renderer && !renderer->isHardware();
 }
 
 void engineStartHook() {}

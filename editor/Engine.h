@@ -15,7 +15,13 @@ extern int32_t g_optD3d;         // "-d3d"
 extern int32_t g_optVocal;       // "-vocal"
 extern int32_t g_optForceFixed;  // "-forcefixed": the back buffer stays within 640 x 480
 
-// 1 when the engine started.
+// "-d3d" asked for OpenGL, which is not there: the software renderer draws, and the user is told
+// once, with this text.
+inline constexpr const char* kNoOpenGl =
+    "-d3d: OpenGL 3.3 is not available here; the views are drawn by the software renderer.";
+bool softwareStandsIn();
+
+// 1 when the engine started. The current mode is set beforehand.
 int startEngine();
 int initEngine();
 // Safe to call any number of times.

@@ -14,7 +14,6 @@
 #include "editor/ChildWindows.h"
 #include "editor/CommandIds.h"
 #include "editor/Dialogs.h"
-#include "editor/EditorApp.h"
 #include "editor/Engine.h"
 #include "editor/FileCommands.h"
 #include "editor/InputHook.h"
@@ -137,7 +136,8 @@ HookEvent keyEvent(QKeyEvent* event, bool down) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() : mdiArea_(new QMdiArea), progressPane_(new QLabel) {
+CMainFrame::CMainFrame(CappCommands& app)
+    : app_(app), mdiArea_(new QMdiArea), progressPane_(new QLabel) {
     setWindowTitle("Emberstroke Editor");
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -319,6 +319,10 @@ void CMainFrame::checkRoomButton(int id) {
         if (item->data().toInt() == id) item->setChecked(true);
 }
 
+void CMainFrame::showCameraTool() {
+    checkRoomButton(ID_ROOM_CAMERA);
+}
+
 void CMainFrame::onWindowToggle(QWidget* window) {
     if (!window) return;
     window->setVisible(!window->isVisible());
@@ -379,7 +383,7 @@ std::function<void()> CMainFrame::handlerOf(int id) {
         case ID_TOOLS_MODULE_PALETTE:
             return [this] { onWindowToggle(modulePalette_); };
         case ID_TOOLS_BANK_LIST:
-            return [] { g_app->onToolsBankList(); };
+            return [this] { app_.onToolsBankList(); };
         case ID_TOOLS_REMAP_GLOBAL:
             return [this] { onToolsRemapGlobal(); };
         case ID_TOOLS_REFRESH_MEMBERS:
@@ -529,6 +533,6 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 
 void CMainFrame::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) g_app->openDocumentFile(url.toLocalFile().toStdString());
+        if (url.isLocalFile()) app_.openDocumentFile(url.toLocalFile().toStdString());
     event->acceptProposedAction();
 }

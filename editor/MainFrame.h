@@ -5,6 +5,9 @@
 
 #include <functional>
 
+#include "editor/AppCommands.h"
+#include "editor/RoomToolDisplay.h"
+
 class CviewWindow;
 class QActionGroup;
 class QLabel;
@@ -13,10 +16,11 @@ class QMdiSubWindow;
 class QToolBar;
 
 // The main window: the MDI area with the four view windows, the menus, the status bar with its
-// progress pane, and the room and module palettes.
-class CMainFrame : public QMainWindow {
+// progress pane, and the room and module palettes. Dropped files and the application's own
+// command go to the application it was made for.
+class CMainFrame : public QMainWindow, public CroomToolDisplay {
 public:
-    CMainFrame();
+    explicit CMainFrame(CappCommands& app);
 
     QMdiArea* mdiArea() const { return mdiArea_; }
     QToolBar* roomPalette() const { return roomPalette_; }
@@ -41,6 +45,7 @@ public:
     CommandState commandState(int id);
     // Shows a button of the room palette's check group pressed, without running its command.
     void checkRoomButton(int id);
+    void showCameraTool() override;
 
     void onFileNew();
     void onFileNewScene();
@@ -82,6 +87,7 @@ private:
     // The visible, not minimised view windows, each back at its normal size, in creation order.
     QList<QMdiSubWindow*> arrangedWindows() const;
 
+    CappCommands& app_;
     QMdiArea* mdiArea_;
     QLabel* progressPane_;
     QToolBar* roomPalette_ = nullptr;

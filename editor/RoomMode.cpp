@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "editor/ModelerMode.h"
-#include "editor/RoomPalette.h"
 #include "engine/Camera.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/Angle.h"
@@ -92,6 +91,10 @@ void CroomMode::reset() {
     gridMode = 1;
     boxMode = 0;
     clearTools();
+}
+
+void CroomMode::showCameraTool() const {
+    if (toolDisplay) toolDisplay->showCameraTool();
 }
 
 void CroomMode::objectDeleted(const CsceneObject& object) {
@@ -328,7 +331,7 @@ void CroomMode::onLButtonDown(int, int) {
     }
     if (isToolActive(SELECT_SIDE)) {
         pickInstance();
-        pressRoomCameraButton();
+        showCameraTool();
         clearToolBits(SELECT_SIDE, PALETTE);
         return;
     }
@@ -503,7 +506,7 @@ int CroomMode::onKeyUp(int key) {
     if (int32_t side = sideOfKey(key)) {
         sideMask &= ~side;
         if (sideMask == 0) {
-            if (toolBits(SIDES, PALETTE)) pressRoomCameraButton();
+            if (toolBits(SIDES, PALETTE)) showCameraTool();
             clearToolBits(SIDES, KEY | PALETTE);
         }
         return 1;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "editor/EditMode.h"
+#include "editor/RoomToolDisplay.h"
 #include "foundation/Vector3.h"
 
 class CsceneObject;
@@ -134,8 +135,11 @@ public:
     ToolSlot tools[kToolSlots];
     int32_t lightBlink = 0;
     int32_t cursorBlink = 0;
+    // The palette that shows the chosen tool; none in a mode without windows. reset() keeps it.
+    CroomToolDisplay* toolDisplay = nullptr;
 
 private:
+    void showCameraTool() const;
     void startDrag();
     void dragRelease();
     // Hands the left button back (a dialog or box is about to open).

@@ -7,7 +7,6 @@
 
 #include "editor/Dialogs.h"
 #include "editor/RoomMode.h"
-#include "editor/RoomPalette.h"
 #include "platform/Clock.h"
 #include "platform/InputState.h"
 #include "platform/Ui.h"
@@ -132,7 +131,7 @@ void CroomMode::addInstance() {
         }
     }
     g_shiftHeld = 0;
-    pressRoomCameraButton();
+    showCameraTool();
 }
 
 void CroomMode::addLight() {

@@ -1,7 +1,6 @@
 #include "editor/RoomPalette.h"
 
 #include "editor/CommandIds.h"
-#include "editor/MainFrame.h"
 #include "editor/RoomMode.h"
 #include "platform/InputState.h"
 #include "scene/BlockCell.h"
@@ -50,8 +49,4 @@ void runRoomPaletteCommand(int id) {
         if (tool.ctrl) g_ctrlHeld = 1;
         return;
     }
-}
-
-void pressRoomCameraButton() {
-    if (g_mainFrame) g_mainFrame->checkRoomButton(ID_ROOM_CAMERA);
 }

@@ -4,7 +4,3 @@
 void runRoomPaletteCommand(int id);
 // The buttons that choose a tool ("Instance" and "Select texture" do nothing).
 bool isRoomPaletteTool(int id);
-
-// Shows the palette's "Caméra" button pressed, as the room mode does when a one-shot tool is done;
-// its command does not run.
-void pressRoomCameraButton();

@@ -14,6 +14,7 @@
 #include "editor/Dialogs.h"
 #include "editor/EditorApp.h"
 #include "editor/FileCommands.h"
+#include "editor/InputHook.h"
 #include "editor/MainFrame.h"
 #include "editor/ModelerMode.h"
 #include "editor/PropertySheet.h"
@@ -23,6 +24,7 @@
 #include "foundation/Mesh.h"
 #include "platform/HeadlessUi.h"
 #include "platform/InputState.h"
+#include "platform/KeyCodes.h"
 #include "scene/Scene.h"
 #include "scene/SceneModel.h"
 #include "tests/editor/ViewFixture.h"
@@ -358,6 +360,42 @@ TEST_F(MainFrame, RoomPaletteButtonsChooseTheirToolsOnlyInTheRoomMode) {
     }
     g_curMode = &g_roomMode;
     g_roomMode.clearTools();
+}
+
+// The one-shot tools chosen on the room palette hand it back to "Caméra" once done: a click of
+// "Select cube", the release of the last side key while the palette chose the sides; a side key
+// that leaves other sides chosen keeps the tool.
+TEST_F(MainFrame, OneShotPaletteToolsPressTheCameraButtonWhenDone) {
+    const auto button = [](int id) {
+        for (QAction* item : g_mainFrame->roomPalette()->actions())
+            if (item->data().toInt() == id) return item;
+        return static_cast<QAction*>(nullptr);
+    };
+    const struct {
+        int id;
+        char key;  // tapped; 0: a click instead
+        bool camera;
+    } cases[] = {
+        {ID_ROOM_SELECT_CUBE, 0, true},
+        {ID_ROOM_SET_WALL, 's', true},
+        {ID_ROOM_SET_FLOOR, 's', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        g_curMode = &g_roomMode;
+        button(c.id)->trigger();
+        ASSERT_TRUE(button(c.id)->isChecked());
+        if (c.key) {
+            const int key = platform::keyForLetter(c.key);
+            engineWndProc(g_modelerWnd, {HookMessage::keyDown, 0, 0, key});
+            engineWndProc(g_modelerWnd, {HookMessage::keyUp, 0, 0, key});
+        } else {
+            engineWndProc(g_modelerWnd, {HookMessage::lButtonDown, 10, 10});
+            engineWndProc(g_modelerWnd, {HookMessage::lButtonUp, 10, 10});
+        }
+        EXPECT_EQ(button(ID_ROOM_CAMERA)->isChecked(), c.camera);
+        g_roomMode.clearTools();
+    }
 }
 
 // "Nouveau" and "Nouvelle Scène" ask first; No keeps everything.
