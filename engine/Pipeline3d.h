@@ -87,10 +87,10 @@ public:
     // 1 and the screen position of p carried by m (unscaled), or 0 nearer than the near plane.
     int projectPoint(const Cmatrix34& m, const Cvector3& p, int& x, int& y) const;
 
-    // The first queued face under a screen point, walking the buckets from 0: the first hit in
-    // queue order, not the nearest.
+    // The nearest queued face under a screen point (by its depth at that point), or null; among
+    // equal depths the first in queue order.
     const Cface* pick(int x, int y) const;
-    // The owner of the nearest queued face under the point, or null.
+    // The owner of the nearest owned queued face under the point, by the same rule, or null.
     const void* pickNearest(Cpoint2 p) const;
 
     // A mesh carried by m into view space and queued.

@@ -347,7 +347,7 @@ TEST_F(QueueTest, TextureCoordinatesComeFromTheFaceAndTheWave) {
     }
 }
 
-TEST_F(QueueTest, PickFindsTheFirstFaceInQueueOrderAndPickNearestTheNearest) {
+TEST_F(QueueTest, PickingSkipsUnownedAndRemappedFacesForOwnersAndTakesTheFirstOfEqualDepths) {
     int ownerA = 0, ownerB = 0, ownerC = 0;
     auto owned = [&](const void* owner, float z) {
         CrenderVertex* run = squareRun(z);
@@ -365,7 +365,7 @@ TEST_F(QueueTest, PickFindsTheFirstFaceInQueueOrderAndPickNearestTheNearest) {
     queue.add(unowned, owned(nullptr, 50), 50);
     queue.add(remapped, owned(&ownerC, 40), 40);
 
-    EXPECT_EQ(pipeline.pick(50, 50), &remapped);  // bucket 0, newest first
+    EXPECT_EQ(pipeline.pick(50, 50), &remapped);
     EXPECT_EQ(pipeline.pick(500, 50), nullptr);
     EXPECT_EQ(pipeline.pickNearest({50, 50}), &ownerB);
     EXPECT_EQ(pipeline.pickNearest({500, 50}), nullptr);
@@ -373,6 +373,69 @@ TEST_F(QueueTest, PickFindsTheFirstFaceInQueueOrderAndPickNearestTheNearest) {
     pipeline.beginFrame(1);
     EXPECT_EQ(pipeline.pick(50, 50), nullptr);
     EXPECT_EQ(pipeline.pickNearest({50, 50}), nullptr);
+}
+
+// A large face tilted away from the eye (depth 100 at its top edge, 300 at its bottom) and a
+// small level face over its middle: the small one's far corner is nearer than the large one's,
+// yet under the point it may lie behind. Whatever the queue order (banks, then newest first),
+// both picks name the face whose surface is nearer under the point.
+TEST_F(QueueTest, PickingNamesTheFaceNearestUnderThePointInEitherQueueOrder) {
+    const struct {
+        float smallDepth;  // the large face lies at 150 under (50, 50)
+        bool smallInFront;
+    } depths[] = {{160, false}, {140, true}};
+    const struct {
+        uint16_t largeBank, smallBank;
+        bool largeFirst;
+    } orders[] = {{0, 0, true}, {0, 0, false}, {1, 5, true}, {5, 1, true}};
+    for (const auto& d : depths)
+        for (const auto& o : orders) {
+            pipeline.beginFrame(1);
+            int largeOwner = 0, smallOwner = 0;
+            CrenderVertex* large = screenRun({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+            for (int k = 0; k < 4; ++k) {
+                large[k].z = k < 2 ? 100.0f : 300.0f;
+                large[k].owner = &largeOwner;
+            }
+            CrenderVertex* small = screenRun({{40, 40}, {60, 40}, {60, 60}}, d.smallDepth);
+            for (int k = 0; k < 3; ++k) small[k].owner = &smallOwner;
+            Cface& largeFace = quad(0, o.largeBank, 1);
+            Cface& smallFace = triangle(0, o.smallBank, 2);
+            auto addLarge = [&] { queue.add(largeFace, large, 300); };
+            auto addSmall = [&] { queue.add(smallFace, small, d.smallDepth); };
+            if (o.largeFirst) {
+                addLarge();
+                addSmall();
+            } else {
+                addSmall();
+                addLarge();
+            }
+            SCOPED_TRACE(testing::Message() << "small at " << d.smallDepth << ", banks "
+                                            << o.largeBank << "/" << o.smallBank);
+            EXPECT_EQ(pipeline.pick(50, 50), d.smallInFront ? &smallFace : &largeFace);
+            EXPECT_EQ(pipeline.pickNearest({50, 50}),
+                      d.smallInFront ? static_cast<const void*>(&smallOwner) : &largeOwner);
+            // Beside the small face only the large one is there.
+            EXPECT_EQ(pipeline.pick(20, 80), &largeFace);
+            EXPECT_EQ(pipeline.pickNearest({20, 80}), &largeOwner);
+        }
+}
+
+// Queued points and lines have no area: a nearer one never hides the face behind it.
+TEST_F(QueueTest, PickingLooksThroughQueuedPointsAndLines) {
+    Cface& face = quad(0, 3, 1);
+    queue.add(face, squareRun(500), 500);
+    pipeline.setFocal(1.0f, 1.0f);
+    Cmatrix34 view;
+    view.setIdentity();
+    // At depth 20 and focal 1, (50, 50) on the screen is this point of view space.
+    const Cvector3 under(float(50 - pipeline.centreX()) * 20, float(pipeline.centreY() - 50) * 20,
+                         20);
+    queue.queuePoint3d(view, under, makeColour(1, 0, 0));
+    queue.queueLine3d(view, under - Cvector3(400, 0, 0), under + Cvector3(400, 0, 0),
+                      makeColour(1, 0, 0));
+    ASSERT_EQ(queue.entryCount(), 3);
+    EXPECT_EQ(pipeline.pick(50, 50), &face);
 }
 
 TEST_F(QueueTest, PickingSkipsFacesWhoseCornerCountOutrunsTheirIndices) {

@@ -203,6 +203,47 @@ TEST_F(QueueTest, PickFaceQueuesTheMeshAndFindsTheFaceUnderTheMouse) {
     g_mouseX = g_mouseY = 0;
 }
 
+// Two squares one behind the other on the line of sight, listed in either order: the mouse names
+// the near one when it faces the eye, and the far one through a near one seen from behind.
+TEST_F(QueueTest, PickFaceNamesTheNearestFaceThatFacesTheEye) {
+    pipeline.setFocal(640.0f, 640.0f);
+    pipeline.setScreenSize(640, 480);
+    Ccamera camera;
+    camera.pan = Cvector3(0, 0, -3540);
+    camera.updateView(Cvector3(0, 0, 0), Cvector3());
+    const float corners[4][2] = {{-100, 100}, {100, 100}, {100, -100}, {-100, -100}};
+    const struct {
+        bool nearFacesTheEye;
+        bool nearListedFirst;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+        Cmesh mesh;
+        mesh.allocate(8, 2);
+        for (int k = 0; k < 8; ++k) {
+            mesh.vertices[k].x = corners[k % 4][0];
+            mesh.vertices[k].y = corners[k % 4][1];
+            mesh.vertices[k].z = k < 4 ? -200.0f : 200.0f;  // 0..3 near the eye, 4..7 far
+        }
+        mesh.vertexCount = 8;
+        const Cface nearFace = c.nearFacesTheEye ? Cface::makeQuad(0, {}, 0, 1, 2, 3)
+                                                 : Cface::makeQuad(0, {}, 3, 2, 1, 0);
+        const Cface farFace = Cface::makeQuad(0, {}, 4, 5, 6, 7);
+        const int nearIndex = c.nearListedFirst ? 0 : 1;
+        mesh.faces[nearIndex] = nearFace;
+        mesh.faces[1 - nearIndex] = farFace;
+        mesh.faceCount = 2;
+        pipeline.beginFrame(1);
+        g_mouseX = 330;
+        g_mouseY = 250;
+        int owner = 0;
+        EXPECT_EQ(pipeline.pickFace(mesh, 1, Cvector3(), Cvector3(), &owner, camera),
+                  c.nearFacesTheEye ? nearIndex : 1 - nearIndex)
+            << "near face " << (c.nearFacesTheEye ? "facing" : "turned away") << ", listed "
+            << (c.nearListedFirst ? "first" : "second");
+    }
+    g_mouseX = g_mouseY = 0;
+}
+
 // A vertex far out (as an object file may hold) puts its corners at the ends of the screen
 // range, where edge products no longer fit in 64 bits: the test must still answer exactly.
 TEST_F(QueueTest, PickingFacesReachingTheEndsOfTheScreenRangeDoesNotOverflow) {
