@@ -1,7 +1,11 @@
 #include "platform/qt/KeyStateFilter.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
@@ -103,18 +107,107 @@ int keyCodeOf(const QKeyEvent& event) {
     return keyCodeOf(event.key(), event.modifiers());
 }
 
+namespace {
+
+// Long enough for the press of a repeat pair to be read after its release, short enough not to
+// be felt: a real release is delivered this much later when no other input comes first.
+constexpr int kRepeatWaitMs = 40;
+
+bool isInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::FocusOut:
+        case QEvent::ApplicationDeactivate:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+KeyStateFilter::KeyStateFilter(QObject* parent) : QObject(parent), wait_(new QTimer(this)) {
+    wait_->setSingleShot(true);
+    wait_->setInterval(kRepeatWaitMs);
+    connect(wait_, &QTimer::timeout, this, &KeyStateFilter::deliverHeldReleases);
+}
+
+KeyStateFilter::~KeyStateFilter() = default;
+
+void KeyStateFilter::deliver(QObject* receiver, QKeyEvent& event) {
+    const bool was = delivering_;
+    delivering_ = true;
+    QCoreApplication::sendEvent(receiver, &event);
+    delivering_ = was;
+}
+
+void KeyStateFilter::deliverHeldReleases() {
+    wait_->stop();
+    std::vector<HeldRelease> due;
+    due.swap(held_);
+    for (HeldRelease& release : due) {
+        setKeyHeld(release.code, false);
+        if (release.receiver) deliver(release.receiver, *release.event);
+    }
+}
+
+bool KeyStateFilter::keyPress(QObject* watched, QKeyEvent& key) {
+    const int code = keyCodeOf(key);
+    const auto repeatOf = [&](const HeldRelease& release) {
+        return release.code == code && key.timestamp() != 0 &&
+               release.event->timestamp() == key.timestamp();
+    };
+    const auto pair = std::find_if(held_.begin(), held_.end(), repeatOf);
+    if (pair == held_.end()) {
+        deliverHeldReleases();
+        if (code) setKeyHeld(code, true);
+        return false;
+    }
+    held_.erase(pair);
+    if (held_.empty()) wait_->stop();
+    if (key.isAutoRepeat()) return false;
+    QKeyEvent repeat(QEvent::KeyPress, key.key(), key.modifiers(), key.nativeScanCode(),
+                     key.nativeVirtualKey(), key.nativeModifiers(), key.text(), true, key.count());
+    repeat.setTimestamp(key.timestamp());
+    deliver(watched, repeat);
+    key.setAccepted(true);  // the copy went the whole way: the original goes no further
+    return true;
+}
+
+bool KeyStateFilter::keyRelease(QObject* watched, QKeyEvent& key) {
+    if (key.isAutoRepeat()) return false;  // the key stays held
+    const int code = keyCodeOf(key);
+    deliverHeldReleases();
+    // Events made without a time stamp (tests, other platforms) cannot be paired: they count as
+    // they come.
+    if (key.timestamp() == 0 || !code) {
+        if (code) setKeyHeld(code, false);
+        return false;
+    }
+    held_.push_back({watched, std::unique_ptr<QKeyEvent>(key.clone()), code});
+    wait_->start();
+    key.setAccepted(true);
+    return true;
+}
+
 bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
+    // A delivery of this filter's own goes through as it is, to its receiver and the parents
+    // that it propagates to.
+    if (delivering_) return QObject::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (int code = keyCodeOf(*key)) setKeyHeld(code, event->type() == QEvent::KeyPress);
+            if (keyPress(watched, *static_cast<QKeyEvent*>(event))) return true;
             break;
-        }
-        case QEvent::ApplicationDeactivate:
-            clearKeyState();
+        case QEvent::KeyRelease:
+            if (keyRelease(watched, *static_cast<QKeyEvent*>(event))) return true;
             break;
         default:
+            if (isInput(event->type())) deliverHeldReleases();
+            if (event->type() == QEvent::ApplicationDeactivate) clearKeyState();
             break;
     }
     return QObject::eventFilter(watched, event);

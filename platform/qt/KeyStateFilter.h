@@ -1,19 +1,52 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
 
 class QKeyEvent;
+class QTimer;
 
 namespace platform {
 
 // Fills the key-state table from every key event of the application and clears it when the
 // application is deactivated (a key released elsewhere must not stay held).
+//
+// A held key stays held through its repeats, in every window. X repeats a held key as release
+// and press pairs of one time stamp, and Qt flags them as repeats only when it has already read
+// the press when it reads the release: with the mouse moving or the machine busy it often has
+// not. So a release that is not flagged is held back until what follows tells: a press of the
+// same key at the same time stamp makes the pair a repeat (the release is dropped and the press
+// goes on flagged as a repeat); any other input, or a short wait, makes it real, and it is
+// delivered then, before that input.
 class KeyStateFilter : public QObject {
 public:
-    using QObject::QObject;
+    explicit KeyStateFilter(QObject* parent = nullptr);
+    ~KeyStateFilter() override;
+
+    // Delivers the releases held back, in their order (what the short wait ends in).
+    void deliverHeldReleases();
+    bool holdsReleases() const { return !held_.empty(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct HeldRelease {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QKeyEvent> event;
+        int code;
+    };
+
+    bool keyPress(QObject* watched, QKeyEvent& key);
+    bool keyRelease(QObject* watched, QKeyEvent& key);
+    void deliver(QObject* receiver, QKeyEvent& event);
+
+    std::vector<HeldRelease> held_;
+    QTimer* wait_;
+    bool delivering_ = false;
 };
 
 // The editor's key number for a Qt key (0 when it has none).
