@@ -70,9 +70,8 @@ void fill(benchmark::State& state, uint32_t flags) {
     Cdd device;
     device.SetFormat(width, height);
     CsoftRenderer renderer(int(state.range(2)));
-    // TARVEL_BENCH_BASELINE=1 times the baseline span fillers on a processor with AVX-512.
-    if (const char* baseline = std::getenv("TARVEL_BENCH_BASELINE"); baseline && *baseline == '1')
-        renderer.setAvx512(false);
+    // The span fillers are the widest the processor runs; TARVEL_SPAN_FILLERS=sse2 or avx2 times
+    // a narrower set.
     renderer.init(width, height, device.pitch());
     renderer.setDevice(&device);
     renderer.setPixelFormat(device.redMask(), device.greenMask(), device.blueMask());

@@ -12,6 +12,7 @@
 #include "engine/Cdd.h"
 #include "engine/FloatToInt.h"
 #include "engine/SoftRenderer.h"
+#include "engine/SpanFillers.h"
 
 template <CsoftRenderer::SpanKind K>
 struct CsoftRenderer::Traits {
@@ -543,7 +544,7 @@ CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
     view.mask = scratchMask_.get() + ptrdiff_t(band) * scratchPitch_;
     view.allShown = allShown_.get();
     view.spans = &bandState_[band].spans;
-    view.avx512 = avx512_;
+    view.fillers = fillers_;
     return view;
 }
 
@@ -634,7 +635,7 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
                 continue;
             }
         } else if constexpr (K == SpanKind::texturedLit) {
-            if (within && band.avx512 && plane != CrowCoverage::kNoPlane) {
+            if (within && plane != CrowCoverage::kNoPlane) {
                 litRows(t, band, left, y0, y1, leftX, rightX, rightStep, plane);
                 continue;
             }
@@ -734,23 +735,9 @@ void CsoftRenderer::keyedBatch(const Triangle& t, const BandView& view,
                                const spanfill::KeyedSpan* spans, int count) {
     using namespace spanfill;
     constexpr bool lit = K == SpanKind::texturedLitKey;
-    const KeyedShared shared = keyedShared<K>(t, view);
-    if (view.avx512)
-        (lit ? avx512::fillLitKeyedSpans : avx512::fillKeyedSpans)(spans, count, shared);
-    else
-        fillKeyedSpans<lit>(spans, count, shared);
+    (lit ? view.fillers->litKeyedSpans : view.fillers->keyedSpans)(spans, count,
+                                                                   keyedShared<K>(t, view));
 }
-
-namespace {
-
-// The baseline keyed fills as functions, so that keyedRows calls one filler or the other alike.
-template <bool Lit>
-void fillKeyedSpansBaseline(const spanfill::KeyedSpan* spans, int count,
-                            const spanfill::KeyedShared& shared) {
-    spanfill::fillKeyedSpans<Lit>(spans, count, shared);
-}
-
-}  // namespace
 
 // Keyed rows whose spans lie within the clip, as walkRows draws them, with the walk's own cost
 // cut: every value of the triangle is read once, the pixel, depth and coverage rows are
@@ -770,9 +757,7 @@ template <CsoftRenderer::SpanKind K>
                       offsetof(KeyedSpan, base) == offsetof(KeyedSpan, uz) + 12,
                   "a span's perspective values and plane are written as one vector");
     const KeyedShared shared = keyedShared<K>(t, view);
-    const auto fill = !view.avx512 ? fillKeyedSpansBaseline<lit>
-                      : lit        ? avx512::fillLitKeyedSpans
-                                   : avx512::fillKeyedSpans;
+    const auto fill = lit ? view.fillers->litKeyedSpans : view.fillers->keyedSpans;
     std::array<KeyedSpan, kKeyedBatch> batch;
     int spans = 0;
     const int64_t leftStep = left.edge.step;
@@ -899,8 +884,8 @@ template <CsoftRenderer::SpanKind K>
     opaqueRow<K>(t, view, y, from, from, to, at, plane);
 }
 
-// Lit affine rows whose spans lie within the clip, for the wide filler. Its spans cost little
-// enough that the general walk shows; the usual span (short, over undrawn pixels) starts at its
+// Lit affine rows whose spans lie within the clip. Their spans cost little enough that the
+// general walk shows; the usual span (short, over undrawn pixels) starts at its
 // left edge, so its values are the row's own and its dither remainder the row's seed, and it
 // goes straight to the filler. Any other span is drawn out of line through opaqueRow.
 [[gnu::noinline]] void CsoftRenderer::litRows(const Triangle& t, const BandView& view,
@@ -920,9 +905,9 @@ template <CsoftRenderer::SpanKind K>
         const int64_t from = leftX >> 8, to = rightX >> 8;
         if (from < to) {
             if (rows.logShort(from, to, plane))
-                spanfill::avx512::fillTexturedLit(
-                    pixels, int(from), int(to), view.shade, t.texels, at.u, at.v, t.perPixel.u,
-                    t.perPixel.v, at.shade, t.perPixel.shade, kDitherSeed[y & 3], view.channels);
+                view.fillers->texturedLit(pixels, int(from), int(to), view.shade, t.texels, at.u,
+                                          at.v, t.perPixel.u, t.perPixel.v, at.shade,
+                                          t.perPixel.shade, kDitherSeed[y & 3], view.channels);
             else
                 litRow(t, view, int(y), int32_t(from), int32_t(to), at, face);
         }
@@ -982,8 +967,8 @@ void CsoftRenderer::opaqueFill(const Triangle& t, const BandView& view, int y, i
             fillGouraud(row, start, end, view.shade + (t.colourValue << 1), at.shade, t.shadeStep);
     } else if constexpr (K == SpanKind::textured) {
         const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
-        if (!Masked && view.avx512) {
-            avx512::fillTextured(row, start, end, p, t.pixels);
+        if constexpr (!Masked) {
+            view.fillers->textured(row, start, end, p, t.pixels);
         } else {
             TexturedRule<Masked> rule{t.pixels, mask};
             fillPerspective(row, start, end, p, rule);
@@ -991,10 +976,10 @@ void CsoftRenderer::opaqueFill(const Triangle& t, const BandView& view, int y, i
     } else if constexpr (K == SpanKind::texturedLit) {
         const uint32_t remainder =
             ditherRemainder(kDitherSeed[y & 3], atLeft.shade, t.perPixel.shade, start - spanLeft);
-        if (!Masked && view.avx512)
-            avx512::fillTexturedLit(row, start, end, view.shade, t.texels, at.u, at.v, t.perPixel.u,
-                                    t.perPixel.v, at.shade, t.perPixel.shade, remainder,
-                                    view.channels);
+        if constexpr (!Masked)
+            view.fillers->texturedLit(row, start, end, view.shade, t.texels, at.u, at.v,
+                                      t.perPixel.u, t.perPixel.v, at.shade, t.perPixel.shade,
+                                      remainder, view.channels);
         else
             fillTexturedLit<Masked>(row, start, end, view.shade, t.texels, at.u, at.v, t.perPixel.u,
                                     t.perPixel.v, at.shade, t.perPixel.shade, remainder, mask);
@@ -1020,29 +1005,15 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
     const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};
     const uint16_t* shade = view.shade;
     if constexpr (K == SpanKind::flatBlend) {
-        if (view.avx512)
-            avx512::fillFlatBlend(row, from, to, uint16_t(t.colourValue), y & 1, mask);
-        else
-            fillFlatBlend(row, from, to, uint16_t(t.colourValue), y & 1, mask);
+        view.fillers->flatBlend(row, from, to, uint16_t(t.colourValue), y & 1, mask);
     } else if constexpr (K == SpanKind::gouraudBlend) {
-        if (view.avx512)
-            avx512::fillGouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade,
-                                     t.perPixel.shade, view.blendMask, mask);
-        else
-            fillGouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade, t.perPixel.shade,
-                             view.blendMask, mask);
+        view.fillers->gouraudBlend(row, from, to, shade, t.colourValue << 1, at.shade,
+                                   t.perPixel.shade, view.blendMask, mask);
     } else if constexpr (K == SpanKind::texturedBlend) {
-        if (view.avx512)
-            avx512::fillBlend(row, from, to, p, t.pixels, view.blendMask, mask);
-        else
-            fillBlend(row, from, to, p, t.pixels, view.blendMask, mask);
+        view.fillers->blend(row, from, to, p, t.pixels, view.blendMask, mask);
     } else if constexpr (K == SpanKind::texturedLitBlend) {
-        if (view.avx512)
-            avx512::fillLitBlend(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
-                                 view.blendMask, mask, view.channels);
-        else
-            fillLitBlend(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
-                         view.blendMask, mask);
+        view.fillers->litBlend(row, from, to, p, shade, t.texels, at.shade, t.perPixel.shade,
+                               view.blendMask, mask, view.channels);
     }
 }
 

@@ -84,9 +84,11 @@ void CsoftRenderer::finish() {
     pool_->drain();
 }
 
-void CsoftRenderer::setAvx512(bool on) {
+void CsoftRenderer::setInstructionSet(spanfill::InstructionSet set) {
     finish();
-    avx512_ = on && spanfill::hasAvx512();
+    while (!spanfill::runs(set)) set = spanfill::InstructionSet(int(set) - 1);
+    instructionSet_ = set;
+    fillers_ = &spanfill::fillersFor(set);
 }
 
 void CsoftRenderer::publish() {

@@ -8,7 +8,7 @@
 #include "engine/BandPool.h"
 #include "engine/Renderer.h"
 #include "engine/RowCoverage.h"
-#include "engine/SpanFillers.h"
+#include "engine/SpanFillerTable.h"
 #include "foundation/PixelMask.h"
 #include "foundation/SwTexture.h"
 
@@ -92,10 +92,11 @@ public:
     int threadCount() const { return pool_->threadCount(); }
     // Waits until every command recorded so far has been drawn.
     void finish();
-    // The AVX-512 span fillers where the processor has them (the default), or the baseline ones,
-    // which draw the same pixels: tests and benchmarks compare the two.
-    void setAvx512(bool on);
-    bool usesAvx512() const { return avx512_; }
+    // The span fillers of an instruction set, or of the widest one that runs below it where it
+    // does not run (the default: the widest that runs). Every set draws the same pixels: tests and
+    // benchmarks compare them.
+    void setInstructionSet(spanfill::InstructionSet set);
+    spanfill::InstructionSet instructionSet() const { return instructionSet_; }
 
     // The colour as a target pixel (flat lines, untextured unshaded faces).
     uint16_t packColour(Ccolour colour) const;
@@ -295,7 +296,7 @@ private:
         uint8_t* mask;            // depth-test results of a span
         const uint8_t* allShown;  // the same for a span that shows whole
         int* spans;               // deferred spans drawn
-        bool avx512;              // the AVX-512 span fillers
+        const spanfill::FillerTable* fillers;
         // The opaque face walkRows walks: its plane in the band's table (CrowCoverage::addPlane).
         uint32_t plane;
         uint16_t* row(int y) const { return origin + ptrdiff_t(y) * pitch; }
@@ -321,8 +322,8 @@ private:
     template <SpanKind K, bool Narrow>
     void plainRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
                    int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep, uint32_t plane);
-    // Rows [y0, y1) of lit affine triangles whose spans lie within the clip, for the wide filler,
-    // and one of their spans that is not the usual case.
+    // Rows [y0, y1) of lit affine triangles whose spans lie within the clip, and one of their spans
+    // that is not the usual case.
     void litRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
                  int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep, uint32_t plane);
     void litRow(const Triangle& t, const BandView& view, int y, int32_t from, int32_t to,
@@ -373,7 +374,8 @@ private:
     int targetWidth_ = 0, targetHeight_ = 0;
     int pitch_ = 0;  // pixels
     int fogEnable_ = 0;
-    bool avx512_ = spanfill::hasAvx512();
+    spanfill::InstructionSet instructionSet_ = spanfill::widest();
+    const spanfill::FillerTable* fillers_ = &spanfill::fillersFor(instructionSet_);
     // The coverage lists and depths belong to the clip rectangle: from beginFrame until the clip
     // rectangle or the target changes.
     bool coverageValid_ = false;

@@ -5,27 +5,34 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if !defined(__SSE2__)
+#error "the span fillers need SSE2, which every x86-64 processor has"
 #endif
+#include <emmintrin.h>
 #if defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
 #include "engine/FloatToInt.h"
+#include "engine/SpanFillerTable.h"
+#include "engine/SpanFillerTypes.h"
+#include "engine/SpanLanes.h"
 
-// The fillers are built twice: for the baseline processor in every source that includes this
-// header, and with AVX-512 (BW and VL) in SpanFillersAvx512.cpp alone, which calls them through
-// the avx512 entry points at the end. Each build's inline functions live in a namespace of their
-// own, so that the linker, which keeps one copy of an inline function, never hands AVX code to a
-// baseline caller. The AVX-512 build's gain is its masked loads and stores of 16-bit lanes: the
-// last pixels of a run go through the same steps as the others, with no loop whose length the
-// branch predictor must guess (those loops cost more than the pixels themselves).
+// The fillers are built once for each instruction set: for the baseline processor (SSE2) in every
+// source that includes this header, and with AVX2 and with AVX-512 (BW and VL) in
+// SpanFillersAvx2.cpp and SpanFillersAvx512.cpp alone, which the renderer calls through their
+// tables (FillerTable). Each build's inline functions live in a namespace of their own, so that
+// the linker, which keeps one copy of an inline function, never hands AVX code to a baseline
+// caller. The AVX-512 build's gain is its masked loads and stores of 16-bit lanes: the last
+// pixels of a run go through the same steps as the others, with no loop whose length the branch
+// predictor must guess (those loops cost more than the pixels themselves).
 #if defined(__AVX512BW__) && defined(__AVX512VL__)
 #define TARVEL_SPANFILL_MASKED 1
 #define TARVEL_SPANFILL_ISA isa_avx512
+#elif defined(__AVX2__)
+#define TARVEL_SPANFILL_ISA isa_avx2
 #else
-#define TARVEL_SPANFILL_ISA isa_base
+#define TARVEL_SPANFILL_ISA isa_sse2
 #endif
 
 // The software renderer's span fillers: each fills pixels [x0, x1) of one row. Colours come from
@@ -39,42 +46,10 @@
 //
 // Texture coordinates are 8.8 texels in wrapping 32-bit words: only their low 16 bits address
 // the 256x256 texels, so overflow on far-off triangles is harmless.
+//
+// The rules a pixel's value comes by (texelIndex, shadeLevel, blend) are templates over the lane
+// type: one pixel's integer, or the vectors of SpanLanes.h.
 namespace spanfill {
-
-// u/z, v/z and 1/z at the first pixel and their increments over 16 pixels.
-struct Perspective {
-    float uz, vz, wz;
-    float uz16, vz16, wz16;
-};
-
-// One row's keyed span, for the fillers that take several rows of a triangle at once: the call
-// and the values the rows share (vectors of constants, the triangle's steps) are then made once
-// for them all.
-struct KeyedSpan {
-    uint16_t* row;
-    float* depth;      // the row's depths, indexed by x
-    float uz, vz, wz;  // at x0
-    float base;        // the row's depth plane at column 0
-    int32_t x0, x1;
-    uint32_t brightness;  // lit spans: at x0
-};
-
-// What a triangle's keyed spans share.
-struct KeyedShared {
-    const uint16_t* image;  // target pixels, or the 12-bit texels for lit spans
-    const uint16_t* shade;
-    const uint16_t* channels;  // the shade table by channel, or none
-    float uz16, vz16, wz16, dx;
-    uint32_t step;  // lit spans' brightness a pixel
-};
-
-// The shade table split by channel, as the renderer builds it: entry (c, L) of the shade table is
-// the OR of channel k's value at level L for its four bits of c (red c >> 8, green (c >> 4) & 15,
-// blue c & 15), held at channels[(k * kChannelLevels + L) * 16 + bits]. Levels 32 to 34 repeat
-// level 31, so that the four levels from any level lie in the table. The AVX-512 build reads a
-// run's colours from it where the run's levels span at most four: three lookups in registers
-// instead of one memory read a pixel.
-inline constexpr int kChannelLevels = 35;
 
 // 1/n for the last run of a span, n below 16: the same floats as dividing, without the division.
 inline constexpr float kReciprocal[16] = {
@@ -83,23 +58,55 @@ inline constexpr float kReciprocal[16] = {
 
 inline namespace TARVEL_SPANFILL_ISA {
 
-inline uint32_t texelIndex(uint32_t u, uint32_t v) {
+// The instruction set this build of the fillers is for.
+#if defined(TARVEL_SPANFILL_MASKED)
+inline constexpr InstructionSet kBuiltFor = InstructionSet::avx512;
+#elif defined(__AVX2__)
+inline constexpr InstructionSet kBuiltFor = InstructionSet::avx2;
+#else
+inline constexpr InstructionSet kBuiltFor = InstructionSet::sse2;
+#endif
+
+// The lower of value and limit in each lane.
+inline uint32_t atMost(uint32_t value, uint32_t limit) {
+    return std::min(value, limit);
+}
+template <class Lanes>
+inline Lanes atMost(Lanes value, uint32_t limit) {
+    const Lanes limits = Lanes{} + limit;
+    return value > limits ? limits : value;
+}
+
+template <class Lanes>
+inline Lanes texelIndex(Lanes u, Lanes v) {
     return ((v & 0xFF00u) + (u >> 8)) & 0xFFFFu;
 }
 
 // Bits 11-15 of the brightness, held at 31 where the dither remainder or the steps of a sliver
 // carry it past the table (a level of 32 would otherwise wrap round to black). A value that
 // wrapped below 0 reads as level 31 too, as its bits 11-15 do.
-inline uint32_t shadeLevel(uint32_t brightness) {
-    return std::min(brightness >> 11, 31u);
+template <class Lanes>
+inline Lanes shadeLevel(Lanes brightness) {
+    return atMost(Lanes(brightness >> 11), 31u);
 }
 
-// Half and half; mask keeps each channel's bits from spilling into the next one.
+// Half and half; mask keeps each channel's bits from spilling into the next one. In 16-bit lanes
+// or in a pixel's integer.
+template <class Lanes>
+inline Lanes blendLanes(Lanes a, Lanes b, Lanes mask) {
+    return ((a >> 1) & mask) + ((b >> 1) & mask);
+}
 inline uint16_t blend(uint32_t a, uint32_t b, uint32_t mask) {
-    return static_cast<uint16_t>(((a >> 1) & mask) + ((b >> 1) & mask));
+    return static_cast<uint16_t>(blendLanes(a, b, mask));
 }
 
-#if defined(__SSE2__)
+// A register as the lanes of another type, and back.
+template <class Lanes, class Register>
+inline Lanes as(Register r) {
+    static_assert(sizeof(Lanes) == sizeof(Register));
+    return (Lanes)r;
+}
+
 // n pixels from p with the pixel in every 16-bit lane of `pixels`, which a loop over many spans
 // of one colour makes once. Short spans are the rule: whole runs go in a few stores that may
 // overlap. Longest: n is known to be at most 32 (32) or not (0).
@@ -133,33 +140,11 @@ inline void fillFlatRun(uint16_t* p, int n, __m128i pixels) {
 inline void fillFlat(uint16_t* row, int x0, int x1, uint16_t pixel) {
     fillFlatRun(row + x0, x1 - x0, _mm_set1_epi16(int16_t(pixel)));
 }
-#else
-inline void fillFlat(uint16_t* row, int x0, int x1, uint16_t pixel) {
-    std::fill(row + x0, row + std::max(x0, x1), pixel);
-}
-#endif
 
 inline void fillFlatMasked(uint16_t* row, int x0, int x1, uint16_t pixel, const uint8_t* mask) {
     for (int x = x0; x < x1; ++x)
         if (mask[x - x0]) row[x] = pixel;
 }
-
-// A Gouraud span's step a pixel, with what its runs of one level are measured by, worked out
-// once a triangle.
-struct GouraudStep {
-    static constexpr int64_t kLevel = 2048;
-    static constexpr int64_t kGentle = kLevel / 16;  // runs of 16 pixels or more
-    int32_t step = 0;
-    // ceil(2^32 / |step|) for a gentle step, 0 for any other.
-    uint64_t reciprocal = 0;
-
-    GouraudStep() = default;
-    explicit GouraudStep(uint32_t perPixel) : step(int32_t(perPixel)) {
-        const int64_t magnitude = step < 0 ? -int64_t(step) : step;
-        if (magnitude > 0 && magnitude <= kGentle)
-            reciprocal = ((uint64_t(1) << 32) + uint64_t(magnitude) - 1) / uint64_t(magnitude);
-    }
-};
 
 // palette is the colour's 32 levels in the shade table. The level changes only every
 // 2048 / |step| pixels: on gentle slopes whole runs of one level are filled at once, with the
@@ -226,7 +211,6 @@ inline uint32_t ditherRemainder(uint32_t seed, uint32_t brightness, uint32_t ste
     return (seed + uint32_t(n) * brightness + triangle * step) & 0x7FF;
 }
 
-#if defined(__SSE2__)
 // The upper entry of the pair in a 64-bit half of a register.
 inline uint64_t upperPair(__m128i entries) {
 #if defined(__SSE4_1__)
@@ -253,84 +237,65 @@ inline __m128i gather8(const uint16_t* table, __m128i low, __m128i high) {
     return _mm_insert_epi16(r, table[e67 >> 32], 7);
 }
 
-#endif
+// value + step * k in lane k, wrapping.
+template <class Lanes>
+inline Lanes stepped(uint32_t value, uint32_t step) {
+    constexpr int kLanes = sizeof(Lanes) / 4;
+    if constexpr (kLanes == 4) {
+        return Lanes{value, value + step, value + 2 * step, value + 3 * step};
+    } else {
+        Lanes k;
+        for (int lane = 0; lane < kLanes; ++lane) k[lane] = uint32_t(lane);
+        return (Lanes{} + value) + (Lanes{} + step) * k;
+    }
+}
 
+// Texture coordinates for eight pixels at a time, in lanes as wide as the build's registers.
+class TexelSteps {
 #if defined(__AVX2__)
-// Texture coordinates for eight pixels at a time, eight lanes each of u and v.
-class TexelSteps {
-public:
-    TexelSteps(uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
-        : us_(_mm256_add_epi32(_mm256_set1_epi32(int32_t(u)),
-                               _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(du)), lanes()))),
-          vs_(_mm256_add_epi32(_mm256_set1_epi32(int32_t(v)),
-                               _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(dv)), lanes()))),
-          du8_(_mm256_set1_epi32(int32_t(8 * du))),
-          dv8_(_mm256_set1_epi32(int32_t(8 * dv))) {}
-
-    // The texture's values at the next eight pixels.
-    __m128i next8(const uint16_t* texture) {
-        const __m256i index = indices();
-        return gather8(texture, _mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
-    }
-    uint32_t u() const { return uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(us_))); }
-    uint32_t v() const { return uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(vs_))); }
-
-private:
-    static __m256i lanes() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
-    // texelIndex in each lane.
-    __m256i indices() {
-        const __m256i index =
-            _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(vs_, _mm256_set1_epi32(0xFF00)),
-                                              _mm256_srli_epi32(us_, 8)),
-                             _mm256_set1_epi32(0xFFFF));
-        us_ = _mm256_add_epi32(us_, du8_);
-        vs_ = _mm256_add_epi32(vs_, dv8_);
-        return index;
-    }
-    __m256i us_, vs_, du8_, dv8_;
-};
-#elif defined(__SSE2__)
-// Texture coordinates for eight pixels at a time, four lanes each of u and v.
-class TexelSteps {
-public:
-    TexelSteps(uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
-        : us_(_mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du),
-                             int32_t(u + 3 * du))),
-          vs_(_mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv),
-                             int32_t(v + 3 * dv))),
-          du4_(_mm_set1_epi32(int32_t(4 * du))),
-          dv4_(_mm_set1_epi32(int32_t(4 * dv))) {}
-
-    // The texture's values at the next eight pixels.
-    __m128i next8(const uint16_t* texture) {
-        const __m128i low = indices();
-        return gather8(texture, low, indices());
-    }
-    uint32_t u() const { return uint32_t(_mm_cvtsi128_si32(us_)); }
-    uint32_t v() const { return uint32_t(_mm_cvtsi128_si32(vs_)); }
-
-private:
-    // texelIndex in each lane.
-    __m128i indices() {
-        const __m128i index = _mm_and_si128(
-            _mm_add_epi32(_mm_and_si128(vs_, _mm_set1_epi32(0xFF00)), _mm_srli_epi32(us_, 8)),
-            _mm_set1_epi32(0xFFFF));
-        us_ = _mm_add_epi32(us_, du4_);
-        vs_ = _mm_add_epi32(vs_, dv4_);
-        return index;
-    }
-    __m128i us_, vs_, du4_, dv4_;
-};
+    using Lanes = U32x8;
+#else
+    using Lanes = U32x4;
 #endif
+    static constexpr uint32_t kLanes = sizeof(Lanes) / 4;
 
-#if defined(__SSE2__)
+public:
+    TexelSteps(uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+        : us_(stepped<Lanes>(u, du)),
+          vs_(stepped<Lanes>(v, dv)),
+          du_(Lanes{} + kLanes * du),
+          dv_(Lanes{} + kLanes * dv) {}
+
+    // The texture's values at the next eight pixels.
+    __m128i next8(const uint16_t* texture) {
+#if defined(__AVX2__)
+        const __m256i index = as<__m256i>(indices());
+        return gather8(texture, _mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+#else
+        const __m128i low = as<__m128i>(indices());
+        return gather8(texture, low, as<__m128i>(indices()));
+#endif
+    }
+    uint32_t u() const {
+        return us_[0];
+    }
+    uint32_t v() const {
+        return vs_[0];
+    }
+
+private:
+    Lanes indices() {
+        const Lanes index = texelIndex(us_, vs_);
+        us_ += du_;
+        vs_ += dv_;
+        return index;
+    }
+    Lanes us_, vs_, du_, dv_;
+};
 
 // shadeLevel in four 32-bit lanes.
 inline __m128i shadeLevels(__m128i brightness) {
-    const __m128i top = _mm_set1_epi32(31);
-    const __m128i level = _mm_srli_epi32(brightness, 11);
-    const __m128i over = _mm_cmpgt_epi32(level, top);
-    return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, level));
+    return as<__m128i>(shadeLevel(as<U32x4>(brightness)));
 }
 
 // The shade-table entries of eight pixels whose texels are in the 16-bit lanes of t, at the
@@ -382,8 +347,8 @@ inline void storeWhere(uint16_t* out, __m128i where, __m128i value) {
 // the blend mask in every lane.
 inline void blendWhere(uint16_t* out, __m128i where, __m128i value, __m128i halves) {
     const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    const __m128i blended = _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(value, 1), halves),
-                                          _mm_and_si128(_mm_srli_epi16(old, 1), halves));
+    const __m128i blended =
+        as<__m128i>(blendLanes(as<U16x8>(value), as<U16x8>(old), as<U16x8>(halves)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), (where & blended) | (~where & old));
 }
 
@@ -394,7 +359,6 @@ inline __m128i tested8(const uint8_t* mask) {
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask)), zero);
     return nonZero16(bytes);
 }
-#endif
 
 #if defined(TARVEL_SPANFILL_MASKED)
 // The lanes of `lanes` (of sixteen) whose depth-test results (bytes at mask) are set; no byte
@@ -407,11 +371,10 @@ inline __mmask16 shown16(const uint8_t* mask, __mmask16 lanes) {
 // Half and half of value over the pixels at out in `lanes` (of sixteen); no pixel outside them is
 // read.
 inline void blend16(uint16_t* out, __mmask16 lanes, __m256i value, uint32_t blendMask) {
-    const __m256i halves = _mm256_set1_epi16(int16_t(blendMask));
+    const U16x16 halves = U16x16{} + uint16_t(blendMask);
     const __m256i old = _mm256_maskz_loadu_epi16(lanes, out);
-    const __m256i blended = _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(value, 1), halves),
-                                             _mm256_and_si256(_mm256_srli_epi16(old, 1), halves));
-    _mm256_mask_storeu_epi16(out, lanes, blended);
+    _mm256_mask_storeu_epi16(out, lanes,
+                             as<__m256i>(blendLanes(as<U16x16>(value), as<U16x16>(old), halves)));
 }
 
 // shown16 and blend16 for eight lanes.
@@ -430,15 +393,12 @@ inline __m512i lanes16() {
 
 // value + step * k in lane k of sixteen, wrapping.
 inline __m512i stepped16(uint32_t value, uint32_t step) {
-    return _mm512_add_epi32(_mm512_set1_epi32(int32_t(value)),
-                            _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(step)), lanes16()));
+    return as<__m512i>(stepped<U32x16>(value, step));
 }
 
 // texelIndex in each of sixteen lanes.
 inline __m512i texelIndices16(__m512i us, __m512i vs) {
-    return _mm512_and_si512(
-        _mm512_add_epi32(_mm512_and_si512(vs, _mm512_set1_epi32(0xFF00)), _mm512_srli_epi32(us, 8)),
-        _mm512_set1_epi32(0xFFFF));
+    return as<__m512i>(texelIndex(as<U32x16>(us), as<U32x16>(vs)));
 }
 
 // table[entry] for the sixteen entries in the 32-bit lanes of index, as 16-bit lanes.
@@ -558,8 +518,7 @@ inline __m256i shade16(const uint16_t* shade, const uint16_t* channels, __m256i 
 
 // shadeLevel in sixteen lanes, as 16-bit lanes.
 inline __m256i shadeLevels16(__m512i brightness) {
-    return _mm512_cvtepi32_epi16(
-        _mm512_min_epu32(_mm512_srli_epi32(brightness, 11), _mm512_set1_epi32(31)));
+    return _mm512_cvtepi32_epi16(as<__m512i>(shadeLevel(as<U32x16>(brightness))));
 }
 
 // The colours of sixteen texels t lit from `brightness`, which steps by `step` a pixel.
@@ -590,7 +549,7 @@ inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int row
         _mm256_mask_storeu_epi16(row + x, lanes, value);
     }
     return;
-#elif defined(__SSE2__)
+#else
     if (x1 - x0 >= 8) {
         // Groups of eight, the last one overlapping the one before where the span is not a
         // multiple of eight: a pixel written twice with the same value stays as it was.
@@ -617,13 +576,10 @@ inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int row
 // Half and half of one pixel value over [x0, x1), where the depth test let it.
 inline void blendFlat(uint16_t* row, int x0, int x1, uint16_t pixel, uint32_t blendMask,
                       const uint8_t* mask) {
-    const uint32_t half = (uint32_t(pixel) >> 1) & blendMask;
     int x = x0;
-#if defined(__SSE2__)
-    const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
-    const __m128i value = _mm_set1_epi16(int16_t(half));
+    const U16x8 halves = U16x8{} + uint16_t(blendMask), value = U16x8{} + pixel;
     auto blended = [&](__m128i old) {
-        return _mm_add_epi16(value, _mm_and_si128(_mm_srli_epi16(old, 1), halves));
+        return as<__m128i>(blendLanes(value, as<U16x8>(old), halves));
     };
     for (; x1 - x >= 8; x += 8) {
         __m128i* out = reinterpret_cast<__m128i*>(row + x);
@@ -658,9 +614,8 @@ inline void blendFlat(uint16_t* row, int x0, int x1, uint16_t pixel, uint32_t bl
         x += 4;
     }
 #endif
-#endif
     for (; x < x1; ++x)
-        if (!mask || mask[x - x0]) row[x] = uint16_t(half + ((row[x] >> 1) & blendMask));
+        if (!mask || mask[x - x0]) row[x] = blend(pixel, row[x], blendMask);
 }
 
 // Translucent Gouraud: the face's colour at its pixel's level blended half and half over the row.
@@ -673,16 +628,11 @@ inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shad
     // held in two registers.
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette + 16));
-    const __m256i top = _mm256_set1_epi32(31);
-    const __m256i halves = _mm256_set1_epi16(int16_t(blendMask));
-    __m256i lit = _mm256_add_epi32(_mm256_set1_epi32(int32_t(brightness)),
-                                   _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(step)),
-                                                      _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-    const __m256i step8 = _mm256_set1_epi32(int32_t(8 * step));
+    const U16x16 halves = U16x16{} + uint16_t(blendMask);
+    U32x8 lit = stepped<U32x8>(brightness, step);
     auto levels8 = [&] {
-        const __m128i level =
-            _mm256_cvtepi32_epi16(_mm256_min_epu32(_mm256_srli_epi32(lit, 11), top));
-        lit = _mm256_add_epi32(lit, step8);
+        const __m128i level = _mm256_cvtepi32_epi16(as<__m256i>(shadeLevel(lit)));
+        lit += 8 * step;
         return level;
     };
     for (int x = x0; x < x1; x += 16) {
@@ -693,9 +643,7 @@ inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shad
         const __m256i value = _mm256_permutex2var_epi16(low, level, high);
         const __m256i old = _mm256_maskz_loadu_epi16(lanes, row + x);
         _mm256_mask_storeu_epi16(
-            row + x, lanes,
-            _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(value, 1), halves),
-                             _mm256_and_si256(_mm256_srli_epi16(old, 1), halves)));
+            row + x, lanes, as<__m256i>(blendLanes(as<U16x16>(value), as<U16x16>(old), halves)));
     }
 #else
     const int64_t count = int64_t(x1) - x0;
@@ -706,7 +654,6 @@ inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shad
     if (last == int32_t(last) && (first | last) >= 0 && level == shadeLevel(uint32_t(last)))
         return blendFlat(row, x0, x1, palette[level], blendMask, mask);
     int x = x0;
-#if defined(__SSE2__)
     if (x1 - x >= 8) {
         BrightnessSteps lit(brightness, step);
         const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
@@ -717,7 +664,6 @@ inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shad
         }
         brightness = lit.brightness();
     }
-#endif
     for (; x < x1; ++x) {
         if (!mask || mask[x - x0])
             row[x] = blend(palette[shadeLevel(brightness)], row[x], blendMask);
@@ -736,7 +682,6 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
                             const uint8_t* mask = nullptr) {
     uint32_t sum = remainder;
     int x = x0;
-#if defined(__SSE2__)
     if (!Masked && x1 - x0 >= 8) {
         // Eight pixels at a time: brightness and running sum in four lanes each, stepped by
         // four pixels (the sum by the four brightnesses it passes).
@@ -770,7 +715,6 @@ inline void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade
         brightness = uint32_t(_mm_cvtsi128_si32(lit));
         sum = uint32_t(_mm_cvtsi128_si32(sums));
     }
-#endif
     for (; x < x1; ++x) {
         if (!Masked || mask[x - x0]) {
             const uint32_t texel = texels[texelIndex(u, v)];
@@ -874,7 +818,6 @@ template <class Rule>
             continue;
         }
 #endif
-#if defined(__SSE2__)
         if constexpr (requires(TexelSteps steps) { rule.eight(pixel, k, steps); }) {
             // A rule that takes eight pixels at a time.
             if (run >= 8) {
@@ -884,7 +827,6 @@ template <class Rule>
                 v = steps.v();
             }
         }
-#endif
         for (; done < run; ++done) {
             rule(pixel + done, texelIndex(u, v), k + done);
             u += du;
@@ -906,12 +848,10 @@ struct TexturedRule {
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         if (!Masked || mask[k]) *pixel = pixels[index];
     }
-#if defined(__SSE2__)
     // Pixels [k, k + 8) of the span, at out.
     void eight(uint16_t* out, int, TexelSteps& steps) requires(!Masked) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), steps.next8(pixels));
     }
-#endif
 #if defined(TARVEL_SPANFILL_MASKED)
     // A run of pixels (the lanes of `lanes`) at out, their texel indices in at.
     void run16(uint16_t* out, int, const Texels16& at, __mmask16 lanes, int) requires(!Masked) {
@@ -933,7 +873,6 @@ struct KeyedDepth {
         depth[k] = w;
         return true;
     }
-#if defined(__SSE2__)
     // Pixels [k, k + 8) of the span: the lanes (16 bits each) that show where `drawn` is set,
     // which take their depths.
     __m128i take8(int k, __m128i drawn) {
@@ -953,7 +892,6 @@ struct KeyedDepth {
         _mm_storeu_ps(depth + k + 4, _mm_or_ps(_mm_and_ps(take1, w1), _mm_andnot_ps(take1, d1)));
         return taken;
     }
-#endif
 };
 
 struct KeyedRule {
@@ -963,12 +901,10 @@ struct KeyedRule {
         const uint16_t value = pixels[index];
         if (value && depth.take(k)) *pixel = value;
     }
-#if defined(__SSE2__)
     void eight(uint16_t* out, int k, TexelSteps& steps) {
         const __m128i value = steps.next8(pixels);
         storeWhere(out, depth.take8(k, nonZero16(value)), value);
     }
-#endif
 };
 
 struct BlendRule {
@@ -979,13 +915,11 @@ struct BlendRule {
         const uint16_t value = pixels[index];
         if (value && mask[k]) *pixel = blend(value, *pixel, blendMask);
     }
-#if defined(__SSE2__)
     void eight(uint16_t* out, int k, TexelSteps& steps) {
         const __m128i value = steps.next8(pixels);
         blendWhere(out, nonZero16(value) & tested8(mask + k), value,
                    _mm_set1_epi16(int16_t(blendMask)));
     }
-#endif
 #if defined(TARVEL_SPANFILL_MASKED)
     void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int) {
         const __m256i value = fetch16(pixels, at);
@@ -1005,14 +939,12 @@ struct LitKeyedRule {
         if (texel && depth.take(k)) *pixel = shade[(texel << 1) | shadeLevel(brightness)];
         brightness += step;
     }
-#if defined(__SSE2__)
     void eight(uint16_t* out, int k, TexelSteps& steps) {
         const __m128i t = steps.next8(texels);
         const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
         brightness += 8 * step;
         storeWhere(out, depth.take8(k, nonZero16(t)), value);
     }
-#endif
 };
 
 struct LitBlendRule {
@@ -1028,7 +960,6 @@ struct LitBlendRule {
             *pixel = blend(shade[(texel << 1) | shadeLevel(brightness)], *pixel, blendMask);
         brightness += step;
     }
-#if defined(__SSE2__)
     void eight(uint16_t* out, int k, TexelSteps& steps) {
         const __m128i t = steps.next8(texels);
         const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
@@ -1036,7 +967,6 @@ struct LitBlendRule {
         blendWhere(out, nonZero16(t) & tested8(mask + k), value,
                    _mm_set1_epi16(int16_t(blendMask)));
     }
-#endif
 #if defined(TARVEL_SPANFILL_MASKED)
     void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int n) {
         const __m256i t = fetch16(texels, at);
@@ -1180,10 +1110,7 @@ public:
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.du), du);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.dv), dv);
         // The window about the first texel (windowAbout in lanes).
-        const __m256i first =
-            _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(v_, _mm256_set1_epi32(0xFF00)),
-                                              _mm256_srli_epi32(u_, 8)),
-                             _mm256_set1_epi32(0xFFFF));
+        const __m256i first = as<__m256i>(texelIndex(as<U32x8>(u_), as<U32x8>(v_)));
         const __m256i window =
             _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(first, _mm256_set1_epi32(15)),
                                               _mm256_setzero_si256()),
@@ -1232,7 +1159,6 @@ template <bool Lit>
     const __m512i lanes = lanes16();
     const __m512 columns = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 dx = _mm512_set1_ps(s.dx);
-    const __m512i rowMask = _mm512_set1_epi32(0xFF00);
     const __m256i windowSize = _mm256_set1_epi16(32);
     [[maybe_unused]] const __m512i steps =
         _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(s.step)), lanes);
@@ -1248,15 +1174,8 @@ template <bool Lit>
                 const KeyedSpan& span = group[i];
                 const int x = span.x0 + 16 * k;
                 const auto& r = runs.run;
-                const __m512i us = _mm512_add_epi32(
-                    _mm512_set1_epi32(int32_t(r.u[i])),
-                    _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(r.du[i])), lanes));
-                const __m512i vs = _mm512_add_epi32(
-                    _mm512_set1_epi32(int32_t(r.v[i])),
-                    _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(r.dv[i])), lanes));
-                // texelIndex but for its last mask, which the 16-bit lanes make.
                 const __m512i index =
-                    _mm512_add_epi32(_mm512_and_si512(vs, rowMask), _mm512_srli_epi32(us, 8));
+                    texelIndices16(stepped16(r.u[i], r.du[i]), stepped16(r.v[i], r.dv[i]));
                 // index - from lies in [0, 32) exactly where its low 16 bits do, as index lies
                 // in [0, 65536) and from in [0, 65504].
                 const uint32_t from = r.window[i];
@@ -1268,7 +1187,7 @@ template <bool Lit>
                     t = _mm512_castsi512_si256(_mm512_permutexvar_epi16(
                         _mm512_castsi256_si512(offset), _mm512_loadu_si512(s.image + from)));
                 else
-                    t = fetchNearEnds(s.image, _mm512_and_si512(index, _mm512_set1_epi32(0xFFFF)));
+                    t = fetchNearEnds(s.image, index);
                 // Keyed texels are drawn where they are not behind the depth at their pixel.
                 float* depth = span.depth + x;
                 const __mmask16 drawn = _mm256_mask_test_epi16_mask(__mmask16(r.lanes[i]), t, t);
@@ -1318,36 +1237,36 @@ template <bool Lit>
 #endif
 }
 
-// Whether the processor (and the system, which must keep its wider registers) runs the AVX-512
-// build.
-inline bool hasAvx512() {
-    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+// This build's fillers, out of line. Each one is what the renderer would otherwise inline: where
+// this build has a wider path than the baseline's, it takes it.
+constexpr FillerTable fillerTable() {
+    return {
+        .textured =
+            [](uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels) {
+                TexturedRule<false> rule{pixels, nullptr};
+                fillPerspective(row, x0, x1, p, rule);
+            },
+        .texturedLit =
+            [](uint16_t* row, int x0, int x1, const uint16_t* shade, const uint16_t* texels,
+               uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t brightness, uint32_t step,
+               uint32_t remainder, [[maybe_unused]] const uint16_t* channels) {
+#if defined(TARVEL_SPANFILL_MASKED)
+                fillTexturedLitWide(row, x0, x1, shade, channels, texels, u, v, du, dv, brightness,
+                                    step, remainder);
+#else
+                fillTexturedLit<false>(row, x0, x1, shade, texels, u, v, du, dv, brightness, step,
+                                       remainder);
+#endif
+            },
+        .keyedSpans = fillKeyedSpans<false>,
+        .litKeyedSpans = fillKeyedSpans<true>,
+        .blend = fillBlend,
+        .litBlend = fillLitBlend,
+        .gouraudBlend = fillGouraudBlend,
+        .flatBlend = fillFlatBlend,
+    };
 }
 
 }  // namespace TARVEL_SPANFILL_ISA
-
-// The fillers built with AVX-512 (SpanFillersAvx512.cpp): the same pixels as their namesakes above,
-// to be called only where hasAvx512() holds.
-namespace avx512 {
-void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
-               uint32_t blendMask, const uint8_t* mask);
-// channels: the shade table by channel (kChannelLevels), or none.
-void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* shade,
-                  const uint16_t* texels, uint32_t brightness, uint32_t step, uint32_t blendMask,
-                  const uint8_t* mask, const uint16_t* channels = nullptr);
-// fillKeyedSpans.
-void fillKeyedSpans(const KeyedSpan* spans, int count, const KeyedShared& shared);
-void fillLitKeyedSpans(const KeyedSpan* spans, int count, const KeyedShared& shared);
-// Plain textured perspective spans (TexturedRule<false>).
-void fillTextured(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels);
-// fillTexturedLit<false>.
-void fillTexturedLit(uint16_t* row, int x0, int x1, const uint16_t* shade, const uint16_t* texels,
-                     uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t brightness,
-                     uint32_t step, uint32_t remainder, const uint16_t* channels = nullptr);
-void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade, uint32_t colourBase,
-                      uint32_t brightness, uint32_t step, uint32_t blendMask, const uint8_t* mask);
-void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int rowParity,
-                   const uint8_t* mask);
-}  // namespace avx512
 
 }  // namespace spanfill

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -70,6 +71,18 @@ TEST_F(SoftRenderer, AnswersAsTheSoftwareRenderer) {
     renderer.setFogEnable(1);
     EXPECT_EQ(renderer.fogEnable(), 1);
     EXPECT_EQ(renderer.pitch(), 64);
+}
+
+// The fillers start as the widest set that runs; a set asked for that does not run falls back to
+// the widest below it.
+TEST_F(SoftRenderer, FillsWithTheWidestInstructionSetThatRuns) {
+    using spanfill::InstructionSet;
+    EXPECT_EQ(renderer.instructionSet(), spanfill::widest());
+    for (InstructionSet set : spanfill::kInstructionSets) {
+        renderer.setInstructionSet(set);
+        EXPECT_EQ(renderer.instructionSet(), std::min(set, spanfill::widest()))
+            << spanfill::nameOf(set);
+    }
 }
 
 TEST_F(SoftRenderer, ShadeTableAndBlendMaskOf565) {
@@ -276,9 +289,10 @@ TEST_F(SoftRenderer, LitKeyedFacesShadeTheirTexelsAsTheTranslucentLitFaceDoes) {
                           vertex(6, 110, 0, 255, 0.9f, bright), 1, kGrey);
     };
     const uint32_t lit = kFaceTextured | kFaceGouraud;
-    for (const bool wide : {false, true}) {
-        if (wide && !spanfill::hasAvx512()) continue;
-        renderer.setAvx512(wide);
+    for (const spanfill::InstructionSet set : spanfill::kInstructionSets) {
+        if (!spanfill::runs(set)) continue;
+        SCOPED_TRACE(spanfill::nameOf(set));
+        renderer.setInstructionSet(set);
         begin();
         face(lit | kFaceTransparent);
         renderer.endFrame();

@@ -7,7 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "engine/SpanFillerTable.h"
 #include "engine/SpanFillers.h"
+#include "tests/engine/InstructionSetPrinter.h"
 
 namespace {
 
@@ -44,12 +46,6 @@ struct ShadeByChannel {
     }
 };
 
-// The builds of the fillers that this processor runs: the baseline one, and the AVX-512 one where
-// it has AVX-512 (false, true).
-std::vector<bool> builds() {
-    return spanfill::hasAvx512() ? std::vector<bool>{false, true} : std::vector<bool>{false};
-}
-
 // 100 random pixels, and their depth-test results: all set when whole, else three in four.
 template <class Pick>
 void randomRow(Pick& pick, bool whole, std::vector<uint16_t>& row, std::vector<uint8_t>& mask) {
@@ -73,19 +69,24 @@ struct Images {
     }
 };
 
-// The keyed spans' fill of the AVX-512 or the baseline build, lit or not.
-void fillKeyedSpans(bool avx512, bool lit, const spanfill::KeyedSpan* spans, int count,
-                    const spanfill::KeyedShared& shared) {
-    if (avx512)
-        (lit ? spanfill::avx512::fillLitKeyedSpans : spanfill::avx512::fillKeyedSpans)(spans, count,
-                                                                                       shared);
-    else if (lit)
-        spanfill::fillKeyedSpans<true>(spans, count, shared);
-    else
-        spanfill::fillKeyedSpans<false>(spans, count, shared);
-}
+// Each instruction set's fillers, through the table the renderer calls, against the pixel rules;
+// a set this processor does not run (or TARVEL_SPAN_FILLERS caps off) is skipped.
+class SpanFillersOf : public ::testing::TestWithParam<spanfill::InstructionSet> {
+protected:
+    void SetUp() override {
+        if (!spanfill::runs(GetParam()))
+            GTEST_SKIP() << spanfill::nameOf(GetParam()) << " does not run here (processor or "
+                         << "TARVEL_SPAN_FILLERS)";
+        fillers = &spanfill::fillersFor(GetParam());
+    }
+    const spanfill::FillerTable* fillers = nullptr;
+};
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(InstructionSet, SpanFillersOf,
+                         ::testing::ValuesIn(spanfill::kInstructionSets),
+                         [](const auto& info) { return spanfill::nameOf(info.param); });
 
 TEST(SpanFillers, GouraudRunsMatchThePixelRule) {
     const std::vector<uint16_t> shade = shadeTable();
@@ -109,7 +110,7 @@ TEST(SpanFillers, GouraudRunsMatchThePixelRule) {
     }
 }
 
-TEST(SpanFillers, LitTextureCarriesTheRemainderAsThePixelRuleDoes) {
+TEST_P(SpanFillersOf, LitTextureCarriesTheRemainderAsThePixelRuleDoes) {
     const ShadeByChannel table;
     const std::vector<uint16_t>& shade = table.shade;
     std::vector<uint16_t> texels(65536);
@@ -132,13 +133,8 @@ TEST(SpanFillers, LitTextureCarriesTheRemainderAsThePixelRuleDoes) {
         // Spans of any length, in the middle of a row whose other pixels must stay.
         const int n = int(pick(1, 64));
         std::vector<uint16_t> fast(80, 7), slow(80, 7);
-        if (builds().back() && k % 2)
-            spanfill::avx512::fillTexturedLit(fast.data(), 8, 8 + n, shade.data(), texels.data(), u,
-                                              v, du, dv, brightness, step, remainderFast,
-                                              table.channels.data());
-        else
-            spanfill::fillTexturedLit<false>(fast.data(), 8, 8 + n, shade.data(), texels.data(), u,
-                                             v, du, dv, brightness, step, remainderFast);
+        fillers->texturedLit(fast.data(), 8, 8 + n, shade.data(), texels.data(), u, v, du, dv,
+                             brightness, step, remainderFast, table.channels.data());
         remainderFast = spanfill::ditherRemainder(remainderFast, brightness, step, n);
         for (int x = 8; x < 8 + n; ++x) {
             uint32_t texel = texels[((v & 0xFF00) + (u >> 8)) & 0xFFFF];
@@ -166,7 +162,7 @@ struct OneByOne {
 
 }  // namespace
 
-TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
+TEST_P(SpanFillersOf, PerspectiveRulesGiveThePixelRule) {
     const ShadeByChannel table;
     const std::vector<uint16_t>& shade = table.shade;
     const Images images;
@@ -199,8 +195,8 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
         const uint32_t step = uint32_t(round % 4 == 1 ? pick(-100, 100) : pick(-600, 600));
         const float base = float(pick(0, 400)) / 100.0f, dx = float(pick(-50, 50)) / 1000.0f;
         const uint8_t* m = mask.data() + x0;
-        // Each rule filled by the build's span filler and pixel by pixel, over copies of the
-        // same row and depths.
+        // Each rule filled by the set's span filler and pixel by pixel, over copies of the same
+        // row and depths.
         auto both = [&](auto fill, auto makeRule) {
             std::vector<uint16_t> fastRow = row, slowRow = row;
             std::vector<float> fastDepth = depth, slowDepth = depth;
@@ -213,64 +209,51 @@ TEST(SpanFillers, PerspectiveRulesGiveThePixelRuleEightAtATime) {
                 << "round " << round;
         };
         const uint16_t* px = pixels.data();
-        auto textured = [&](float*) { return spanfill::TexturedRule<false>{px, nullptr}; };
-        namespace wide = spanfill::avx512;
-        for (bool avx512 : builds()) {
-            SCOPED_TRACE(avx512 ? "AVX-512" : "baseline");
-            both(
-                [&](uint16_t* r, float* d) {
-                    if (avx512) return wide::fillTextured(r, x0, x1, p, px);
-                    auto rule = textured(d);
-                    spanfill::fillPerspective(r, x0, x1, p, rule);
-                },
-                textured);
-            // The keyed fills through the renderer's entry, a list of one span here (several rows
-            // at once: KeyedSpansOfSeveralRowsDrawAsEachRowAlone).
-            auto keyed = [&](bool lit, uint16_t* r, float* d) {
-                const spanfill::KeyedSpan span{r,    d - x0, p.uz, p.vz,      p.wz,
-                                               base, x0,     x1,   brightness};
-                const spanfill::KeyedShared shared{lit ? texels.data() : px,
-                                                   shade.data(),
-                                                   table.channels.data(),
-                                                   p.uz16,
-                                                   p.vz16,
-                                                   p.wz16,
-                                                   dx,
-                                                   step};
-                fillKeyedSpans(avx512, lit, &span, 1, shared);
-            };
-            both([&](uint16_t* r, float* d) { keyed(false, r, d); },
-                 [&](float* d) {
-                     return spanfill::KeyedRule{px, {d, base, dx, x0}};
-                 });
-            both(
-                [&](uint16_t* r, float*) {
-                    (avx512 ? wide::fillBlend : spanfill::fillBlend)(r, x0, x1, p, px, 0x7BEF, m);
-                },
-                [&](float*) {
-                    return spanfill::BlendRule{px, 0x7BEF, m};
-                });
-            both([&](uint16_t* r, float* d) { keyed(true, r, d); },
-                 [&](float* d) {
-                     return spanfill::LitKeyedRule{
-                         shade.data(), texels.data(), brightness, step, {d, base, dx, x0}};
-                 });
-            both(
-                [&](uint16_t* r, float*) {
-                    (avx512 ? wide::fillLitBlend : spanfill::fillLitBlend)(
-                        r, x0, x1, p, shade.data(), texels.data(), brightness, step, 0x7BEF, m,
-                        table.channels.data());
-                },
-                [&](float*) {
-                    return spanfill::LitBlendRule{shade.data(), texels.data(), brightness,
-                                                  step,         0x7BEF,        m};
-                });
-        }
+        both([&](uint16_t* r, float*) { fillers->textured(r, x0, x1, p, px); },
+             [&](float*) {
+                 return spanfill::TexturedRule<false>{px, nullptr};
+             });
+        // The keyed fills, a list of one span here (several rows at once:
+        // KeyedSpansOfSeveralRowsDrawAsEachRowAlone).
+        auto keyed = [&](bool lit, uint16_t* r, float* d) {
+            const spanfill::KeyedSpan span{r, d - x0, p.uz, p.vz, p.wz, base, x0, x1, brightness};
+            const spanfill::KeyedShared shared{lit ? texels.data() : px,
+                                               shade.data(),
+                                               table.channels.data(),
+                                               p.uz16,
+                                               p.vz16,
+                                               p.wz16,
+                                               dx,
+                                               step};
+            (lit ? fillers->litKeyedSpans : fillers->keyedSpans)(&span, 1, shared);
+        };
+        both([&](uint16_t* r, float* d) { keyed(false, r, d); },
+             [&](float* d) {
+                 return spanfill::KeyedRule{px, {d, base, dx, x0}};
+             });
+        both([&](uint16_t* r, float*) { fillers->blend(r, x0, x1, p, px, 0x7BEF, m); },
+             [&](float*) {
+                 return spanfill::BlendRule{px, 0x7BEF, m};
+             });
+        both([&](uint16_t* r, float* d) { keyed(true, r, d); },
+             [&](float* d) {
+                 return spanfill::LitKeyedRule{
+                     shade.data(), texels.data(), brightness, step, {d, base, dx, x0}};
+             });
+        both(
+            [&](uint16_t* r, float*) {
+                fillers->litBlend(r, x0, x1, p, shade.data(), texels.data(), brightness, step,
+                                  0x7BEF, m, table.channels.data());
+            },
+            [&](float*) {
+                return spanfill::LitBlendRule{shade.data(), texels.data(), brightness,
+                                              step,         0x7BEF,        m};
+            });
     }
 }
 
 // Rows of one triangle go to the keyed fills several at a time: each row as if drawn alone.
-TEST(SpanFillers, KeyedSpansOfSeveralRowsDrawAsEachRowAlone) {
+TEST_P(SpanFillersOf, KeyedSpansOfSeveralRowsDrawAsEachRowAlone) {
     const ShadeByChannel table;
     const Images images;
     std::mt19937 random(17);
@@ -317,41 +300,36 @@ TEST(SpanFillers, KeyedSpansOfSeveralRowsDrawAsEachRowAlone) {
             spans.push_back({rows.data() + i * kWidth, depths.data() + i * kWidth, uz, vz, wz,
                              float(pick(0, 400)) / 100.0f, x0, x1, brightness});
         }
-        for (bool avx512 : builds()) {
-            SCOPED_TRACE(avx512 ? "AVX-512" : "baseline");
-            std::vector<uint16_t> fastRows = rows;
-            std::vector<float> fastDepths = depths;
-            std::vector<spanfill::KeyedSpan> fast = spans;
-            for (int i = 0; i < count; ++i) {
-                fast[size_t(i)].row = fastRows.data() + i * kWidth;
-                fast[size_t(i)].depth = fastDepths.data() + i * kWidth;
-            }
-            fillKeyedSpans(avx512, lit, fast.data(), count, shared);
-            if (!avx512) {
-                // Each row by the pixel rule alone.
-                for (int i = 0; i < count; ++i) {
-                    const spanfill::KeyedSpan& span = spans[size_t(i)];
-                    const spanfill::Perspective p{span.uz,     span.vz,     span.wz,
-                                                  shared.uz16, shared.vz16, shared.wz16};
-                    uint16_t* row = slowRows.data() + i * kWidth;
-                    const spanfill::KeyedDepth depth{slowDepths.data() + i * kWidth + span.x0,
-                                                     span.base, shared.dx, span.x0};
-                    if (lit) {
-                        spanfill::LitKeyedRule rule{table.shade.data(), images.texels.data(),
-                                                    span.brightness, shared.step, depth};
-                        OneByOne<decltype(rule)> one{rule};
-                        spanfill::fillPerspective(row, span.x0, span.x1, p, one);
-                    } else {
-                        spanfill::KeyedRule rule{images.pixels.data(), depth};
-                        OneByOne<decltype(rule)> one{rule};
-                        spanfill::fillPerspective(row, span.x0, span.x1, p, one);
-                    }
-                }
-            }
-            ASSERT_EQ(fastRows, slowRows) << "round " << round;
-            ASSERT_EQ(std::memcmp(fastDepths.data(), slowDepths.data(), depths.size() * 4), 0)
-                << "round " << round;
+        std::vector<uint16_t> fastRows = rows;
+        std::vector<float> fastDepths = depths;
+        std::vector<spanfill::KeyedSpan> fast = spans;
+        for (int i = 0; i < count; ++i) {
+            fast[size_t(i)].row = fastRows.data() + i * kWidth;
+            fast[size_t(i)].depth = fastDepths.data() + i * kWidth;
         }
+        (lit ? fillers->litKeyedSpans : fillers->keyedSpans)(fast.data(), count, shared);
+        // Each row by the pixel rule alone.
+        for (int i = 0; i < count; ++i) {
+            const spanfill::KeyedSpan& span = spans[size_t(i)];
+            const spanfill::Perspective p{span.uz,     span.vz,     span.wz,
+                                          shared.uz16, shared.vz16, shared.wz16};
+            uint16_t* row = slowRows.data() + i * kWidth;
+            const spanfill::KeyedDepth depth{slowDepths.data() + i * kWidth + span.x0, span.base,
+                                             shared.dx, span.x0};
+            if (lit) {
+                spanfill::LitKeyedRule rule{table.shade.data(), images.texels.data(),
+                                            span.brightness, shared.step, depth};
+                OneByOne<decltype(rule)> one{rule};
+                spanfill::fillPerspective(row, span.x0, span.x1, p, one);
+            } else {
+                spanfill::KeyedRule rule{images.pixels.data(), depth};
+                OneByOne<decltype(rule)> one{rule};
+                spanfill::fillPerspective(row, span.x0, span.x1, p, one);
+            }
+        }
+        ASSERT_EQ(fastRows, slowRows) << "round " << round;
+        ASSERT_EQ(std::memcmp(fastDepths.data(), slowDepths.data(), depths.size() * 4), 0)
+            << "round " << round;
     }
 }
 
@@ -377,7 +355,7 @@ TEST(FloatToInt, TruncationSaturatesAndTakesNaNAsZero) {
     for (const auto& [value, expected] : cases) EXPECT_EQ(truncToInt(value), expected) << value;
 }
 
-TEST(SpanFillers, TranslucentGouraudBlendsAsThePixelRuleDoes) {
+TEST_P(SpanFillersOf, TranslucentGouraudBlendsAsThePixelRuleDoes) {
     const std::vector<uint16_t> shade = shadeTable();
     std::mt19937 random(13);
     auto pick = [&](int64_t lo, int64_t hi) {
@@ -397,10 +375,8 @@ TEST(SpanFillers, TranslucentGouraudBlendsAsThePixelRuleDoes) {
         std::vector<uint8_t> mask;
         randomRow(pick, whole, row, mask);
         std::vector<uint16_t> fast = row, slow = row;
-        (builds().back() && round % 2 ? spanfill::avx512::fillGouraudBlend
-                                      : spanfill::fillGouraudBlend)(
-            fast.data(), x0, x1, shade.data(), colourBase, brightness, step, kHalves,
-            whole ? nullptr : mask.data() + x0);
+        fillers->gouraudBlend(fast.data(), x0, x1, shade.data(), colourBase, brightness, step,
+                              kHalves, whole ? nullptr : mask.data() + x0);
         uint32_t b = brightness;
         for (int x = x0; x < x1; ++x, b += step) {
             const uint16_t colour = shade[colourBase + levelOf(b)];
@@ -412,7 +388,7 @@ TEST(SpanFillers, TranslucentGouraudBlendsAsThePixelRuleDoes) {
     }
 }
 
-TEST(SpanFillers, TranslucentFlatDrawsTheCheckerboardAsThePixelRuleDoes) {
+TEST_P(SpanFillersOf, TranslucentFlatDrawsTheCheckerboardAsThePixelRuleDoes) {
     std::mt19937 random(17);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int round = 0; round < 4000; ++round) {
@@ -422,10 +398,16 @@ TEST(SpanFillers, TranslucentFlatDrawsTheCheckerboardAsThePixelRuleDoes) {
         std::vector<uint8_t> mask;
         randomRow(pick, whole, row, mask);
         std::vector<uint16_t> fast = row, slow = row;
-        (builds().back() && round % 2 ? spanfill::avx512::fillFlatBlend : spanfill::fillFlatBlend)(
-            fast.data(), x0, x1, 0x1234, parity, whole ? nullptr : mask.data() + x0);
+        fillers->flatBlend(fast.data(), x0, x1, 0x1234, parity, whole ? nullptr : mask.data() + x0);
         for (int x = x0; x < x1; ++x)
             if ((x + parity) % 2 == 1 && mask[size_t(x)]) slow[size_t(x)] = 0x1234;
         ASSERT_EQ(fast, slow) << "round " << round;
     }
+}
+
+TEST(SpanFillerTable, EverySetUpToTheWidestRunsAndNoneAboveIt) {
+    using spanfill::InstructionSet;
+    EXPECT_TRUE(spanfill::runs(InstructionSet::sse2));
+    for (InstructionSet set : spanfill::kInstructionSets)
+        EXPECT_EQ(spanfill::runs(set), set <= spanfill::widest()) << spanfill::nameOf(set);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/SoftRenderer.h"
+#include "tests/engine/InstructionSetPrinter.h"
 #include "tests/engine/RenderFixture.h"
 #include "tests/foundation/TgaFixture.h"
 
@@ -286,20 +287,36 @@ TEST_F(Visibility, AQuadDrawsWhatItsTwoTrianglesDraw) {
     }
 }
 
-TEST_F(Visibility, Avx512FillersDrawWhatTheBaselineOnesDraw) {
-    if (!spanfill::hasAvx512()) GTEST_SKIP() << "this processor has no AVX-512";
+// Each instruction set's fillers against the baseline ones, over every kind of face.
+class VisibilityOf : public Visibility,
+                     public ::testing::WithParamInterface<spanfill::InstructionSet> {};
+
+TEST_P(VisibilityOf, WiderFillersDrawWhatTheBaselineOnesDraw) {
+    const spanfill::InstructionSet set = GetParam();
+    if (!spanfill::runs(set))
+        GTEST_SKIP() << spanfill::nameOf(set) << " does not run here (processor or "
+                     << "TARVEL_SPAN_FILLERS)";
     makeTarget(96, 200);
     std::mt19937 random(31);
-    for (int round = 0; round < 4; ++round) {
-        const std::vector<Triangle> triangles = randomTriangles(random, 400, everyKind());
-        renderer.setAvx512(false);
-        ASSERT_FALSE(renderer.usesAvx512());
-        const std::vector<uint16_t> baseline = scene(triangles);
-        renderer.setAvx512(true);
-        ASSERT_TRUE(renderer.usesAvx512());
-        EXPECT_EQ(firstDifference(scene(triangles), baseline), "") << "round " << round;
+    for (int threads : {1, 3}) {
+        renderer.setThreadCount(threads);
+        for (int round = 0; round < 4; ++round) {
+            const std::vector<Triangle> triangles = randomTriangles(random, 400, everyKind());
+            renderer.setInstructionSet(spanfill::InstructionSet::sse2);
+            ASSERT_EQ(renderer.instructionSet(), spanfill::InstructionSet::sse2);
+            const std::vector<uint16_t> baseline = scene(triangles);
+            renderer.setInstructionSet(set);
+            ASSERT_EQ(renderer.instructionSet(), set);
+            EXPECT_EQ(firstDifference(scene(triangles), baseline), "")
+                << "round " << round << ", " << threads << " threads";
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(InstructionSet, VisibilityOf,
+                         ::testing::Values(spanfill::InstructionSet::avx2,
+                                           spanfill::InstructionSet::avx512),
+                         [](const auto& info) { return spanfill::nameOf(info.param); });
 
 TEST_F(Visibility, KeyedTexelsHideAFartherTranslucentFaceWhateverTheOrder) {
     // Nothing opaque lies behind either: the depths keyed texels take are all there is to hide
