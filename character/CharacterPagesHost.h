@@ -27,7 +27,8 @@ public:
     }
     // The open dialog of the animation import; the whole chosen path, or nothing.
     virtual std::optional<std::string> chooseImportFile() { return std::nullopt; }
-    // Shows the Skel window; when it was hidden the windows are tiled vertically.
+    // Shows the Skel window in front of the others; when it was hidden the windows are tiled
+    // vertically.
     virtual void showSkelWindow() {}
 };
 

@@ -32,6 +32,10 @@ CMainFrame* g_mainFrame = nullptr;
 
 namespace {
 
+// Why a lighting command left the room unlit.
+constexpr const char* kNoLampToLight =
+    "Aucune lampe allumée : rien n'est éclairé. Placez une lampe avec L + clic.";
+
 // The string table of the commands: the status-bar text, then after the line break the
 // tooltip. Commands without an entry show no status text.
 struct CommandText {
@@ -449,6 +453,12 @@ void CMainFrame::onModuleGenerate() {
 }
 
 void CMainFrame::onModuleLighting(int mode) {
+    // A run without a switched-on lamp lights nothing: the user is told why the Preview is dark.
+    const QString noLamp = QString::fromUtf8(kNoLampToLight);
+    if (g_scene.countLights() == 0)
+        statusBar()->showMessage(noLamp);
+    else if (statusBar()->currentMessage() == noLamp)
+        statusBar()->clearMessage();
     g_scene.computeLighting(mode);
     if (!g_previewWnd) return;
     g_previewWnd->show();

@@ -94,6 +94,8 @@ void Cscene::resetAll() {
         host.refreshPages(group);
     roomCharacters().leaveAnimation();
     host.markForRedraw(ViewWindow::skel);
+    // The lit copy went with the room: the Preview shows it unlit.
+    host.markForRedraw(ViewWindow::preview);
 }
 
 void Cscene::clearGenerated() {
@@ -111,6 +113,7 @@ void Cscene::clearGenerated() {
         object = next;
     }
     lightingMesh.clear();
+    sceneHost().markForRedraw(ViewWindow::preview);
     setRoomName(kUnnamedRoom);
 }
 

@@ -19,6 +19,17 @@ const Cvector3 kAmbient(0.1f, 0.1f, 0.1f);
 // Every face reflects the same share during the run.
 const Ccolour kLightingGrey{191, 191, 191, 64};
 
+// Readies the lit copy: every face reflects the same share, and every face but those marked
+// Unlit is shaded by its corners' colours, which hold the light. Both renderers draw the light of
+// Gouraud faces only, and many models (auto-tiled blocks among them) have none.
+void prepareLitCopy(Cmesh& mesh) {
+    for (int32_t f = 0; f < mesh.faceCount; ++f) {
+        Cface& face = mesh.faces[size_t(f)];
+        face.colour = kLightingGrey;
+        if (!(face.attributes & kFaceUnlit)) face.attributes |= kFaceGouraud;
+    }
+}
+
 std::string formatted(const char* format, long long a, long long b) {
     char text[256];
     std::snprintf(text, sizeof text, format, a, b);
@@ -29,7 +40,7 @@ std::string formatted(const char* format, long long a, long long b) {
 // have lit them, then the radiosity's own progress.
 CradiositySolver::LoopEnd light(Cmesh& mesh, const std::vector<ClightRecord>& lights, int mode,
                                 int threads) {
-    for (int32_t f = 0; f < mesh.faceCount; ++f) mesh.faces[size_t(f)].colour = kLightingGrey;
+    prepareLitCopy(mesh);
     platform::ProgressBar bar(
         100, mode == 1 ? platform::ProgressBar::cancellable : platform::ProgressBar::plain);
     bar.setPosition(50);

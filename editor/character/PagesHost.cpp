@@ -1,5 +1,7 @@
 #include "editor/character/PagesHost.h"
 
+#include <QMdiArea>
+
 #include "character/CharacterPagesHost.h"
 #include "editor/ChildWindows.h"
 #include "editor/CommandIds.h"
@@ -36,9 +38,14 @@ public:
         return chooseFile(FileDialogKind::anim, false);
     }
     void showSkelWindow() override {
-        if (!g_skelWnd || g_skelWnd->isVisible()) return;
-        g_skelWnd->setVisible(true);
-        if (g_mainFrame) g_mainFrame->runCommand(ID_WINDOW_TILE_VERT);
+        if (!g_skelWnd) return;
+        if (!g_skelWnd->isVisible()) {
+            g_skelWnd->setVisible(true);
+            if (g_mainFrame) g_mainFrame->runCommand(ID_WINDOW_TILE_VERT);
+        }
+        // In front of the other windows, whether it was hidden, behind them or minimised.
+        if (g_skelWnd->isMinimized()) g_skelWnd->showNormal();
+        if (g_mainFrame) g_mainFrame->mdiArea()->setActiveSubWindow(g_skelWnd);
     }
 };
 

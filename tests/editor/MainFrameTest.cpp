@@ -5,10 +5,12 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <filesystem>
 
+#include "character/CharacterPagesHost.h"
 #include "editor/ChildWindows.h"
 #include "editor/CommandIds.h"
 #include "editor/Dialogs.h"
@@ -438,6 +440,17 @@ TEST_F(MainFrame, LightingShowsThePreviewAndTilingGivesRowsOrColumns) {
     g_mainFrame->runCommand(ID_MODULE_RAYCAST);
     EXPECT_TRUE(g_previewWnd->isVisible());
     EXPECT_EQ(g_mainFrame->mdiArea()->activeSubWindow(), g_previewWnd);
+    // Nothing to light with: the status bar says why the Preview stays dark, for either
+    // command, until a run has a lamp.
+    const QString noLamp = QString::fromUtf8(
+        "Aucune lampe allumée : rien n'est éclairé. Placez une lampe avec L + clic.");
+    EXPECT_EQ(g_mainFrame->statusBar()->currentMessage(), noLamp);
+    g_mainFrame->statusBar()->clearMessage();
+    g_mainFrame->runCommand(ID_MODULE_RADIOSITY);
+    EXPECT_EQ(g_mainFrame->statusBar()->currentMessage(), noLamp);
+    g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::LIGHT);
+    g_mainFrame->runCommand(ID_MODULE_RAYCAST);
+    EXPECT_TRUE(g_mainFrame->statusBar()->currentMessage().isEmpty());
 
     g_skelWnd->show();
     const QRect area = g_mainFrame->mdiArea()->viewport()->rect();
@@ -464,6 +477,25 @@ TEST_F(MainFrame, LightingShowsThePreviewAndTilingGivesRowsOrColumns) {
         EXPECT_GT(r.size().width(), area.width() / 2);
         EXPECT_EQ(r.left() - before.left(), r.top() - before.top());
         EXPECT_GT(r.top(), before.top());
+    }
+}
+
+// "Editer" on the Anims page asks for the Skel window: it comes in front of the Modeler
+// whether it was behind it, minimised or hidden.
+TEST_F(MainFrame, TheSkelWindowAskedForComesInFront) {
+    QMdiArea* area = g_mainFrame->mdiArea();
+    for (const char* was : {"behind", "minimised", "hidden"}) {
+        g_skelWnd->showNormal();
+        if (std::string(was) == "minimised") g_skelWnd->showMinimized();
+        if (std::string(was) == "hidden") g_skelWnd->hide();
+        area->setActiveSubWindow(g_modelerWnd);
+        QApplication::processEvents();
+        ASSERT_NE(area->activeSubWindow(), g_skelWnd) << was;
+        characterPagesHost().showSkelWindow();
+        QApplication::processEvents();
+        EXPECT_TRUE(g_skelWnd->isVisible()) << was;
+        EXPECT_FALSE(g_skelWnd->isMinimized()) << was;
+        EXPECT_EQ(area->activeSubWindow(), g_skelWnd) << was;
     }
 }
 

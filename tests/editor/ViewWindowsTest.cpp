@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 
 #include <cmath>
@@ -19,7 +20,9 @@
 #include "editor/FrameLoop.h"
 #include "editor/MainFrame.h"
 #include "editor/ModelerMode.h"
+#include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
+#include "editor/SheetPage.h"
 #include "editor/ViewWidget.h"
 #include "engine/Cdd.h"
 #include "foundation/Angle.h"
@@ -29,8 +32,10 @@
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
+#include "tests/editor/EventWait.h"
 #include "tests/editor/ViewFixture.h"
 #include "tests/foundation/TgaFixture.h"
+#include "tests/scene/LightingFixtures.h"
 
 using namespace testing_support;
 using platform::keyForLetter;
@@ -346,9 +351,8 @@ TEST_F(ViewWindows, ThePreviewShowsFogUntilTheRoomIsLit) {
     QApplication::processEvents();
     // Shown: exposed, so marked for the next frame (which the editor's own frames may already
     // have drawn).
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return g_previewWnd->needsRedraw() || !g_previewWnd->view()->image().isNull(); },
-        2000));
+    testing_support::processEventsUntil(
+        [] { return g_previewWnd->needsRedraw() || !g_previewWnd->view()->image().isNull(); });
     g_previewWnd->setRedraw();
     g_previewWnd->render(16);
     EXPECT_FALSE(g_previewWnd->needsRedraw());
@@ -389,6 +393,65 @@ TEST_F(ViewWindows, ThePreviewShowsFogUntilTheRoomIsLit) {
     EXPECT_GT(lit & 0x1F, ambient & 0x1F) << std::hex << lit << " " << ambient;  // blue
     EXPECT_EQ(view_fixture::overlayTexts(), std::vector<std::string>{"[Preview] S:1 V:4"});
     platform::setTextContextFactory(nullptr);
+}
+
+// A room of plain faces (no Gouraud among them, as auto-tiled blocks are) lit as the user does
+// it: the powers set on the "Lampe" page, then "Ray cast" or "Radiosit\xe9". The Preview shows the
+// light: brighter under the lamp as the powers rise, darker toward the far ends, and the
+// radiosity's bounce where it adds to the ray cast.
+TEST_F(ViewWindows, ALitRoomShowsItsLightInThePreview) {
+    g_scene.resetAll();
+    // A floor strip 8192 long and 512 wide with a wall across each end, a lamp 2048 above the
+    // middle; the Preview looks straight down on it from 6000 up.
+    Cmesh room;
+    for (int i = -8; i < 8; ++i) {
+        const float x = 512.0f * float(i);
+        lighting_test::addQuad(room,
+                               {{x, 0, -256}, {x, 0, 256}, {x + 512, 0, 256}, {x + 512, 0, -256}});
+    }
+    for (const float x : {-4096.0f, 4096.0f}) {
+        Cvector3 c[4] = {{x, 0, -256}, {x, 2048, -256}, {x, 2048, 256}, {x, 0, 256}};
+        if (x > 0) std::swap(c[1], c[3]);
+        lighting_test::addQuad(room, c);
+    }
+    lighting_test::addModel(g_scene, room);
+    CsceneInstance* lamp = lighting_test::addLamp(g_scene, {0, 2048, 0});
+    g_previewWnd->camera.position = Cvector3(0, 6000, 0);
+    g_previewWnd->pitch = Cvector3(-kHalfPi, 0, 0);
+
+    g_scene.current = lamp;
+    g_mainFrame->runCommand(ID_MODULE_PROPERTIES);
+    g_propSheet->selectTab(CmodelerPropSheet::light);
+    QSlider* red = g_propSheet->page(CmodelerPropSheet::light)->findChild<QSlider*>("Rouge");
+    ASSERT_TRUE(red);
+    // Green of the Preview at a column of the middle row: under the lamp, or at the far ends.
+    const auto lit = [&](int mode) {
+        g_mainFrame->runCommand(mode == 0 ? ID_MODULE_RAYCAST : ID_MODULE_RADIOSITY);
+        g_previewWnd->render(0);
+        std::vector<int> greens;
+        for (int x = 0; x < 640; ++x) greens.push_back((pixelOf(g_previewWnd, x, 240) >> 5) & 63);
+        return greens;
+    };
+    std::vector<std::vector<int>> runs;  // at powers 0, 16 and 255
+    for (const int power : {0, 16, 255}) {
+        red->setValue(power);  // with Sync, all three powers
+        ASSERT_EQ(instanceLight(lamp)->blue, float(power));
+        runs.push_back(lit(0));
+    }
+    // The strip's middle lies under the lamp at column 320, its ends near columns 16 and 624.
+    const int under = 320, end = 24;
+    EXPECT_LT(runs[0][under], runs[1][under]);
+    EXPECT_LT(runs[1][under], runs[2][under]);
+    EXPECT_LT(runs[1][end], runs[1][under]);  // falling off
+    // The ambient light alone is the same everywhere.
+    for (int x = end; x < 640 - end; ++x) EXPECT_EQ(runs[0][x], runs[0][under]) << x;
+
+    // Radiosity adds what the walls pass on to the floor's ends, and takes nothing away.
+    red->setValue(16);
+    const std::vector<int> direct = lit(0), bounced = lit(1);
+    for (int x = 0; x < 640; ++x) EXPECT_GE(bounced[size_t(x)], direct[size_t(x)]) << x;
+    EXPECT_GT(bounced[16], direct[16]);
+    EXPECT_GT(bounced[624], direct[624]);
 }
 
 TEST_F(ViewWindows, CtrlWIsTheModelersKeyNotAWindowClose) {

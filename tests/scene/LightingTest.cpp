@@ -158,6 +158,66 @@ TEST(LightingDirect, LampPowersAreTimesEightAndSwitchedOffInstancesCountForNothi
     EXPECT_FALSE(ui.progress[0].cancellable);
 }
 
+// The lit copy is drawn by its vertex colours: each face is shaded, whatever its model's
+// attributes, except a face marked Unlit; the models keep their own faces.
+TEST(LightingDirect, TheLitCopyIsShadedByItsLightExceptUnlitFaces) {
+    platform::ScopedHeadlessUi ui;
+    Cscene scene;
+    const uint32_t attributes[] = {0, kFaceTextured, kFaceGouraud, kFaceTranslucent,
+                                   kFaceUnlit | kFaceTextured};
+    Cmesh mesh;
+    for (const uint32_t a : attributes) addFloor(mesh, 100, 0, a);
+    CsceneModel* model = addModel(scene, mesh);
+    addLamp(scene, {0, 500, 0});
+    scene.computeLighting(0);
+    ASSERT_EQ(scene.lightingMesh.faceCount, 5);
+    for (int f = 0; f < 5; ++f) {
+        const uint32_t a = attributes[f];
+        const uint32_t drawn = a & kFaceUnlit ? a : a | kFaceGouraud;
+        EXPECT_EQ(scene.lightingMesh.faces[size_t(f)].attributes, drawn) << f;
+        EXPECT_EQ(model->mesh.faces[size_t(f)].attributes, a) << f;
+    }
+}
+
+// Along a floor under one lamp, the vertex colours follow the lamp's powers: darker at 0 than at
+// 16, darker at 16 than at 255 under the lamp; at 16 the far end falls back toward the ambient.
+TEST(LightingDirect, TheLightFollowsThePowersAndFallsOffWithDistance) {
+    platform::ScopedHeadlessUi ui;
+    Cscene scene;
+    Cmesh floor;
+    for (int i = -8; i < 8; ++i) {
+        const float x = 512.0f * float(i);
+        const Cvector3 c[4] = {{x, 0, -256}, {x, 0, 256}, {x + 512, 0, 256}, {x + 512, 0, -256}};
+        addQuad(floor, c);
+    }
+    addModel(scene, floor);
+    CsceneInstance* lamp = addLamp(scene, {0, 2048, 0});
+    // The grey of the vertex nearest to x.
+    auto greyAt = [&](float x) {
+        const Cmesh& lit = scene.lightingMesh;
+        int32_t best = 0;
+        for (int32_t v = 1; v < lit.vertexCount; ++v)
+            if (std::fabs(lit.vertices[size_t(v)].x - x) <
+                std::fabs(lit.vertices[size_t(best)].x - x))
+                best = v;
+        return int(lit.vertices[size_t(best)].colour.g);
+    };
+    struct Case {
+        float power;
+        int under, far;
+    } cases[] = {
+        {0, 98, 98},  // the ambient light alone
+        {16, 136, 102},
+        {255, 190, 164},
+    };
+    for (const Case& c : cases) {
+        instanceLight(lamp)->setColour(c.power, c.power, c.power);
+        scene.computeLighting(0);
+        EXPECT_EQ(greyAt(0), c.under) << c.power;
+        EXPECT_EQ(greyAt(4096), c.far) << c.power;
+    }
+}
+
 // A closed box of 96 quads with a lamp inside: radiosity only adds light, and goes on until the
 // unshot light is at most 1 % of the total.
 TEST(LightingRadiosity, ClosedBoxOnlyGainsLightAndConverges) {

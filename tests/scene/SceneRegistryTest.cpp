@@ -189,7 +189,7 @@ TEST_F(SceneRegistry, ResetAllEmptiesEverythingAndTellsTheEditor) {
     const std::vector<std::string> expected = {
         "reset mdl",        "reset mbr",       "reset ska",    "reset anb",     "deleted a",
         "title Modeler",    "room mode",       "pages models", "pages members", "pages skeletons",
-        "pages animations", "leave animation", "redraw 3"};
+        "pages animations", "leave animation", "redraw 3",     "redraw 2"};
     EXPECT_EQ(hooks.calls, expected);
 }
 
@@ -202,6 +202,7 @@ TEST_F(SceneRegistry, ClearGeneratedKeepsOrdinaryObjectsButNoInstance) {
     place(light);
     scene.current = scene.instances;
     g_roomName = "room.";
+    scene.lightingMesh.allocate(10, 10);
     scene.clearGenerated();
     EXPECT_EQ(scene.instances, nullptr);
     EXPECT_EQ(scene.current, nullptr);
@@ -211,6 +212,9 @@ TEST_F(SceneRegistry, ClearGeneratedKeepsOrdinaryObjectsButNoInstance) {
     EXPECT_EQ(scene.findObject("+123"), nullptr);
     EXPECT_EQ(g_roomName, "Modeler");
     EXPECT_FALSE(hooks.called("reset mdl"));
+    // The lit copy went with the instances: the Preview is marked to show it gone.
+    EXPECT_EQ(scene.lightingMesh.vertexCapacity(), 0);
+    EXPECT_TRUE(hooks.called("redraw 2"));
     place(kept);  // still placeable
     EXPECT_EQ(scene.countInstancesOf(kept), 1);
 }

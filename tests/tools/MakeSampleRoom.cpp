@@ -82,9 +82,11 @@ int main(int argc, char** argv) {
         for (int z = -kHalf; z <= kHalf; ++z)
             g_scene.setBlockBase(x * 512.0f, 0, z * 512.0f, baseModel);
 
+    // A warm lamp of moderate power: lit, the room falls off toward its walls and a lamp that
+    // the user adds still shows.
     CsceneInstance* lamp =
         g_scene.newModelInstance(Cvector3(0, 256 + 384, 0), CsceneObject::LIGHT, "+1");
-    static_cast<CsceneLight*>(lamp->object)->setColour(200, 180, 140);
+    static_cast<CsceneLight*>(lamp->object)->setColour(40, 36, 28);
 
     const bool saved = g_scene.saveRoom(prefix) && makeSampleFigure(figurePrefix);
     members.remove();
