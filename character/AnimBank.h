@@ -22,7 +22,8 @@ void adoptAnimBank(CanimBank& bank);
 ListFileRead readAnimBankFile(const std::string& path);
 
 // Imports an animation file into the bank for the Anim page: the chosen name with its extension
-// made "ani" is read into the first free slot below g_animCount, or a new one. The slot, or -1
-// after the editor's messages (a full bank, a file that could not be read; its slot is given
-// back).
+// made "ani" is read into the first free slot below g_animCount, or a new one. A name that
+// another animation of the same skeleton has is bracketed until it is unique (a record without a
+// name is named after its file). The slot, or -1 after the editor's messages (a full bank, a
+// file that could not be read, no unique name that fits; its slot is given back).
 int importAnim(const std::string& chosen);

@@ -171,6 +171,37 @@ ListFileRead readAnimBankFile(const std::string& path) {
     return result;
 }
 
+namespace {
+
+bool nameTaken(int32_t slot) {
+    for (int32_t i = 0; i < g_animCount; ++i)
+        if (i != slot && g_anims[i].name == g_anims[slot].name &&
+            g_anims[i].skeleton == g_anims[slot].skeleton)
+            return true;
+    return false;
+}
+
+// An imported animation takes a name that no other of its skeleton has, so that every row of
+// the Anim page opens its own: a name in use is put in brackets, as a copy's is. False when no
+// such name fits the field.
+bool makeNameUnique(int32_t slot, const std::string& path) {
+    CcharacterName& name = g_anims[slot].name;
+    // A record stored without a name is named after its file, so that it shows in the list.
+    if (name.empty()) {
+        const size_t folder = path.find_last_of("/\\");
+        const std::string file = path.substr(folder == std::string::npos ? 0 : folder + 1);
+        name.set(file.substr(0, file.size() - std::min<size_t>(4, file.size())));
+    }
+    // Each bracketing adds a leading bracket, so the names tried are all different.
+    for (size_t tries = 0; nameTaken(slot); ++tries) {
+        if (tries > CcharacterName::kMaxLength) return false;
+        name.set("(" + std::string(name.view()) + ")");
+    }
+    return !name.empty();
+}
+
+}  // namespace
+
 int importAnim(const std::string& chosen) {
     if (chosen.empty()) return -1;
     // The dialog's name with its extension made "ani".
@@ -190,11 +221,13 @@ int importAnim(const std::string& chosen) {
     }
     Canim& anim = g_anims[slot];
     anim.clear();
-    if (!anim.loadAni(path)) {
+    const bool read = anim.loadAni(path);
+    if (!read || !makeNameUnique(slot, path)) {
         // The slot is given back.
         anim.clear();
         if (newSlot) --g_animCount;
-        platform::showMessage("Erreur lors de l'importation!");
+        platform::showMessage(read ? "Cette anim existe d\xe9ja. Choisissez un autre nom."
+                                   : "Erreur lors de l'importation!");
         return -1;
     }
     animPageLink().showImportedRow(slot);

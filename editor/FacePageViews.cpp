@@ -66,7 +66,7 @@ public:
     CcolourPage() : CloadedPage(colourPage()) {}
 
 protected:
-    void createWindow() override {
+    void makeControls() override {
         QGroupBox* group = topGroup(this, QString::fromUtf8(" Réglage des Couleurs "));
         QGridLayout* grid = gridOf(group);
         const char* const names[4] = {"R", "G", "B", "A"};
@@ -116,7 +116,7 @@ public:
     CsidePage() : CloadedPage(sidePage()) {}
 
 protected:
-    void createWindow() override {
+    void makeControls() override {
         auto* layout = new QVBoxLayout(this);
         auto* row = new QHBoxLayout;
         layout->addLayout(row);
@@ -191,7 +191,7 @@ private:
 
 class CrenderPage : public CsheetPage {
 protected:
-    void createWindow() override {
+    void makeControls() override {
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(
             new QLabel(QString::fromUtf8("Sélectionner les options de rendu désirées:"), this));
@@ -218,7 +218,10 @@ protected:
 
 private:
     void showBoxes() {
-        for (int which = 0; which < 3; ++which) showValue(boxes_[which], values_.box[which] != 0);
+        for (int which = 0; which < 3; ++which) {
+            showValue(boxes_[which], values_.box[which] != 0);
+            boxes_[which]->setEnabled(CPropModelerRender::live(CPropModelerRender::Switch(which)));
+        }
     }
 
     CPropModelerRender values_;

@@ -189,6 +189,11 @@ void CPropModelerRender::flip(Switch which) {
     box[which] = rendererSwitch(*renderer, which);
 }
 
+bool CPropModelerRender::live(Switch which) {
+    const Crenderer* renderer = Crenderer::instance();
+    return !renderer || which == fog || renderer->isHardware();
+}
+
 void CPropModelerRender::resetTextureCache() {
     if (g_pipeline) g_pipeline->resetTextureCache();
 }

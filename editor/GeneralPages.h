@@ -75,8 +75,8 @@ public:
     int32_t style = lines;
 };
 
-// "Lampe": the current light's three powers on bars 0..255. Index 0 is the first stored power
-// (the bar by "Bleu:"), 1 the second ("Vert:"), 2 the third ("Rouge:").
+// "Lampe": the current light's three powers on bars 0..255. Index 0 is the first stored power,
+// red (the bar by "Rouge:"), 1 green ("Vert:"), 2 blue ("Bleu:").
 class CPropModelerLight {
 public:
     static constexpr int kMaximum = 255;
@@ -102,6 +102,9 @@ public:
     // A box clicked: the renderer's switch flips and the box shows it; without a renderer only
     // the box flips.
     void flip(Switch which);
+    // Whether the renderer has the switch, so that its box can change anything: the software
+    // renderer neither dithers nor filters. Without a renderer every box stays live.
+    static bool live(Switch which);
     void resetTextureCache();
 
     int32_t box[3] = {};

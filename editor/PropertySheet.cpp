@@ -2,9 +2,12 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "editor/GeneralPageViews.h"
 #include "editor/SheetPage.h"
@@ -78,10 +81,32 @@ void CmodelerPropSheet::toggle() {
         hide();
         shown_ = false;
     } else {
+        fitLargestPage();
         show();
+        keepOnScreen();
         shown_ = true;
         refreshGeneral();
     }
+}
+
+void CmodelerPropSheet::fitLargestPage() {
+    // One size for every tab: a sheet that grew with each larger page would move its controls
+    // off the screen under a user who placed it low.
+    for (CsheetPage* page : pages_) page->buildControls();
+    layout()->activate();
+    setFixedSize(sizeHint());
+}
+
+void CmodelerPropSheet::keepOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    // Within the screen's free area, its top-left corner first when it cannot fit.
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        move(pos() + QPoint(x - frame.left(), y - frame.top()));
 }
 
 void CmodelerPropSheet::refreshGroup(void (CsheetPage::*refresh)()) {

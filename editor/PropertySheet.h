@@ -37,7 +37,8 @@ public:
     // is enabled when the page is built; when the tab is the selected one, the page is selected.
     void installPage(Tab tab, CsheetPage* page);
     // Hides a visible sheet (shown flag 0), shows a hidden one (shown flag 1, then the general
-    // refresh). The visibility, not the flag, decides.
+    // refresh). The visibility, not the flag, decides. A sheet shown has the size of its largest
+    // page, whichever tab is selected, and lies on the screen.
     void toggle();
     bool shown() const { return shown_; }
 
@@ -61,6 +62,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
 
 private:
+    void fitLargestPage();
+    void keepOnScreen();
     // Runs a group's refresh on every page that has its window, in tab order.
     void refreshGroup(void (CsheetPage::*refresh)());
 

@@ -21,7 +21,7 @@ const char* const kAxes[3] = {"X", "Y", "Z"};
 
 class CcameraPage : public CsheetPage {
 protected:
-    void createWindow() override {
+    void makeControls() override {
         QGroupBox* group = topGroup(this, "Position et Rotation");
         for (int i = 0; i < 6; ++i) {
             const QString name = QString(i < 3 ? "" : "R") + kAxes[i % 3];
@@ -48,7 +48,7 @@ private:
 
 class CdimensionPage : public CsheetPage {
 protected:
-    void createWindow() override {
+    void makeControls() override {
         QGroupBox* group = topGroup(this, " Dimensions du Cube");
         QGridLayout* grid = gridOf(group);
         for (int axis = 0; axis < 3; ++axis) {
@@ -109,7 +109,7 @@ private:
 
 class CgridPage : public CsheetPage {
 protected:
-    void createWindow() override {
+    void makeControls() override {
         QGroupBox* group = topGroup(this, "Plan de Travail");
         QGridLayout* grid = gridOf(group);
         snap_ = new QCheckBox("Snap", group);
@@ -174,12 +174,12 @@ private:
 
 class ClightPage : public CsheetPage {
 protected:
-    void createWindow() override {
+    void makeControls() override {
         QGroupBox* group = topGroup(this, QString::fromUtf8(" Réglage de la Puissance "));
-        // The labels run opposite to the stored order: "Rouge:" edits the third power.
-        const char* const labels[3] = {"Bleu:", "Vert:", "Rouge:"};
-        for (int index = 2; index >= 0; --index) {
-            const int row = 2 - index;
+        // Each bar edits the power its label names, in the stored order red, green, blue.
+        const char* const labels[3] = {"Rouge:", "Vert:", "Bleu:"};
+        for (int index = 0; index < 3; ++index) {
+            const int row = index;
             bars_[index] = pageSlider(CPropModelerLight::kMaximum, 16, group);
             bars_[index]->setObjectName(QString(labels[index]).chopped(1));
             gridOf(group)->addWidget(new QLabel(labels[index], group), row, 0);

@@ -2,9 +2,10 @@
 
 #include <QWidget>
 
-// One page of the property sheet. A page gets its window (its controls) the first time its tab
-// is selected; until then the sheet does not refresh it and its values keep their first state.
-// Every selection of the tab, the first included, then runs the page's activation.
+// One page of the property sheet. A page gets its window the first time its tab is selected;
+// until then the sheet does not refresh it and its values keep their first state. Every
+// selection of the tab, the first included, then runs the page's activation. Its controls may be
+// made earlier, so that the sheet can take the size of its largest page before it is shown.
 //
 // The sheet refreshes its pages by group, calling the group's operation on every page that has
 // its window, in tab order; a page overrides the groups it takes part in.
@@ -15,6 +16,8 @@ public:
     bool hasWindow() const { return hasWindow_; }
     // A page without work behind it: its tab stays greyed.
     virtual bool built() const { return true; }
+    // Makes the page's controls, once; nothing of the page runs yet.
+    void buildControls();
 
     // The sheet selected this page's tab.
     void select();
@@ -26,12 +29,15 @@ public:
     virtual void refreshAnims() {}
 
 protected:
-    // Builds the controls, once, before the first activation.
+    // Makes the controls, once, before the page gets its window.
+    virtual void makeControls() {}
+    // The page gets its window: its first selection, before the first activation.
     virtual void createWindow() {}
     // Runs on every selection of the tab.
     virtual void onActivate() {}
 
 private:
+    bool hasControls_ = false;
     bool hasWindow_ = false;
 };
 

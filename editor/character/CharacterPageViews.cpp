@@ -65,7 +65,7 @@ void CPropModelerAnimView::showEvent(QShowEvent* event) {
     if (hasWindow()) refillKeepingSelection(page.list, [this] { page.refreshAnimList(); });
 }
 
-void CPropModelerMemberView::createWindow() {
+void CPropModelerMemberView::makeControls() {
     QGroupBox* box = group(this,
                            " Pi\xe8"
                            "ces d\xe9tach\xe9"
@@ -102,10 +102,9 @@ void CPropModelerMemberView::createWindow() {
         slotButtons->addWidget(get, 1, k);
     }
     layout->addLayout(slotButtons);
-    page.onCreate();
 }
 
-void CPropModelerModeleView::createWindow() {
+void CPropModelerModeleView::makeControls() {
     QGroupBox* box = group(this, "Mod\xe8les hi\xe9rarchiques");
     auto* layout = new QGridLayout(box);
     auto* list = new CpageListWidget(page.list, {{"Nom", 134}}, false, true);
@@ -130,10 +129,9 @@ void CPropModelerModeleView::createWindow() {
     nodeButtons->addWidget(button("&Renommer", [this] { page.OnRenameNode(); }));
     layout->addLayout(modelButtons, 1, 0);
     layout->addLayout(nodeButtons, 1, 1);
-    page.onCreate();
 }
 
-void CPropModelerSkelView::createWindow() {
+void CPropModelerSkelView::makeControls() {
     QGroupBox* box = group(this, " Squelettes ");
     auto* layout = new QGridLayout(box);
     auto* skels = new CpageListWidget(page.skelList, {{"Nom", 68}, {"Modele", 68}}, true, true);
@@ -156,7 +154,6 @@ void CPropModelerSkelView::createWindow() {
     buttons->addWidget(button("&Sauver Skel v1.0", [this] { page.OnSaveSkel(1); }), 1, 1);
     buttons->addWidget(button("&Sauver Skel v2.0", [this] { page.OnSaveSkel(2); }), 1, 2);
     layout->addLayout(buttons, 1, 0, 1, 3);
-    page.onCreate();
 }
 
 CPropModelerAnimView::CPropModelerAnimView() {
@@ -184,7 +181,7 @@ void deleteControls(QWidget* view) {
     qDeleteAll(view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
-void CPropModelerAnimView::createWindow() {
+void CPropModelerAnimView::makeControls() {
     QGroupBox* box = group(this, " Animations ");
     auto* layout = new QGridLayout(box);
     auto* anims = new CpageListWidget(page.list, {{"Nom", 72}, {"Skel", 72}}, true, true);
@@ -204,7 +201,6 @@ void CPropModelerAnimView::createWindow() {
     buttons->addWidget(button("&Importer", [this] { page.OnImportAnim(); }), 1, 2);
     buttons->addWidget(button("E&xporter", [this] { page.OnExportAnim(); }), 1, 3);
     layout->addLayout(buttons, 1, 0, 1, 2);
-    page.onCreate();
 }
 
 void installCharacterPages() {

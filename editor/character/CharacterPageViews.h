@@ -9,8 +9,9 @@
 class QShowEvent;
 
 // The windows of the four character pages in the property sheet. Each owns its page (which
-// works without a window) and makes its controls when its tab is first chosen; the sheet's
-// refreshes reach the page only from then on.
+// works without a window); its controls are made before the sheet is first shown, but the page
+// gets its window when its tab is first chosen, and the sheet's refreshes reach it only from then
+// on.
 //
 // Every time a page is shown (its tab chosen, or the sheet shown again) its lists are filled
 // again, keeping the selected record: a load made while the sheet was hidden, whose refreshes
@@ -23,7 +24,8 @@ public:
     void refreshMembers() override { page.refresh(); }
 
 protected:
-    void createWindow() override;
+    void makeControls() override;
+    void createWindow() override { page.onCreate(); }
     void showEvent(QShowEvent* event) override;
 };
 
@@ -35,7 +37,8 @@ public:
     void refreshModels() override { page.refreshModelList(); }
 
 protected:
-    void createWindow() override;
+    void makeControls() override;
+    void createWindow() override { page.onCreate(); }
     void showEvent(QShowEvent* event) override;
 };
 
@@ -51,7 +54,8 @@ public:
     }
 
 protected:
-    void createWindow() override;
+    void makeControls() override;
+    void createWindow() override { page.onCreate(); }
     // The three lists are filled on every activation.
     void onActivate() override { page.onActivate(); }
     void showEvent(QShowEvent* event) override;
@@ -67,7 +71,8 @@ public:
     void refreshAnims() override { page.refreshAnimList(); }
 
 protected:
-    void createWindow() override;
+    void makeControls() override;
+    void createWindow() override { page.onCreate(); }
     void showEvent(QShowEvent* event) override;
 };
 

@@ -265,10 +265,47 @@ TEST_F(AnimFile, ImportTakesAFreeSlotAndGivesItBackWhenTheFileFails) {
     EXPECT_EQ(importAnim("newer.ani"), -1);
     EXPECT_EQ(g_animCount, kMaxAnims);
     EXPECT_EQ(importAnim("walk.ani"), 10);
-    EXPECT_EQ(g_anims[10].name.view(), "walk");
+    EXPECT_EQ(g_anims[10].name.view(), "(walk)");  // slot 0 holds "walk" of the same skeleton
     EXPECT_EQ(importAnim(""), -1);
     setAnimPageLink(nullptr);
     EXPECT_EQ(page.rows, (std::vector<int>{0, 10}));
+}
+
+// An imported animation never shares its name with another of its skeleton: every row opens its
+// own animation. A name in use is bracketed as a copy's is; another skeleton's name is no clash.
+TEST_F(AnimFile, ImportedNamesStayUniqueForTheirSkeleton) {
+    writeFile("walk.ani", Record().bytes());
+    Record unnamed;
+    unnamed.name = "";
+    writeFile("unnamed.ani", unnamed.bytes());
+    Record longName;
+    longName.name = std::string(63, 'x');
+    writeFile("long.ani", longName.bytes());
+    struct Case {
+        const char* file;
+        std::string name;
+    } cases[] = {
+        {"walk.ani", "walk"},
+        {"walk.ani", "(walk)"},
+        {"walk.ani", "((walk))"},
+        {"unnamed.ani", "unnamed"},  // named after its file, so that it has a row
+        {"long.ani", std::string(63, 'x')},
+        {"long.ani", "(" + std::string(62, 'x')},  // the bracketed name cut to its field
+    };
+    for (const Case& c : cases) {
+        const int slot = importAnim(c.file);
+        ASSERT_GE(slot, 0) << c.file;
+        EXPECT_EQ(g_anims[slot].name.view(), c.name) << c.file;
+    }
+    // The first "walk" moved to another skeleton: a new import takes the plain name again.
+    g_anims[0].skeleton.set("runner");
+    EXPECT_EQ(g_anims[importAnim("walk.ani")].name.view(), "walk");
+    for (int i = 0; i < g_animCount; ++i)
+        for (int j = i + 1; j < g_animCount; ++j)
+            EXPECT_FALSE(g_anims[i].name == g_anims[j].name &&
+                         g_anims[i].skeleton == g_anims[j].skeleton)
+                << i << " " << j;
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 }  // namespace

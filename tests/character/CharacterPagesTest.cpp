@@ -570,7 +570,7 @@ TEST_F(CharacterPages, ExportAndImportGoThroughTheChosenPath) {
     page.OnImportAnim();
     setAnimPageLink(nullptr);
     ASSERT_EQ(g_animCount, 2);
-    EXPECT_EQ(g_anims[1].name.view(), "walk");
+    EXPECT_EQ(g_anims[1].name.view(), "(walk)");  // the exported one is still there
     EXPECT_EQ(page.list.count(), 2);
     EXPECT_EQ(page.list.record(page.list.selected()), &g_anims[1]);
 }

@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -18,6 +17,7 @@
 #include "platform/HeadlessUi.h"
 #include "platform/qt/ModalScope.h"
 #include "platform/qt/QtUi.h"
+#include "tests/editor/EventWait.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -262,7 +262,8 @@ TEST(Dialogs, FileFiltersMatchEitherLetterCase) {
         auto* list = dialog->findChild<QListView*>("listView");
         ASSERT_NE(list, nullptr);
         // The folder is read in the background.
-        (void)QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) >= 3; });
+        testing_support::processEventsUntil(
+            [list] { return list->model()->rowCount(list->rootIndex()) >= 3; });
         for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
             listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
         dialog->reject();

@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -39,6 +38,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
+#include "tests/editor/EventWait.h"
 #include "tests/support/TestFiles.h"
 
 using namespace testing_support;
@@ -217,11 +217,8 @@ TEST_F(EditorApp, AQuitRequestClosesTheOpenBoxAndTheEditorAtOnce) {
     EXPECT_EQ(platform::ui().messageBox("?", platform::kDefaultTitle, platform::Buttons::okCancel,
                                         platform::Icon::none),
               platform::Answer::cancel);
-    for (int wait = 0; wait < 500 && g_mainFrame->isVisible(); ++wait) {
-        QApplication::processEvents();
-        QThread::msleep(2);
-    }
-    EXPECT_FALSE(g_mainFrame->isVisible());
+    // The request arrives through the event loop.
+    testing_support::processEventsUntil([] { return !g_mainFrame->isVisible(); });
     EXPECT_NE(readText(folder.file("maurival.err")).find("Termination request\n"),
               std::string::npos);
 }

@@ -190,10 +190,10 @@ TEST_F(GeneralPages, LightBarsSetThePowers) {
               (std::array<int, 3>{10, 20, 255}));
     struct Case {
         int sync, index, value;
-        std::array<float, 3> powers;  // first, second, third stored
+        std::array<float, 3> powers;  // red, green, blue as stored
     } cases[] = {
-        {0, 2, 40, {10, 20, 40}},  // "Rouge:" alone: the third power
-        {0, 0, 5, {5, 20, 40}},    // "Bleu:": the first
+        {0, 2, 40, {10, 20, 40}},  // "Bleu:" alone: the third power
+        {0, 0, 5, {5, 20, 40}},    // "Rouge:": the first
         {1, 1, 99, {99, 99, 99}},
     };
     for (const Case& c : cases) {
@@ -205,6 +205,27 @@ TEST_F(GeneralPages, LightBarsSetThePowers) {
     g_scene.current = crate;
     page.refresh();
     EXPECT_FALSE(page.enabled);
+}
+
+// Dithering and filtering are live only where the renderer has them; fog everywhere.
+TEST_F(GeneralPages, RenderingBoxesAreLiveWhereTheRendererHasTheSwitch) {
+    using Render = CPropModelerRender;
+    EXPECT_TRUE(Render::live(Render::dithering));  // no renderer: every box only flips
+    struct Case {
+        const char* what;
+        int frontToBack;  // 1: the software renderer's order, 0: the hardware one's
+        std::array<bool, 3> live;
+    } cases[] = {
+        {"software", 1, {false, false, true}},
+        {"hardware", 0, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        testing_support::RecordingRenderer renderer(c.frontToBack);
+        EXPECT_EQ((std::array<bool, 3>{Render::live(Render::dithering),
+                                       Render::live(Render::filtering), Render::live(Render::fog)}),
+                  c.live)
+            << c.what;
+    }
 }
 
 TEST_F(GeneralPages, RenderingBoxesShowAndFlipTheRenderersSwitches) {

@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
@@ -25,6 +28,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
+#include "tests/engine/RecordingRenderer.h"
 
 namespace {
 
@@ -213,24 +217,27 @@ protected:
 
 // A refresh puts values into controls without running their handlers.
 TEST_F(GeneralPagesShown, RefreshesNeverFeedBack) {
-    // Not selected yet: the Light page has no controls, and a refresh builds none.
-    sheet->refreshGeneral();
-    EXPECT_TRUE(sheet->page(Tab::light)->findChildren<QSlider*>().isEmpty());
-
+    // Not selected yet: the Light page has no window, and a refresh does not reach it.
     g_scene.current = lamp;
     light().setColour(10, 20, 30);
+    sheet->refreshGeneral();
+    EXPECT_FALSE(sheet->page(Tab::light)->hasWindow());
+    EXPECT_EQ(control<QSlider>(Tab::light, "Rouge")->value(), 0);
+
     sheet->selectTab(Tab::light);
     sheet->refreshGeneral();
     EXPECT_TRUE(labelled<QCheckBox>(Tab::light, "Sync")->isChecked());
     EXPECT_EQ((std::array<float, 3>{light().red, light().green, light().blue}),
               (std::array<float, 3>{10, 20, 30}));
-    EXPECT_EQ(control<QSlider>(Tab::light, "Bleu")->value(), 10);
-    EXPECT_EQ(control<QSlider>(Tab::light, "Rouge")->value(), 30);
-    // The user's move of "Rouge" with Sync off changes the third power alone.
+    // Each bar shows the power its label names.
+    EXPECT_EQ(control<QSlider>(Tab::light, "Rouge")->value(), 10);
+    EXPECT_EQ(control<QSlider>(Tab::light, "Vert")->value(), 20);
+    EXPECT_EQ(control<QSlider>(Tab::light, "Bleu")->value(), 30);
+    // The user's move of "Rouge" with Sync off changes red alone.
     labelled<QCheckBox>(Tab::light, "Sync")->click();
     control<QSlider>(Tab::light, "Rouge")->setValue(200);
     EXPECT_EQ((std::array<float, 3>{light().red, light().green, light().blue}),
-              (std::array<float, 3>{10, 20, 200}));
+              (std::array<float, 3>{200, 20, 30}));
     g_scene.current = crate;
     sheet->refreshGeneral();
     EXPECT_FALSE(control<QSlider>(Tab::light, "Rouge")->isEnabled());
@@ -250,6 +257,75 @@ TEST_F(GeneralPagesShown, RefreshesNeverFeedBack) {
     EXPECT_EQ(model().boxMaximum, Cvector3(5, 6, 8));
     EXPECT_EQ(control<QLineEdit>(Tab::dimension, "minY")->text(), "-4");
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Each "Lampe" bar sets the power that the label beside it names; the powers keep their stored
+// order red, green, blue.
+TEST_F(GeneralPagesShown, EachLightBarSetsTheColourItsLabelNames) {
+    g_scene.current = lamp;
+    sheet->selectTab(Tab::light);
+    labelled<QCheckBox>(Tab::light, "Sync")->click();  // off
+    struct Case {
+        const char* label;
+        std::array<float, 3> powers;
+    } cases[] = {
+        {"Rouge:", {77, 16, 16}},
+        {"Vert:", {16, 77, 16}},
+        {"Bleu:", {16, 16, 77}},
+    };
+    for (const Case& c : cases) {
+        light().setColour(16, 16, 16);
+        sheet->refreshGeneral();
+        QLabel* label = labelled<QLabel>(Tab::light, c.label);
+        ASSERT_TRUE(label) << c.label;
+        auto* grid = qobject_cast<QGridLayout*>(label->parentWidget()->layout());
+        ASSERT_TRUE(grid) << c.label;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        QLayoutItem* beside = grid->itemAtPosition(row, column + 1);
+        auto* bar = beside ? qobject_cast<QSlider*>(beside->widget()) : nullptr;
+        ASSERT_TRUE(bar) << c.label;
+        bar->setValue(77);
+        EXPECT_EQ((std::array<float, 3>{light().red, light().green, light().blue}), c.powers)
+            << c.label;
+    }
+}
+
+// Under a renderer without dithering or filtering those two boxes are greyed; under one with
+// them they are live.
+TEST_F(GeneralPagesShown, RenderingBoxesAreGreyedWhereTheRendererHasNoSwitch) {
+    for (const int software : {1, 0}) {
+        testing_support::RecordingRenderer renderer(software);
+        sheet->selectTab(Tab::render);
+        EXPECT_EQ(labelled<QCheckBox>(Tab::render, "Dithering")->isEnabled(), !software);
+        EXPECT_EQ(labelled<QCheckBox>(Tab::render, "Filtering")->isEnabled(), !software);
+        EXPECT_TRUE(labelled<QCheckBox>(Tab::render, "Fog")->isEnabled());
+        sheet->selectTab(Tab::camera);
+    }
+}
+
+// The sheet has the size of its largest page from the first show, whichever tab is chosen, and
+// is shown on the screen even when it was left below it.
+TEST_F(GeneralPagesShown, TheSheetKeepsOneSizeOnTheScreen) {
+    const QSize size = sheet->size();
+    for (int tab = 0; tab < CmodelerPropSheet::tabCount; ++tab) {
+        sheet->selectTab(Tab(tab));
+        QApplication::processEvents();
+        EXPECT_EQ(sheet->size(), size) << tab;
+        const QSize page = sheet->page(Tab(tab))->sizeHint();
+        EXPECT_LE(page.width(), sheet->pages()->currentWidget()->width()) << tab;
+        EXPECT_LE(page.height(), sheet->pages()->currentWidget()->height()) << tab;
+    }
+    const QRect screen = sheet->screen()->availableGeometry();
+    sheet->toggle();
+    sheet->move(screen.left() + 20, screen.bottom() - 10);
+    sheet->toggle();
+    QApplication::processEvents();
+    // On the screen as far as it fits there (a sheet wider than the screen starts at its left).
+    const QRect frame = sheet->frameGeometry();
+    EXPECT_TRUE(screen.contains(QRect(frame.topLeft(), frame.size().boundedTo(screen.size()))))
+        << frame.x() << ", " << frame.y();
+    EXPECT_EQ(sheet->size(), size);
 }
 
 // The pages keep nothing of what they show: a deleted light leaves its page disabled and its bars
