@@ -36,10 +36,6 @@ Cdd::Cdd(platform::Hardware3d& backend) : m_backend(backend) {
     m_desktopHeight = caps.desktopHeight;
     recordDrivers(caps);
     recordModes(caps);
-    for (int c = 0; c < 256; ++c) {
-        m_diffuseTable[c] = uint8_t(c < 128 ? 2 * c : 255);
-        m_specularTable[c] = uint8_t(c < 128 ? 0 : c - 128);
-    }
 }
 
 Cdd::~Cdd() {
@@ -295,6 +291,16 @@ void Cdd::FillRectangle(int x0, int y0, int x1, int y1, Ccolour colour) {
 uint32_t Cdd::packColour(Ccolour colour) const {
     return (m_red.place(colour.r) & m_red.mask) | (m_green.place(colour.g) & m_green.mask) |
            (m_blue.place(colour.b) & m_blue.mask);
+}
+
+Ccolour Cdd::pixelColour(uint32_t pixel) const {
+    return {m_blue.take(pixel), m_green.take(pixel), m_red.take(pixel), 255};
+}
+
+Ccolour Cdd::asStored(Ccolour colour) const {
+    Ccolour out = pixelColour(packColour(colour));
+    out.a = colour.a;
+    return out;
 }
 
 void Cdd::Show() {

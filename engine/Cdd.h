@@ -145,12 +145,6 @@ public:
     void setDither(int on) { m_dither = on; }
     int dither() const { return m_dither; }
 
-    // How a vertex colour byte splits into a diffuse and a specular part: below 128 the diffuse
-    // is twice the byte and there is no specular; from 128 the diffuse is 255 and the specular
-    // the byte less 128.
-    uint8_t diffusePart(uint8_t c) const { return m_diffuseTable[c]; }
-    uint8_t specularPart(uint8_t c) const { return m_specularTable[c]; }
-
     // Frames of the 3D device; without a chosen driver they do nothing and answer 0.
     // beginRender: optional z-buffer clear, the scene begins, default render states.
     void beginRender(int clearDepth);
@@ -175,6 +169,9 @@ public:
                   const CrenderVertex& c, const CrenderVertex& d, int slot, Ccolour colour);
     // Opaque, untextured and unfogged, in the colour.
     void drawLine(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b, Ccolour colour);
+    // One pixel of the back buffer's format, over what was drawn before it in the scene and
+    // under what follows.
+    void putPixel(int x, int y, uint16_t pixel);
 
     // Binds an image file to a slot and loads it: 1 when loaded. A file that does not open
     // empties the slot's name.
@@ -207,6 +204,18 @@ private:
     // The hardware's picture into memory, when it drew since the last time.
     void readBackIfDrawn();
     bool drawing() const { return m_lpD3DDevice && m_deviceStarted && m_driver >= 0; }
+    // Lines and pixels: untextured, opaque and unfogged whatever the last primitive left; the
+    // state memory says so, so that the next primitive sends its own states again.
+    void setOverlayStates(bool depthWrites);
+    // A colour as the back buffer holds it, and a back-buffer pixel as a colour: whole steps of
+    // each channel, which the hardware's dithering leaves as they are.
+    Ccolour asStored(Ccolour colour) const;
+    // Shaded faces are lit as the software renderer lights them: the level of a vertex colour
+    // (ShadeLevels.h), and what a texel or a face colour becomes at that level.
+    int vertexLevel(Ccolour vertex, uint32_t flags) const;
+    void litTexel(int level, Ccolour& diffuse, Ccolour& specular) const;
+    Ccolour litColour(Ccolour face, int level) const;
+    Ccolour pixelColour(uint32_t pixel) const;
     uint32_t primitiveFlags(uint32_t flags, int slot, const CrenderVertex* const* corners,
                             int n) const;
     void drawPolygon(platform::Primitive3d type, uint32_t flags,
@@ -245,13 +254,13 @@ private:
     int m_fogEnable = 0;
     int m_filtering = 1;
     int m_dither = 1;
-    uint8_t m_diffuseTable[256];
-    uint8_t m_specularTable[256];
 
     // Render-state memory of the scene: the last primitive's flags, the slot whose texture is
-    // set, the last specular switch, and whether a line switched the fog off.
+    // set, the last specular switch, and whether a line or pixel switched the fog or the depth
+    // writes off.
     uint32_t m_lastFlags = 0;
     int m_slotSet = -1;
     int m_lastSpecular = 0;
-    bool m_fogOffForLine = false;
+    bool m_fogOffForOverlay = false;
+    bool m_depthOffForOverlay = false;
 };

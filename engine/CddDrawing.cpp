@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Cdd.h"
+#include "engine/ShadeLevels.h"
 #include "foundation/Face.h"
 
 using platform::RenderState;
@@ -16,11 +17,12 @@ platform::TlVertex tlVertex(const CrenderVertex& v, Ccolour diffuse, Ccolour spe
     platform::TlVertex out;
     out.sx = float(v.screenX);
     out.sy = float(v.screenY);
-    // Depths beyond 65,536 stay at the far end rather than vanish.
-    float depth = v.z * (1.0f / 65536.0f);
-    out.sz = depth > 0.0f ? std::min(depth, 1.0f) : 0.0f;
     const float rhw = v.reciprocalDepth;
     out.rhw = rhw > 0.0f && std::isfinite(rhw) ? rhw : 1.0f;
+    // The depth follows the reciprocal of the view depth, which is what changes linearly across
+    // the screen, so that faces that meet or cross do so where they really do (the view depth
+    // itself, taken linearly, leaves a jagged seam). Nearer than one unit counts as in front.
+    out.sz = std::max(1.0f - out.rhw, 0.0f);
     out.diffuse = diffuse.word();
     out.specular = specular.word();
     out.tu = textured ? v.u * (1.0f / 256.0f) : 0.0f;
@@ -30,6 +32,10 @@ platform::TlVertex tlVertex(const CrenderVertex& v, Ccolour diffuse, Ccolour spe
 
 uint8_t doubled(uint8_t c) {
     return uint8_t(std::min(2 * int(c), 255));
+}
+
+uint8_t channelByte(uint32_t value) {
+    return uint8_t(std::min(value, 255u));
 }
 
 }  // namespace
@@ -94,7 +100,8 @@ void Cdd::setDefaultRenderStates() {
     m_lastFlags = 0;
     m_slotSet = -1;
     m_lastSpecular = 0;
-    m_fogOffForLine = false;
+    m_fogOffForOverlay = false;
+    m_depthOffForOverlay = false;
 }
 
 namespace {
@@ -115,10 +122,15 @@ void setBlending(platform::Device3d& d, bool translucent) {
 void Cdd::setPrimitiveState(uint32_t flags, int slot) {
     if (!drawing()) return;
     platform::Device3d& d = *m_lpD3DDevice;
-    // A line switched the fog off: this primitive has it as the scene does.
-    if (m_fogOffForLine) {
+    // A line or pixel switched the fog or the depth writes off: this primitive has them as the
+    // scene does.
+    if (m_fogOffForOverlay) {
         d.setRenderState(RenderState::fogEnable, uint32_t(m_fogEnable));
-        m_fogOffForLine = false;
+        m_fogOffForOverlay = false;
+    }
+    if (m_depthOffForOverlay) {
+        d.setRenderState(RenderState::zWriteEnable, m_lastFlags & kFaceTranslucent ? 0 : 1);
+        m_depthOffForOverlay = false;
     }
     const uint32_t changed = flags ^ m_lastFlags;
     if (changed & kFaceGouraud)
@@ -166,6 +178,37 @@ uint32_t Cdd::primitiveFlags(uint32_t flags, int slot, const CrenderVertex* cons
     return flags;
 }
 
+int Cdd::vertexLevel(Ccolour c, uint32_t flags) const {
+    if (flags & kFaceHalvedColours) {
+        c.b >>= 1;
+        c.g >>= 1;
+        c.r >>= 1;
+    }
+    if ((flags & kFaceDoubledColour) && !m_lastSpecular) {
+        c = {doubled(c.b), doubled(c.g), doubled(c.r), c.a};
+    }
+    // The fog is the device's: it darkens by the fog factor as the software renderer's level
+    // does.
+    return shading::levelOf(shading::limited(shading::brightness(c, 255)));
+}
+
+void Cdd::litTexel(int level, Ccolour& diffuse, Ccolour& specular) const {
+    // Below 16 the texel darkens through the diffuse colour; above it, where the specular colour
+    // is on, it goes toward white by the part the specular colour adds.
+    const uint32_t up = m_lastSpecular ? uint32_t(std::max(level - 16, 0)) : 0;
+    const uint8_t d = channelByte(up ? 16 * (16 - up) : 16 * uint32_t(level));
+    diffuse = {d, d, d, diffuse.a};
+    const auto s = uint8_t(16 * up);
+    specular = {s, s, s, specular.a};
+}
+
+Ccolour Cdd::litColour(Ccolour face, int level) const {
+    const auto at = [&](uint8_t channel) {
+        return channelByte(shading::channelAt(channel >> 4, uint32_t(level)));
+    };
+    return asStored({at(face.b), at(face.g), at(face.r), 255});
+}
+
 void Cdd::drawPolygon(platform::Primitive3d type, uint32_t flags,
                       const CrenderVertex* const* corners, int n, int slot, Ccolour colour) {
     if (!drawing()) return;
@@ -186,21 +229,15 @@ void Cdd::drawPolygon(platform::Primitive3d type, uint32_t flags,
         Ccolour diffuse{255, 255, 255, 255};
         Ccolour specular{0, 0, 0, 255};
         if (shaded && textured) {
-            if (m_lastSpecular) {
-                diffuse = {diffusePart(c.b), diffusePart(c.g), diffusePart(c.r), c.a};
-                specular = {specularPart(c.b), specularPart(c.g), specularPart(c.r), 255};
-            } else if (flags & kFaceDoubledColour) {
-                diffuse = {doubled(c.b), doubled(c.g), doubled(c.r), c.a};
-            } else {
-                diffuse = c;
-            }
+            litTexel(vertexLevel(c, flags), diffuse, specular);
+            diffuse.a = c.a;
         } else if (shaded) {
-            diffuse = {uint8_t(colour.b * c.b >> 8), uint8_t(colour.g * c.g >> 8),
-                       uint8_t(colour.r * c.r >> 8), c.a};
+            diffuse = litColour(colour, vertexLevel(c, flags));
+            diffuse.a = c.a;
         } else if (textured) {
             diffuse.a = translucent && !alphaTexture ? c.a : 255;
         } else {
-            diffuse = colour;
+            diffuse = asStored(colour);
         }
         // The fog factor rides in the specular alpha: -1 (no fog computed) reads as 255.
         specular.a = uint8_t(v.fogAlpha & 0xFF);
@@ -222,13 +259,12 @@ void Cdd::drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& 
     drawPolygon(platform::Primitive3d::triangleFan, flags, corners, 4, slot, colour);
 }
 
-void Cdd::drawLine(uint32_t, const CrenderVertex& a, const CrenderVertex& b, Ccolour colour) {
-    if (!drawing()) return;
+void Cdd::setOverlayStates(bool depthWrites) {
     platform::Device3d& d = *m_lpD3DDevice;
-    // Lines are drawn opaque, untextured and unfogged whatever the last primitive left, and the
-    // state memory says so, so that the next primitive sends its own states again.
-    d.setRenderState(RenderState::textureHandle, 0);
-    m_slotSet = -1;
+    if (m_slotSet != -1) {
+        d.setRenderState(RenderState::textureHandle, 0);
+        m_slotSet = -1;
+    }
     if (m_lastFlags & kFaceTranslucent) {
         setBlending(d, false);
         m_lastFlags &= ~uint32_t(kFaceTranslucent);
@@ -237,13 +273,45 @@ void Cdd::drawLine(uint32_t, const CrenderVertex& a, const CrenderVertex& b, Cco
         d.setRenderState(RenderState::specularEnable, 0);
         m_lastSpecular = 0;
     }
-    if (m_fogEnable && !m_fogOffForLine) {
+    if (m_fogEnable && !m_fogOffForOverlay) {
         d.setRenderState(RenderState::fogEnable, 0);
-        m_fogOffForLine = true;
+        m_fogOffForOverlay = true;
     }
-    const Ccolour opaque{colour.b, colour.g, colour.r, 255};
-    const platform::TlVertex out[2] = {tlVertex(a, opaque, Ccolour{0, 0, 0, 255}, false),
-                                       tlVertex(b, opaque, Ccolour{0, 0, 0, 255}, false)};
+    if (depthWrites == m_depthOffForOverlay) {
+        d.setRenderState(RenderState::zWriteEnable, depthWrites ? 1 : 0);
+        m_depthOffForOverlay = !depthWrites;
+    }
+}
+
+void Cdd::drawLine(uint32_t, const CrenderVertex& a, const CrenderVertex& b, Ccolour colour) {
+    if (!drawing()) return;
+    setOverlayStates(true);
+    Ccolour opaque = asStored(colour);
+    opaque.a = 255;
+    platform::TlVertex out[2] = {tlVertex(a, opaque, Ccolour{0, 0, 0, 255}, false),
+                                 tlVertex(b, opaque, Ccolour{0, 0, 0, 255}, false)};
+    // The hardware leaves out a line's last pixel; the software renderer draws both ends. Past
+    // the end by 0.6 of a pixel along the longer axis, the line leaves that pixel as well and
+    // so takes it, and no more (a line of no length goes right).
+    const float dx = out[1].sx - out[0].sx, dy = out[1].sy - out[0].sy;
+    const float longer = std::max(std::fabs(dx), std::fabs(dy));
+    out[1].sx += longer > 0 ? 0.6f * dx / longer : 0.6f;
+    out[1].sy += longer > 0 ? 0.6f * dy / longer : 0.0f;
     m_drawn = true;
-    d.drawPrimitive(platform::Primitive3d::lineList, out, 2);
+    m_lpD3DDevice->drawPrimitive(platform::Primitive3d::lineList, out, 2);
+}
+
+void Cdd::putPixel(int x, int y, uint16_t pixel) {
+    if (!drawing()) return;
+    // Over everything drawn so far, under everything that follows, as a pixel written into
+    // memory at once would be.
+    setOverlayStates(false);
+    platform::TlVertex out{};
+    out.sx = float(x);
+    out.sy = float(y);
+    out.rhw = 1.0f;
+    out.diffuse = pixelColour(pixel).word();
+    out.specular = 0xFF000000u;
+    m_drawn = true;
+    m_lpD3DDevice->drawPrimitive(platform::Primitive3d::pointList, &out, 1);
 }

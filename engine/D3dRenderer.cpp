@@ -5,6 +5,8 @@
 
 #include "engine/Cdd.h"
 #include "engine/FloatToInt.h"
+#include "engine/LineClip.h"
+#include "foundation/Face.h"
 
 namespace {
 
@@ -170,6 +172,10 @@ void Cd3dRenderer::drawPolygon(uint32_t flags, const CrenderVertex* const* corne
 
 void Cd3dRenderer::drawLine(uint32_t flags, CrenderVertex a, CrenderVertex b, Ccolour colour) {
     if (!device_ || empty_) return;
+    if (!(flags & kFaceGouraud)) {
+        drawFlatLine(flags, a, b, colour);
+        return;
+    }
     // In 64 bits, so that far-off ends cannot overflow.
     struct End {
         int64_t x, y;
@@ -197,6 +203,18 @@ void Cd3dRenderer::drawLine(uint32_t flags, CrenderVertex a, CrenderVertex b, Cc
     CrenderVertex from = *p.vertex, to = *q.vertex;
     from.setScreen(int32_t(p.x + x0_), int32_t(p.y + y0_));
     to.setScreen(int32_t(q.x + x0_), int32_t(q.y + y0_));
+    device_->drawLine(flags, from, to, colour);
+}
+
+void Cd3dRenderer::drawFlatLine(uint32_t flags, CrenderVertex a, CrenderVertex b, Ccolour colour) {
+    // Clipped as the software renderer clips its flat lines, so that both start and end on the
+    // same pixels; each end keeps the depth of the vertex it came from.
+    const std::optional<CclippedLine> clipped =
+        clipFlatLine(a.screen(), b.screen(), extentX_, extentY_);
+    if (!clipped) return;
+    CrenderVertex from = clipped->pIsFrom ? a : b, to = clipped->pIsFrom ? b : a;
+    from.setScreen(truncToInt(clipped->px) + x0_, truncToInt(clipped->py) + y0_);
+    to.setScreen(truncToInt(clipped->qx) + x0_, truncToInt(clipped->qy) + y0_);
     device_->drawLine(flags, from, to, colour);
 }
 
@@ -228,6 +246,11 @@ void Cd3dRenderer::drawMarker(int x, int y, Ccolour colour) {
     drawLine(0, corner(x0, y1), corner(x1, y1), colour);
     drawLine(0, corner(x1, y1), corner(x1, y0), colour);
     drawLine(0, corner(x1, y0), corner(x0, y0), colour);
+}
+
+void Cd3dRenderer::putPixel(int x, int y, uint16_t pixel) {
+    if (!device_ || empty_ || x < 0 || y < 0 || x > extentX_ || y > extentY_) return;
+    device_->putPixel(x + x0_, y + y0_, pixel);
 }
 
 void Cd3dRenderer::freeTexture(int slot) {

@@ -55,6 +55,8 @@ public:
     int usesReducedTextures() const override { return 0; }
     void drawPoint(CrenderVertex v, Ccolour colour) override;
     void drawMarker(int x, int y, Ccolour colour) override;
+    // Relative to the clip rectangle; nothing outside it.
+    void putPixel(int x, int y, uint16_t pixel) override;
     void freeTexture(int slot) override;
     void freeAllTextures() override;
 
@@ -67,6 +69,7 @@ public:
 private:
     using Polygon = std::array<CrenderVertex, kPolygonCorners>;
 
+    void drawFlatLine(uint32_t flags, CrenderVertex a, CrenderVertex b, Ccolour colour);
     void drawPolygon(uint32_t flags, const CrenderVertex* const* corners, int n, int slot,
                      Ccolour colour);
 

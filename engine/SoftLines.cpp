@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/FloatToInt.h"
+#include "engine/LineClip.h"
 #include "engine/SoftRenderer.h"
 
 namespace {
@@ -60,35 +61,9 @@ void CsoftRenderer::recordLine(const Line& line, int top, int bottom) {
 
 void CsoftRenderer::drawFlatLine(uint32_t, Cpoint2 from, Cpoint2 to, Ccolour colour) {
     if (!clipOrigin_) return;
-    struct Point {
-        float x, y;
-    };
-    Point p{float(from.x), float(from.y)}, q{float(to.x), float(to.y)};
-    const float maxX = float(maxX_), maxY = float(maxY_);
-    if (p.y > q.y) std::swap(p, q);
-    if (q.y < 0 || p.y > maxY) return;
-    if (p.y < 0) {
-        p.x -= (q.x - p.x) * p.y / (q.y - p.y);
-        p.y = 0;
-    }
-    if (q.y > maxY) {
-        q.x -= (q.y - maxY) * (q.x - p.x) / (q.y - p.y);
-        q.y = maxY;
-    }
-    if (p.x > q.x) std::swap(p, q);
-    if (q.x < 0 || p.x > maxX) return;
-    if (p.x < 0) {
-        p.y -= (q.y - p.y) * p.x / (q.x - p.x);
-        p.x = 0;
-    }
-    if (q.x > maxX) {
-        q.y -= (q.x - maxX) * (q.y - p.y) / (q.x - p.x);
-        q.x = maxX;
-    }
-    // Rounding on far-off ends may leave a hair outside; the walk below never leaves the box
-    // of its two ends.
-    p.y = std::clamp(p.y, 0.0f, maxY);
-    q.y = std::clamp(q.y, 0.0f, maxY);
+    const std::optional<CclippedLine> clipped = clipFlatLine(from, to, maxX_, maxY_);
+    if (!clipped) return;
+    const struct { float x, y; } p{clipped->px, clipped->py}, q{clipped->qx, clipped->qy};
 
     Line line{};
     line.gouraud = false;

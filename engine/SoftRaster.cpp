@@ -11,6 +11,7 @@
 
 #include "engine/Cdd.h"
 #include "engine/FloatToInt.h"
+#include "engine/ShadeLevels.h"
 #include "engine/SoftRenderer.h"
 #include "engine/SpanFillers.h"
 
@@ -34,19 +35,9 @@ struct CsoftRenderer::Traits {
 
 namespace {
 
-// Vertex brightness: luma of B, G, R darkened by the fog alpha, 0..64770.
-int32_t brightness(Ccolour colour, int32_t fog) {
-    int32_t luma = colour.b * 7208 + colour.g * 38666 + colour.r * 19660;
-    return ((luma >> 8) & ~0xFF) * fog >> 8;
-}
-
 int32_t fogOf(const CrenderVertex& v) {
     // -1: fog is off. Anything else out of range is taken at its nearest limit.
     return v.fogAlpha == -1 ? 255 : std::clamp(v.fogAlpha, 0, 255);
-}
-
-int32_t limitShade(int32_t value) {
-    return std::clamp(value, 0x100, 0xFE00);
 }
 
 // Where the lit affine filler's dither starts on each row: four phases down the rows, so that
@@ -363,7 +354,7 @@ void CsoftRenderer::recordFace(RecordedTriangle& t, const Face& face) {
         lit.b >>= halve;
         lit.g >>= halve;
         lit.r >>= halve;
-        shade = limitShade(brightness(lit, fogOf(in)));
+        shade = shading::limited(shading::brightness(lit, fogOf(in)));
     }
     out.shade = shade;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/Cdd.h"
 #include "engine/FloatToInt.h"
+#include "engine/ShadeLevels.h"
 
 namespace {
 
@@ -347,11 +348,9 @@ void CsoftRenderer::setPixelFormat(uint32_t redMask, uint32_t greenMask, uint32_
     for (int k = 0; k < 3; ++k) {
         for (uint32_t at = 0; at < uint32_t(spanfill::kChannelLevels); ++at) {
             const uint32_t level = std::min(at, uint32_t(kShadeLevels - 1));
-            for (uint32_t bits = 0; bits < 16; ++bits) {
-                const uint32_t value =
-                    level <= 15 ? bits * level : 16 * bits + (16 - bits) * (level - 16);
-                *channels++ = static_cast<uint16_t>(masks[k]->place(value));
-            }
+            for (uint32_t bits = 0; bits < 16; ++bits)
+                *channels++ =
+                    static_cast<uint16_t>(masks[k]->place(shading::channelAt(bits, level)));
         }
     }
     // 4096 colours of 4 bits a channel, blue fastest, at 32 levels: each entry the OR of its

@@ -27,4 +27,10 @@ struct ChannelMask {
     ChannelMask() = default;
     explicit ChannelMask(uint32_t m) : mask(m), width(maskWidth(m)), shift(maskShift(m)) {}
     uint32_t place(uint32_t value8) const { return placeChannel(value8, width, shift); }
+    // The channel of a pixel back on the 8-bit scale, its low bits 0 (its top 8 bits when wider).
+    uint8_t take(uint32_t pixel) const {
+        if (width <= 0 || shift < 0 || shift >= 32) return 0;
+        const uint32_t bits = (pixel & mask) >> shift;
+        return static_cast<uint8_t>(width <= 8 ? bits << (8 - width) : bits >> (width - 8));
+    }
 };

@@ -102,7 +102,8 @@ struct TlVertex {
 };
 static_assert(sizeof(TlVertex) == 32);
 
-enum class Primitive3d : uint8_t { lineList, triangleList, triangleFan };
+// Points are single pixels, each at its vertex's position.
+enum class Primitive3d : uint8_t { lineList, triangleList, triangleFan, pointList };
 
 // A device and its target. Textures belong to the device and go with it.
 class Device3d {

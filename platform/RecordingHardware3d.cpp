@@ -22,6 +22,8 @@ const char* primitiveName(Primitive3d type) {
             return "triangleList";
         case Primitive3d::triangleFan:
             return "triangleFan";
+        case Primitive3d::pointList:
+            return "pointList";
     }
     return "?";
 }

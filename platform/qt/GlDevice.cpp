@@ -30,7 +30,8 @@ void main() {
 // The texture modulates the diffuse colour and alpha; only texel 0 is black (every other one has
 // its lowest blue bit set), and it is dropped when the colour key is on; the specular colour is
 // added; the fog mixes the fog colour in by the specular alpha; dithering spreads the steps of
-// the 5-6-5 picture that is read back.
+// the 5-6-5 picture that is read back: each channel goes to a whole step of it by a threshold
+// within the step, so that a colour already on a step stays there.
 constexpr const char* kFragmentShader = R"(#version 330 core
 noperspective in vec4 vDiffuse;
 noperspective in vec4 vSpecular;
@@ -56,7 +57,9 @@ void main() {
     if (fog) c.rgb = mix(fogColour, c.rgb, vSpecular.a);
     if (dither) {
         ivec2 p = ivec2(gl_FragCoord.xy) & 3;
-        c.rgb += kBayer[p.y * 4 + p.x] / 16.0 * vec3(8.0, 4.0, 8.0) / 255.0;
+        vec3 steps = vec3(8.0, 4.0, 8.0);
+        vec3 threshold = (kBayer[p.y * 4 + p.x] + 0.5) / 16.0 * steps;
+        c.rgb = min(floor((c.rgb * 255.0 + threshold) / steps) * steps, vec3(255.0)) / 255.0;
     }
     colour = c;
 }
@@ -323,13 +326,18 @@ void GlDevice::setRenderState(RenderState state, uint32_t value) {
 
 uint32_t GlDevice::drawPrimitive(Primitive3d type, const TlVertex* vertices, int count) {
     if (!vertices || count <= 0) return result3d::ok;
-    const bool lines = type == Primitive3d::lineList;
-    if (!batch_.empty() && (lines != batchLines_ || batch_.size() > kBatchVertices)) flush();
-    batchLines_ = lines;
+    const GLenum mode = type == Primitive3d::lineList    ? GL_LINES
+                        : type == Primitive3d::pointList ? GL_POINTS
+                                                         : GL_TRIANGLES;
+    if (!batch_.empty() && (mode != batchMode_ || batch_.size() > kBatchVertices)) flush();
+    batchMode_ = mode;
     const size_t first = batch_.size();
     switch (type) {
         case Primitive3d::lineList:
             batch_.insert(batch_.end(), vertices, vertices + (count & ~1));
+            break;
+        case Primitive3d::pointList:
+            batch_.insert(batch_.end(), vertices, vertices + count);
             break;
         case Primitive3d::triangleList:
             batch_.insert(batch_.end(), vertices, vertices + (count - count % 3));
@@ -343,7 +351,7 @@ uint32_t GlDevice::drawPrimitive(Primitive3d type, const TlVertex* vertices, int
             break;
     }
     // Flat shading: every triangle in its first corner's colours; the fog stays per corner.
-    if (!lines && states_[size_t(RenderState::shadeMode)] == state3d::shadeFlat) {
+    if (mode == GL_TRIANGLES && states_[size_t(RenderState::shadeMode)] == state3d::shadeFlat) {
         for (size_t t = first; t + 2 < batch_.size(); t += 3) {
             for (size_t k = t + 1; k < t + 3; ++k) {
                 batch_[k].diffuse = batch_[t].diffuse;
@@ -419,7 +427,7 @@ void GlDevice::flush() {
     gl_.glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(TlVertex)), batch_.data(),
                      GL_STREAM_DRAW);
-    gl_.glDrawArrays(batchLines_ ? GL_LINES : GL_TRIANGLES, 0, GLsizei(batch_.size()));
+    gl_.glDrawArrays(batchMode_, 0, GLsizei(batch_.size()));
     batch_.clear();
 }
 

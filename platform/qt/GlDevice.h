@@ -58,7 +58,7 @@ private:
 
     std::array<uint32_t, size_t(RenderState::count)> states_{};
     std::vector<TlVertex> batch_;
-    bool batchLines_ = false;
+    GLenum batchMode_ = GL_TRIANGLES;
     std::vector<uint8_t> readBuffer_;
 };
 

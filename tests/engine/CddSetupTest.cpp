@@ -213,17 +213,6 @@ TEST_F(Setup, SlotsAreTheTexturesThatFitUpTo64) {
     EXPECT_EQ(display.textureSlotCount(), 0);
 }
 
-TEST_F(Setup, ColourSplitTables) {
-    Cdd display(backend);
-    struct Case {
-        uint8_t c, diffuse, specular;
-    } cases[] = {{0, 0, 0}, {127, 254, 0}, {128, 255, 0}, {255, 255, 127}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(display.diffusePart(c.c), c.diffuse) << int(c.c);
-        EXPECT_EQ(display.specularPart(c.c), c.specular) << int(c.c);
-    }
-}
-
 TEST_F(Setup, WithoutHardwareThereIsNo3d) {
     Cdd display;  // the default backend: no 3D hardware
     display.SetFormat(nullptr, 640, 480, 16, 0, 0);

@@ -155,9 +155,9 @@ TEST_F(D3d, AClippedCornerIsInterpolatedInReciprocalDepth) {
     EXPECT_EQ(made.sy, 10.0f);
     EXPECT_NEAR(made.rhw, 0.014f, 1e-6f);
     EXPECT_NEAR(made.tu, 109.714f / 256.0f, 1e-5f);
-    EXPECT_NEAR(made.sz, 71.4286f / 65536.0f, 1e-7f);
-    // Shaded and textured with the specular on: the diffuse part of 109 is 218.
-    EXPECT_EQ(made.diffuse & 0xFF, 218u);
+    EXPECT_NEAR(made.sz, 1.0f - 0.014f, 1e-6f);
+    // Its colour (109, 128, 128) lights the texel at level 15: 15/16 of it.
+    EXPECT_EQ(made.diffuse & 0xFF, 240u);
 }
 
 TEST_F(D3d, StatesAreSentOnlyWhenTheyChange) {
@@ -195,9 +195,10 @@ TEST_F(D3d, StatesAreSentOnlyWhenTheyChange) {
     EXPECT_EQ(states(), (std::vector<std::string>{"specularEnable 1"}));
 }
 
-TEST_F(D3d, VertexColoursByTheTable) {
+TEST_F(D3d, ShadedVerticesAreLitAsTheSoftwareRendererLightsThem) {
     loadImage(0, 24);
     loadImage(1, 32);
+    // Brightness 35700: level 17, one step toward white; halved, level 8.
     const Ccolour vertex{0x40, 0x80, 0xC0, 0x90};
     const Ccolour face{0x10, 0x20, 0x30, 0x50};
     struct Case {
@@ -206,16 +207,19 @@ TEST_F(D3d, VertexColoursByTheTable) {
         int slot;
         uint32_t diffuse, specular;  // 0xAARRGGBB
     } cases[] = {
-        {"shaded textured, specular", kFaceGouraud | kFaceTextured, 0, 0x90FFFF80, 0x64400000},
-        {"shaded textured doubled",
-         kFaceGouraud | kFaceTextured | kFaceHalvedColours | kFaceDoubledColour, 0, 0x90FFFF80,
+        {"shaded textured: 15/16 of the texel and 16 of white", kFaceGouraud | kFaceTextured, 0,
+         0x90F0F0F0, 0x64101010},
+        {"shaded textured doubled, no specular: the texel at most",
+         kFaceGouraud | kFaceTextured | kFaceHalvedColours | kFaceDoubledColour, 0, 0x90FFFFFF,
          0x64000000},
-        {"shaded textured", kFaceGouraud | kFaceTextured | kFaceHalvedColours, 0, 0x90C08040,
-         0x64000000},
-        {"shaded", kFaceGouraud, -1, 0x90241004, 0x64000000},
+        {"shaded textured halved: half the texel",
+         kFaceGouraud | kFaceTextured | kFaceHalvedColours, 0, 0x90808080, 0x64000000},
+        // The face colour's 4-bit channels 3, 2, 1 at level 17 (61, 46, 31), as 5-6-5 keeps them.
+        {"shaded", kFaceGouraud, -1, 0x90382C18, 0x64000000},
         {"translucent, alpha texture", kFaceTextured | kFaceTranslucent, 1, 0xFFFFFFFF, 0x64000000},
         {"translucent texture", kFaceTextured | kFaceTranslucent, 0, 0x90FFFFFF, 0x64000000},
         {"opaque texture", kFaceTextured, 0, 0xFFFFFFFF, 0x64000000},
+        // Flat colours as 5-6-5 keeps them, so that the dithering leaves them be.
         {"face colour", 0, -1, 0x50302010, 0x64000000},
         {"textured from an empty slot: face colour", kFaceTextured, 5, 0x50302010, 0x64000000},
     };
@@ -237,7 +241,7 @@ TEST_F(D3d, VertexColoursByTheTable) {
     backend.draws.clear();
     renderer.drawTriangle(0, at(10, 10), at(20, 10), at(10, 20), -1, face);
     EXPECT_EQ(backend.draws[0].vertices[0].specular >> 24, 255u);
-    EXPECT_EQ(backend.draws[0].vertices[0].sz, 100.0f / 65536.0f);
+    EXPECT_EQ(backend.draws[0].vertices[0].sz, 1.0f - 0.01f);
     EXPECT_EQ(backend.draws[0].vertices[0].rhw, 0.01f);
 }
 
@@ -311,15 +315,36 @@ TEST_F(D3d, ALineAfterATranslucentQuadIsOpaqueAndTheNextQuadSendsItsStatesAgain)
                                                   "textureMapBlend 4", "textureHandle " + handle}));
 }
 
-TEST_F(D3d, MarkersArePlainLinesInFrontAndPixelsNothing) {
+TEST_F(D3d, MarkersArePlainLinesInFrontAndPixelsSinglePoints) {
     renderer.drawMarker(20, 20, makeColour(1, 2, 3));
     ASSERT_EQ(backend.draws.size(), 4u);
     EXPECT_EQ(backend.draws[0].vertices[0].sx, 18.0f);
     EXPECT_EQ(backend.draws[0].vertices[0].sy, 18.0f);
     EXPECT_EQ(backend.draws[0].vertices[0].sz, 0.0f);
+
+    // A pixel lies over what came before and writes no depth, so that what follows covers it;
+    // its colour keeps the pixel's bits exactly.
+    renderer.setClip(10, 10, 40, 30);
     backend.draws.clear();
-    renderer.putPixel(5, 5, 0xFFFF);
-    EXPECT_TRUE(backend.draws.empty());
+    take();
+    struct Case {
+        int x, y;
+        bool drawn;
+    } cases[] = {{0, 0, true}, {30, 20, true}, {-1, 0, false}, {31, 0, false}, {0, 21, false}};
+    for (const Case& c : cases) renderer.putPixel(c.x, c.y, 0xF81F);
+    ASSERT_EQ(backend.draws.size(), 2u);
+    for (const auto& draw : backend.draws) {
+        EXPECT_EQ(draw.type, Primitive3d::pointList);
+        EXPECT_EQ(draw.vertices.size(), 1u);
+        EXPECT_EQ(draw.vertices[0].sz, 0.0f);
+        EXPECT_EQ(draw.vertices[0].diffuse, 0xFFF800F8u);
+    }
+    EXPECT_EQ(backend.draws[0].vertices[0].sx, 10.0f);
+    EXPECT_EQ(backend.draws[1].vertices[0].sx, 40.0f);
+    EXPECT_EQ(backend.draws[1].vertices[0].sy, 30.0f);
+    EXPECT_EQ(states(), std::vector<std::string>{"zWriteEnable 0"});
+    renderer.drawTriangle(0, at(10, 10), at(20, 10), at(10, 20), -1, makeColour(1, 2, 3));
+    EXPECT_EQ(states(), (std::vector<std::string>{"zWriteEnable 1", "specularEnable 1"}));
 }
 
 TEST_F(D3d, TexturesFromTgaFiles) {

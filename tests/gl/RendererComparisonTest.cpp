@@ -14,6 +14,7 @@
 #include "platform/HeadlessUi.h"
 #include "platform/qt/GlHardware3d.h"
 #include "tests/gl/GlTest.h"
+#include "tests/gl/PictureComparison.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -73,6 +74,19 @@ void drawScene(Crenderer& r) {
     square(kFaceTextured | kFaceTranslucent | kFaceTransparent, 38, 30, 50, half, half, blue);
     r.drawLine(0, corner(4, 23, 1, 0, 0, neutral), corner(60, 23, 1, 0, 0, neutral),
                makeColour(0xFF, 0xFF, 0x00));
+    // A slanting line, a marker and a row of single pixels over everything.
+    r.drawLine(0, corner(2, 1, 1, 0, 0, neutral), corner(61, 44, 1, 0, 0, neutral),
+               makeColour(0x00, 0xFF, 0xFF));
+    r.drawMarker(30, 44, makeColour(0xFF, 0x00, 0xFF));
+    for (int x = 1; x < kWidth; x += 3) r.putPixel(x, 2, 0xF79E);
+}
+
+// Where the scene's textures show: inside the textured squares.
+bool isTextured(int x, int y) {
+    const struct { int x, y; } squares[] = {{24, 4}, {44, 4}, {4, 26}, {24, 26}, {38, 30}};
+    for (const auto& s : squares)
+        if (x >= s.x && x < s.x + 16 && y >= s.y && y < s.y + 16) return true;
+    return false;
 }
 
 struct Rgb {
@@ -177,12 +191,25 @@ TEST(RendererComparison, BothRenderersDrawTheSceneAlike) {
         EXPECT_EQ(soft[y * kWidth + x], background);
         EXPECT_EQ(hard[y * kWidth + x], background);
     }
-    // Most of the picture agrees; edges and texture cell borders may differ by a pixel.
-    int close = 0;
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        const Rgb a = rgb(soft[i]), b = rgb(hard[i]);
-        close += std::abs(a.r - b.r) <= kTolerance && std::abs(a.g - b.g) <= kTolerance &&
-                 std::abs(a.b - b.b) <= kTolerance;
+    // Wherever no texture shows, the pictures agree within the one step that the hardware's
+    // dithering may add, edges, lines, markers and single pixels included; where one does,
+    // closely on the mean (texel edges and filtering differ).
+    picture_comparison::Picture a(kWidth, kHeight), b(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            a.at(x, y) = soft[y * kWidth + x];
+            b.at(x, y) = hard[y * kWidth + x];
+        }
+    const auto plain =
+        picture_comparison::agreement(a, b, [](int x, int y) { return !isTextured(x, y); });
+    EXPECT_EQ(plain.beyondOneStep, 0) << "mean " << plain.meanSteps;
+    const auto textured = picture_comparison::agreement(a, b, isTextured);
+    EXPECT_LE(textured.meanSteps, 4.0);
+    for (int x = 1; x < kWidth; x += 3) EXPECT_EQ(hard[2 * kWidth + x], 0xF79E) << x;
+    for (uint16_t overlay : {uint16_t(memory.packColour(makeColour(0, 255, 255))),
+                             uint16_t(memory.packColour(makeColour(255, 0, 255)))}) {
+        const auto found = picture_comparison::foundAlike(a, b, overlay);
+        EXPECT_GT(found.pixels, 4);
+        EXPECT_EQ(found.share, 1.0) << std::hex << overlay;
     }
-    EXPECT_GE(close, kWidth * kHeight * 9 / 10);
 }
