@@ -257,10 +257,11 @@ private:
 
     // Render-state memory of the scene: the last primitive's flags, the slot whose texture is
     // set, the last specular switch, and whether a line or pixel switched the fog or the depth
-    // writes off.
+    // writes off or took its own depth test.
     uint32_t m_lastFlags = 0;
     int m_slotSet = -1;
     int m_lastSpecular = 0;
     bool m_fogOffForOverlay = false;
     bool m_depthOffForOverlay = false;
+    bool m_overlayDepthTest = false;
 };

@@ -97,11 +97,14 @@ void Cdd::setDefaultRenderStates() {
     d.setRenderState(RenderState::srcBlend, state3d::blendOne);
     d.setRenderState(RenderState::destBlend, state3d::blendZero);
     d.setRenderState(RenderState::stippledAlpha, 0);
+    // Of two faces at one depth the first drawn stays, as in the software renderer.
+    d.setRenderState(RenderState::zFunc, state3d::compareLess);
     m_lastFlags = 0;
     m_slotSet = -1;
     m_lastSpecular = 0;
     m_fogOffForOverlay = false;
     m_depthOffForOverlay = false;
+    m_overlayDepthTest = false;
 }
 
 namespace {
@@ -131,6 +134,10 @@ void Cdd::setPrimitiveState(uint32_t flags, int slot) {
     if (m_depthOffForOverlay) {
         d.setRenderState(RenderState::zWriteEnable, m_lastFlags & kFaceTranslucent ? 0 : 1);
         m_depthOffForOverlay = false;
+    }
+    if (m_overlayDepthTest) {
+        d.setRenderState(RenderState::zFunc, state3d::compareLess);
+        m_overlayDepthTest = false;
     }
     const uint32_t changed = flags ^ m_lastFlags;
     if (changed & kFaceGouraud)
@@ -276,6 +283,11 @@ void Cdd::setOverlayStates(bool depthWrites) {
     if (m_fogEnable && !m_fogOffForOverlay) {
         d.setRenderState(RenderState::fogEnable, 0);
         m_fogOffForOverlay = true;
+    }
+    // Of two lines or pixels at one depth the last drawn shows, as in the software renderer.
+    if (!m_overlayDepthTest) {
+        d.setRenderState(RenderState::zFunc, state3d::compareLessEqual);
+        m_overlayDepthTest = true;
     }
     if (depthWrites == m_depthOffForOverlay) {
         d.setRenderState(RenderState::zWriteEnable, depthWrites ? 1 : 0);

@@ -30,7 +30,7 @@ const char* renderStateName(RenderState state) {
         "textureMapBlend", "zWriteEnable", "alphaBlendEnable", "specularEnable",
         "textureMag",      "textureMin",   "ditherEnable",     "antialias",
         "fogEnable",       "fogColour",    "colourKeyEnable",  "alphaTestEnable",
-        "srcBlend",        "destBlend",    "stippledAlpha",
+        "srcBlend",        "destBlend",    "stippledAlpha",    "zFunc",
     };
     static_assert(std::size(kNames) == size_t(RenderState::count));
     const auto index = size_t(state);

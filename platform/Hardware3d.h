@@ -81,6 +81,7 @@ enum class RenderState : uint8_t {
     srcBlend,
     destBlend,
     stippledAlpha,
+    zFunc,  // which depths pass against the z-buffer's
     count
 };
 namespace state3d {
@@ -89,6 +90,7 @@ inline constexpr uint32_t fillPoint = 1, fillWireframe = 2, fillSolid = 3;
 inline constexpr uint32_t filterNearest = 1, filterLinear = 2;
 inline constexpr uint32_t blendZero = 1, blendOne = 2, blendSrcAlpha = 5, blendInvSrcAlpha = 6;
 inline constexpr uint32_t mapModulate = 2, mapModulateAlpha = 4;
+inline constexpr uint32_t compareLess = 2, compareLessEqual = 4;
 }  // namespace state3d
 const char* renderStateName(RenderState state);
 

@@ -106,6 +106,7 @@ GlDevice::GlDevice(GlContext& context, int width, int height)
     states_[size_t(RenderState::destBlend)] = state3d::blendZero;
     states_[size_t(RenderState::textureMag)] = state3d::filterLinear;
     states_[size_t(RenderState::textureMin)] = state3d::filterLinear;
+    states_[size_t(RenderState::zFunc)] = state3d::compareLessEqual;
     batch_.reserve(4096);
 }
 
@@ -374,7 +375,7 @@ void GlDevice::applyStates() {
     gl_.glEnable(GL_DEPTH_CLAMP);
     if (depth_) {
         gl_.glEnable(GL_DEPTH_TEST);
-        gl_.glDepthFunc(GL_LEQUAL);
+        gl_.glDepthFunc(state(RenderState::zFunc) == state3d::compareLess ? GL_LESS : GL_LEQUAL);
         gl_.glDepthMask(state(RenderState::zWriteEnable) ? GL_TRUE : GL_FALSE);
     } else {
         gl_.glDisable(GL_DEPTH_TEST);

@@ -2,6 +2,8 @@
 // device: clipping, the render states sent per primitive, the vertex records, lines and textures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -188,9 +190,9 @@ TEST_F(D3d, StatesAreSentOnlyWhenTheyChange) {
     renderer.endFrame();
     renderer.beginFrame(1);
     const std::vector<std::string> defaults = states();
-    EXPECT_EQ(defaults.size(), 19u);
+    EXPECT_EQ(defaults.size(), 20u);
     EXPECT_EQ(defaults.front(), "textureHandle 0");
-    EXPECT_EQ(defaults.back(), "stippledAlpha 0");
+    EXPECT_EQ(defaults.back(), "zFunc 2");
     renderer.drawTriangle(0, a, b, c, -1, colour);
     EXPECT_EQ(states(), (std::vector<std::string>{"specularEnable 1"}));
 }
@@ -266,9 +268,12 @@ TEST_F(D3d, LinesAreClippedAndDrawnOpaque) {
         bool drawn;
         float x0, y0, x1, y1;  // target pixels
     } cases[] = {
-        {at(5, 5), at(20, 10), true, 13, 13, 28, 18},  {at(-10, 5), at(20, 5), true, 8, 13, 28, 13},
-        {at(-10, 0), at(10, 20), true, 8, 18, 18, 28}, {at(10, 40), at(30, 50), false, 0, 0, 0, 0},
+        {at(5, 5), at(20, 10), true, 13, 13, 28, 18},
+        {at(-10, 5), at(20, 5), true, 8, 13, 28, 13},
+        {at(-10, 0), at(10, 20), true, 8, 18, 18, 28},
+        {at(10, 40), at(30, 50), false, 0, 0, 0, 0},
         {at(-20, -1), at(-1, 30), false, 0, 0, 0, 0},
+        {at(20, 20), at(20, 20), true, 28, 28, 28, 28},
     };
     for (const Case& c : cases) {
         backend.draws.clear();
@@ -279,8 +284,12 @@ TEST_F(D3d, LinesAreClippedAndDrawnOpaque) {
         EXPECT_EQ(backend.draws[0].type, Primitive3d::lineList);
         EXPECT_EQ(v[0].sx, c.x0);
         EXPECT_EQ(v[0].sy, c.y0);
-        EXPECT_EQ(v[1].sx, c.x1);
-        EXPECT_EQ(v[1].sy, c.y1);
+        // The far end goes on by 0.6 of a pixel along the longer axis, so that the hardware
+        // takes the last pixel too (a line of no length goes right).
+        const float dx = c.x1 - c.x0, dy = c.y1 - c.y0;
+        const float longer = std::max(std::fabs(dx), std::fabs(dy));
+        EXPECT_FLOAT_EQ(v[1].sx, c.x1 + (longer > 0 ? 0.6f * dx / longer : 0.6f));
+        EXPECT_FLOAT_EQ(v[1].sy, c.y1 + (longer > 0 ? 0.6f * dy / longer : 0.0f));
         EXPECT_EQ(v[0].diffuse, 0xFF102030u);
     }
     // An empty clip rectangle draws nothing at all.
@@ -306,11 +315,11 @@ TEST_F(D3d, ALineAfterATranslucentQuadIsOpaqueAndTheNextQuadSendsItsStatesAgain)
     renderer.drawLine(0, at(1, 1), at(30, 5), makeColour(0x10, 0x20, 0x30));
     EXPECT_EQ(states(), (std::vector<std::string>{"textureHandle 0", "zWriteEnable 1",
                                                   "alphaBlendEnable 0", "srcBlend 2", "destBlend 1",
-                                                  "textureMapBlend 2", "fogEnable 0"}));
+                                                  "textureMapBlend 2", "fogEnable 0", "zFunc 4"}));
     EXPECT_EQ(backend.draws.back().vertices[0].diffuse >> 24, 255u);
     quad();
     const std::string handle = std::to_string(display.textureSlot(1).handle);
-    EXPECT_EQ(states(), (std::vector<std::string>{"fogEnable 1", "zWriteEnable 0",
+    EXPECT_EQ(states(), (std::vector<std::string>{"fogEnable 1", "zFunc 2", "zWriteEnable 0",
                                                   "alphaBlendEnable 1", "srcBlend 5", "destBlend 6",
                                                   "textureMapBlend 4", "textureHandle " + handle}));
 }
@@ -344,7 +353,8 @@ TEST_F(D3d, MarkersArePlainLinesInFrontAndPixelsSinglePoints) {
     EXPECT_EQ(backend.draws[1].vertices[0].sy, 30.0f);
     EXPECT_EQ(states(), std::vector<std::string>{"zWriteEnable 0"});
     renderer.drawTriangle(0, at(10, 10), at(20, 10), at(10, 20), -1, makeColour(1, 2, 3));
-    EXPECT_EQ(states(), (std::vector<std::string>{"zWriteEnable 1", "specularEnable 1"}));
+    EXPECT_EQ(states(),
+              (std::vector<std::string>{"zWriteEnable 1", "zFunc 2", "specularEnable 1"}));
 }
 
 TEST_F(D3d, TexturesFromTgaFiles) {

@@ -65,6 +65,7 @@ private:
 struct Agreement {
     int pixels = 0;
     int beyondOneStep = 0;
+    int withinTwoSteps = 0;
     double meanSteps = 0;
 };
 template <class Kind>
@@ -77,6 +78,7 @@ Agreement agreement(const Picture& a, const Picture& b, Kind kind) {
             const int d = distance(a.at(x, y), b.at(x, y));
             ++out.pixels;
             out.beyondOneStep += d > 1;
+            out.withinTwoSteps += d <= 2;
             sum += d;
         }
     out.meanSteps = out.pixels ? sum / out.pixels : 0;
