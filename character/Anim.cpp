@@ -276,8 +276,9 @@ int32_t Canim::wrapSlotDelta(int32_t d) const {
     return d;
 }
 
+// Times wrap in slots, which last 20 ms whatever the rate: the rate sets only the step.
 int32_t Canim::wrapTime(int32_t t) const {
-    const int64_t period = int64_t(stepMs()) * keySlotCount;
+    const int64_t period = int64_t(kSlotMs) * keySlotCount;
     int64_t w = t;
     if (w > period) w -= period;
     if (w < 0) w += period;
@@ -286,7 +287,7 @@ int32_t Canim::wrapTime(int32_t t) const {
 
 int32_t Canim::wrapPlayTime(int32_t t) const {
     if (loopEnd <= 0) return t;
-    const int64_t period = int64_t(loopEnd) * stepMs();
+    const int64_t period = int64_t(loopEnd) * kSlotMs;
     // What subtracting the period while above it, or adding it while below 0, comes to.
     if (t > period) return int32_t(floorMod(int64_t(t) - 1, period) + 1);
     if (t < 0) return int32_t(floorMod(t, period));

@@ -162,6 +162,31 @@ TEST_F(Anim, SlotAndTimeHelpers) {
     EXPECT_EQ(anim.loopEnd, 3000);
 }
 
+// Times wrap in 20 ms slots at every rate: the rate sets only the step.
+TEST_F(Anim, TimesWrapInSlotsWhateverTheRate) {
+    key(0, 0, 0, 0);
+    key(120 * 20, 0, 0, 0);
+    anim.updateLoopEnd();
+    const struct {
+        int32_t rate;
+        int32_t step;
+    } rates[] = {{25, 40}, {50, 20}, {100, 10}};
+    for (const auto& r : rates) {
+        SCOPED_TRACE(r.rate);
+        anim.rate = r.rate;
+        EXPECT_EQ(anim.stepMs(), r.step);
+        // A step right from slot 2000 goes on from there; from the last slot it comes round.
+        EXPECT_EQ(anim.slotOfTime(anim.wrapTime(2000 * 20 + anim.stepMs())), 2000 + r.step / 20);
+        EXPECT_EQ(anim.wrapTime(2999 * 20 + 2 * 20), 20);
+        EXPECT_EQ(anim.wrapTime(-r.step), 60000 - r.step);
+        // Play loops at the last key's slot, 120: 2400 ms, neither sooner nor later.
+        EXPECT_EQ(anim.wrapPlayTime(2400), 2400);
+        EXPECT_EQ(anim.wrapPlayTime(2400 + r.step), r.step);
+        EXPECT_EQ(anim.wrapPlayTime(-r.step), 2400 - r.step);
+        EXPECT_EQ(anim.slotOfTime(anim.wrapPlayTime(1200 + r.step)), 60 + r.step / 20);
+    }
+}
+
 TEST_F(Anim, KeysMoveCopyAndBelongToTheirAnimation) {
     key(0, 1, 0, 0);
     anim.copyKey(0, 7);
