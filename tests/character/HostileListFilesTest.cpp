@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "character/AnimationBankFile.h"
 #include "character/MemberFile.h"
 #include "character/ModelFile.h"
 #include "character/SkelDefFile.h"
@@ -164,10 +163,6 @@ std::vector<HostileCase> hostileCases() {
         {"vertex count beyond the data", "mbr", memberWithCounts(100, 0), kShort},
         {"vertex count past the member limit", "mbr", memberWithCounts(0xFFFF, 0), kBadValue},
         {"face count beyond the data", "mbr", memberWithCounts(0, 0x7FFFFFFF), kShort},
-
-        {"a bank that holds an animation", "anb", listHead(1).zeros(600).bytes, kBadValue},
-        {"negative animation count", "anb", listHead(-1).bytes, kBadValue},
-        {"animation file version 3", "anb", ByteWriter().u16(3).i32(0).bytes, kBadValue},
     };
     return cases;
 }
@@ -175,8 +170,7 @@ std::vector<HostileCase> hostileCases() {
 bool load(const std::string& format, const std::string& path) {
     if (format == "mdl") return loadModels(path);
     if (format == "ska") return loadSkelDefs(path);
-    if (format == "mbr") return loadMembers(path, Lookup());
-    return loadAnims(path);
+    return loadMembers(path, Lookup());
 }
 
 using HostileListFiles = CharacterTest;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "character/AnimationBankFile.h"
+#include "character/AnimBank.h"
 #include "character/MemberFile.h"
 #include "character/ModelFile.h"
 #include "character/SkelDefFile.h"
@@ -138,13 +138,13 @@ TEST_F(ListFiles, EmptyListsAndEmptyBankAreWrittenAndReadBack) {
     ASSERT_TRUE(saveModels("e.mdl"));
     ASSERT_TRUE(saveMembers("e.mbr"));
     ASSERT_TRUE(saveSkelDefs("e.ska"));
-    ASSERT_TRUE(saveAnims("e.anb"));
+    ASSERT_TRUE(saveAnimBank("e.anb"));
     for (const char* name : {"e.mdl", "e.mbr", "e.ska", "e.anb"})
         EXPECT_EQ(readFile(name), emptyList);
     EXPECT_TRUE(loadModels("e.mdl"));
     EXPECT_TRUE(loadMembers("e.mbr", Lookup()));
     EXPECT_TRUE(loadSkelDefs("e.ska"));
-    EXPECT_TRUE(loadAnims("e.anb"));
+    EXPECT_EQ(readAnimBankFile("e.anb"), ListFileRead::read);
 }
 
 TEST_F(ListFiles, AMissingFileFailsWithoutMessage) {
@@ -156,7 +156,7 @@ TEST_F(ListFiles, AMissingFileFailsWithoutMessage) {
     EXPECT_FALSE(loadModels("none.mdl"));
     EXPECT_FALSE(loadSkelDefs("none.ska"));
     EXPECT_FALSE(loadMembers("none.mbr", Lookup()));
-    EXPECT_FALSE(loadAnims("none.anb"));
+    EXPECT_EQ(readAnimBankFile("none.anb"), ListFileRead::missing);
     EXPECT_EQ(g_models.count(), 1);
     EXPECT_EQ(g_skelDefs.count(), 1);
     EXPECT_EQ(g_members.count(), 0);
