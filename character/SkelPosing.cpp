@@ -17,6 +17,10 @@ constexpr int kUpwardSteps = 3;
 constexpr float kSwivelStep = 0.1f;
 // A drag that would leave a chain less than this short of its target is refused.
 constexpr float kReachMargin = 10.0f;
+// Below these, a bone or the distance to the target counts as none: a part of the chain's
+// length, and a part of the chain's distance from the character's origin (float rounding).
+constexpr float kDegenerateFraction = 1e-3f;
+constexpr float kRoundingNoise = 1e-5f;
 
 float clampedAcos(float c) {
     return std::acos(std::clamp(c, -1.0f, 1.0f));
@@ -191,7 +195,11 @@ void CskelPart::solveIK(const Cvector3& delta) {
     Cvector3 toTarget = end + delta - root;
     float d = toTarget.length();
     // A bone of length 0 or a target on the chain's root joint has no solution: left as it is.
-    if (!(upper > 0) || !(lower > 0) || !(d > 0)) return;
+    // In a turned pose such lengths come out as rounding noise, so they are measured against
+    // the chain's own length, and against the rounding of where it lies.
+    const float tolerance =
+        kDegenerateFraction * (upper + lower) + kRoundingNoise * (root.length() + end.length());
+    if (!(upper > tolerance) || !(lower > tolerance) || !(d > tolerance)) return;
     if (upper + lower < d) {
         toTarget = toTarget * ((upper + lower) / d);
         d = upper + lower;

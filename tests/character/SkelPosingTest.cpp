@@ -55,7 +55,8 @@ enum { kRoot, kShoulder, kUpper, kFore, kHand };
 // hand at (0, 100, 200): an upper bone of 100 and a lower one of 80, the hand flagged.
 class Arm : public SkelTest {
 protected:
-    Arm() {
+    Arm() { makeArm(); }
+    void makeArm() {
         makeParts(character, {{-1, {0, 0, 0}},
                               {kRoot, {0, -100, 0}},
                               {kShoulder, {0, 0, -20}},
@@ -126,6 +127,34 @@ TEST_F(Arm, WithoutItsFlagOrWithADegenerateChainNothingChangesBitForBit) {
     character.parts[kUpper].rotation = Cvector3(0.1f, 0.2f, 0.3f);
     character.parts[kUpper].aimAlong(Cvector3());
     EXPECT_EQ(character.parts[kUpper].rotation, Cvector3(0.1f, 0.2f, 0.3f));
+}
+
+// The same in a turned pose, where a bone of length 0 or a target on the chain's root joint
+// measures as rounding noise rather than 0.
+TEST_F(Arm, ADegenerateChainInATurnedPoseStaysAsItWas) {
+    const struct {
+        const char* what;
+        int part;  // whose pivot is made 0 (kRoot: none)
+        bool targetOnTheRoot;
+    } cases[] = {
+        {"an upper bone of length 0", kFore, false},
+        {"a lower bone of length 0", kHand, false},
+        {"a target on the chain's root", kRoot, true},
+    };
+    for (const auto& c : cases) {
+        makeArm();
+        if (c.part != kRoot) character.parts[size_t(c.part)].pivot = Cvector3();
+        const Cvector3 turns[] = {
+            {0.7f, -1.1f, 0.4f}, {0.3f, 0.5f, -0.9f}, {-0.8f, 0.6f, 1.3f}, {1.1f, -0.4f, 0.2f}};
+        for (int i = 0; i < 4; ++i) character.parts[size_t(i)].rotation = turns[i];
+        character.updateWorld();
+        const Cvector3 delta = c.targetOnTheRoot
+                                   ? jointOf(character, kUpper) - jointOf(character, kHand)
+                                   : Cvector3(3, -60, -20);
+        const std::vector<Cvector3> before = rotations(character);
+        hand().solveIK(delta);
+        EXPECT_EQ(rotations(character), before) << c.what;
+    }
 }
 
 TEST_F(Arm, TheReachTestRefusesOnlyMovesAwayFromAChainAtItsLimit) {
