@@ -70,14 +70,19 @@ protected:
     void onActivation(bool active) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Marks this window and the Modeler for redrawing.
     void markBoth();
+    // The tracking size holds while the window lies in the area; minimised or maximised it
+    // takes the size the area gives it.
+    void holdTrackingSize();
 
     QScrollBar* scrollBar_;
     int32_t currentTexture_ = 0;
     int32_t nonClientWidth_ = 0, nonClientHeight_ = 0;
+    bool sizedByMouse_ = false;
 };
 
 // The Preview window: a walk through the lit room, with its own camera.

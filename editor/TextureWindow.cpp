@@ -244,10 +244,31 @@ QSize CtexChild::trackingSize() const {
 
 void CtexChild::mousePressEvent(QMouseEvent* event) {
     // A press on the frame (the client takes its own) may start sizing: from then on the mouse
-    // can only give the window the whole page. Start-up alone gives it the smaller client.
-    setMinimumSize(trackingSize());
-    setMaximumSize(trackingSize());
+    // can only give the window the whole page. Start-up alone gives it the smaller client. A
+    // press on the bar of the minimised window (its restore) is no sizing.
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+        sizedByMouse_ = true;
+        holdTrackingSize();
+    }
     CviewWindow::mousePressEvent(event);
+}
+
+void CtexChild::changeEvent(QEvent* event) {
+    CviewWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    holdTrackingSize();
+    // Back from the bar or from filling the area, the page is drawn at the size it now has.
+    setRedraw();
+}
+
+void CtexChild::holdTrackingSize() {
+    if (sizedByMouse_ && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+        setMinimumSize(trackingSize());
+        setMaximumSize(trackingSize());
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 void CtexChild::render() {

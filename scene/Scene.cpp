@@ -93,9 +93,15 @@ void Cscene::resetAll() {
          {PageGroup::models, PageGroup::members, PageGroup::skeletons, PageGroup::animations})
         host.refreshPages(group);
     roomCharacters().leaveAnimation();
-    host.markForRedraw(ViewWindow::skel);
-    // The lit copy went with the room: the Preview shows it unlit.
-    host.markForRedraw(ViewWindow::preview);
+    markViewsForRedraw();
+}
+
+// Every view shows the scene or its models, and none may keep a picture of what went.
+void Cscene::markViewsForRedraw() {
+    CsceneHost& host = sceneHost();
+    for (ViewWindow view :
+         {ViewWindow::modeler, ViewWindow::texture, ViewWindow::preview, ViewWindow::skel})
+        host.markForRedraw(view);
 }
 
 void Cscene::clearGenerated() {
@@ -113,8 +119,9 @@ void Cscene::clearGenerated() {
         object = next;
     }
     lightingMesh.clear();
-    sceneHost().markForRedraw(ViewWindow::preview);
     setRoomName(kUnnamedRoom);
+    // The lit copy went with the room: the Preview shows it unlit, like every view its change.
+    markViewsForRedraw();
 }
 
 // --- Objects and instances

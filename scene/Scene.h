@@ -47,6 +47,8 @@ public:
     // objects); the other objects stay, found by name as before. Model editing ends: the room
     // mode becomes current, the picks and the undo copy are dropped.
     void clearGenerated();
+    // Asks every view window for a new picture (the scene was emptied or replaced).
+    void markViewsForRedraw();
 
     // --- Objects and instances
 
@@ -142,8 +144,13 @@ public:
     // The placement text, columns and rows counted in cells from the focus point; every model
     // used is saved beside it as an object file. 1 on success, 0 on failure.
     int exportPlacementText(std::string_view path, const Cvector3& focus);
-    // Every model saved as "TarvelDump\<name>.o3d"; the folder must exist.
-    void dumpModels();
+    // Every model saved as "TarvelDump\<name>.o3d"; the folder must exist. How many models
+    // there are, and how many were written.
+    struct DumpCount {
+        int models = 0;
+        int written = 0;
+    };
+    DumpCount dumpModels();
     void remapBank(int oldBank, int newBank);
     std::string bankUsageReport() const;
 

@@ -243,7 +243,7 @@ bool Cscene::loadRoom(std::string_view prefix) {
     characters.leaveAnimation();
     characters.clearActiveSkeleton();
     characters.rebuildPosedCharacter();
-    host.markForRedraw(ViewWindow::skel);
+    markViewsForRedraw();
     setRoomName(prefix);
     return true;
 }

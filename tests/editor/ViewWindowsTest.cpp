@@ -247,6 +247,41 @@ TEST_F(ViewWindows, SizingTheTextureWindowGivesTheWholePage) {
     EXPECT_FALSE(g_textureWnd->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
+// Maximised (as every window is while another one is) or minimised, the window takes the size
+// the area gives it; a press on its minimised bar is no sizing, and back in the area it holds
+// the whole page again once a press has sized it.
+TEST_F(ViewWindows, TheTextureWindowHoldsItsPageOnlyWhileInTheArea) {
+    const auto press = [] {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g_textureWnd, &event);
+        QApplication::processEvents();
+    };
+    const QSize free(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    g_textureWnd->showMaximized();
+    QApplication::processEvents();
+    g_textureWnd->showMinimized();
+    QApplication::processEvents();
+    press();
+    EXPECT_EQ(g_textureWnd->maximumSize(), free);
+    g_textureWnd->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(g_textureWnd->maximumSize(), free);
+    EXPECT_GT(g_textureWnd->view()->width(), 512);
+    g_textureWnd->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(g_textureWnd->maximumSize(), free);  // never sized by the mouse yet
+    press();
+    EXPECT_EQ(g_textureWnd->maximumSize(), g_textureWnd->trackingSize());
+    g_textureWnd->showMinimized();
+    QApplication::processEvents();
+    EXPECT_EQ(g_textureWnd->maximumSize(), free);
+    g_textureWnd->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(g_textureWnd->maximumSize(), g_textureWnd->trackingSize());
+    EXPECT_EQ(g_textureWnd->view()->size(), QSize(512, 512));
+}
+
 TEST_F(ViewWindows, ThePageShowsTheBankAndTheFacePolygon) {
     // Bank 5 whose texel (u, v) holds red u and green v, so that each pixel tells which texel
     // it shows; rows are stored bottom up.

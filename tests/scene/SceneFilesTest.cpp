@@ -117,14 +117,14 @@ TEST_F(SceneFiles, RoomSetCallsTheCharacterListsInOrder) {
     ASSERT_TRUE(scene.loadRoom("room."));
     // Every file is read before the open room makes way for what was read.
     const std::vector<std::string> load = {
-        "read room.mdl",    "read room.mbr",    "read room.ska",   "read room.anb",
-        "reset mdl",        "reset mbr",        "reset ska",       "reset anb",
-        "title Modeler",    "room mode",        "pages models",    "pages members",
-        "pages skeletons",  "pages animations", "leave animation", "redraw 3",
-        "redraw 2",         "adopt mdl",        "adopt mbr",       "adopt ska",
-        "adopt anb",        "pages models",     "pages members",   "pages skeletons",
-        "pages animations", "leave animation",  "no skeleton",     "pose",
-        "redraw 3",         "title room."};
+        "read room.mdl", "read room.mbr", "read room.ska", "read room.anb", "reset mdl",
+        "reset mbr", "reset ska", "reset anb", "title Modeler", "room mode", "pages models",
+        "pages members", "pages skeletons", "pages animations", "leave animation", "redraw 0",
+        "redraw 1", "redraw 2", "redraw 3", "adopt mdl", "adopt mbr", "adopt ska", "adopt anb",
+        "pages models", "pages members", "pages skeletons", "pages animations", "leave animation",
+        "no skeleton", "pose",
+        // Every view is drawn again, the Modeler too when another window is active.
+        "redraw 0", "redraw 1", "redraw 2", "redraw 3", "title room."};
     EXPECT_EQ(hooks.calls, load);
 
     hooks.calls.clear();

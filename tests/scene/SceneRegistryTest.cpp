@@ -187,9 +187,10 @@ TEST_F(SceneRegistry, ResetAllEmptiesEverythingAndTellsTheEditor) {
     EXPECT_EQ(scene.grid[5].flags, 0);
     EXPECT_EQ(g_roomName, "Modeler");
     const std::vector<std::string> expected = {
-        "reset mdl",        "reset mbr",       "reset ska",    "reset anb",     "deleted a",
-        "title Modeler",    "room mode",       "pages models", "pages members", "pages skeletons",
-        "pages animations", "leave animation", "redraw 3",     "redraw 2"};
+        "reset mdl",     "reset mbr",       "reset ska",        "reset anb",
+        "deleted a",     "title Modeler",   "room mode",        "pages models",
+        "pages members", "pages skeletons", "pages animations", "leave animation",
+        "redraw 0",      "redraw 1",        "redraw 2",         "redraw 3"};
     EXPECT_EQ(hooks.calls, expected);
 }
 
@@ -212,9 +213,12 @@ TEST_F(SceneRegistry, ClearGeneratedKeepsOrdinaryObjectsButNoInstance) {
     EXPECT_EQ(scene.findObject("+123"), nullptr);
     EXPECT_EQ(g_roomName, "Modeler");
     EXPECT_FALSE(hooks.called("reset mdl"));
-    // The lit copy went with the instances: the Preview is marked to show it gone.
+    // The lit copy went with the instances. No view keeps a picture of what went: the Preview's
+    // lit room, the Texture window's outline, the Modeler's scene.
     EXPECT_EQ(scene.lightingMesh.vertexCapacity(), 0);
-    EXPECT_TRUE(hooks.called("redraw 2"));
+    for (ViewWindow view :
+         {ViewWindow::modeler, ViewWindow::texture, ViewWindow::preview, ViewWindow::skel})
+        EXPECT_TRUE(hooks.called("redraw " + std::to_string(int(view))));
     place(kept);  // still placeable
     EXPECT_EQ(scene.countInstancesOf(kept), 1);
 }
