@@ -71,9 +71,12 @@ public:
         if (window) window->setRedraw();
     }
     void setModelerTitle(const std::string& title) override {
-        if (g_modelerWnd)
-            g_modelerWnd->setWindowTitle(
-                QString::fromLatin1(title.data(), qsizetype(title.size())));
+        if (!g_modelerWnd) return;
+        // A room's name is its file prefix, which ends in the dot before the extensions: the
+        // title shows the room without it.
+        std::string_view shown = title;
+        if (shown.size() > 1 && shown.back() == '.') shown.remove_suffix(1);
+        g_modelerWnd->setWindowTitle(QString::fromLatin1(shown.data(), qsizetype(shown.size())));
     }
     void returnToRoomMode() override {
         // The undo copy of the model being edited goes with model editing: the model may be

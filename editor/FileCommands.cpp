@@ -1,11 +1,14 @@
 #include "editor/FileCommands.h"
 
+#include <QStatusBar>
+
 #include <filesystem>
 #include <system_error>
 
 #include "editor/ChildWindows.h"
 #include "editor/CommandIds.h"
 #include "editor/Engine.h"
+#include "editor/MainFrame.h"
 #include "editor/ModelerMode.h"
 #include "editor/RoomMode.h"
 #include "platform/Paths.h"
@@ -155,7 +158,12 @@ void dumpObjects() {
             ". Aucun objet n'a \xE9t\xE9 sauv\xE9.");
         return;
     }
-    g_scene.dumpModels();
+    // Where the files went, and whether all of them did.
+    const Cscene::DumpCount count = g_scene.dumpModels();
+    std::string text = std::to_string(count.written);
+    if (count.written != count.models) text += " sur " + std::to_string(count.models);
+    text += " objets sauv\xE9s dans " + std::filesystem::absolute(folder, error).string();
+    if (g_mainFrame) g_mainFrame->statusBar()->showMessage(QString::fromLatin1(text));
 }
 
 void savePlacementTextWithDialog() {

@@ -99,11 +99,15 @@ int Cscene::exportPlacementText(std::string_view path, const Cvector3& focus) {
     return 1;
 }
 
-void Cscene::dumpModels() {
+Cscene::DumpCount Cscene::dumpModels() {
+    DumpCount count;
     for (const CsceneObject* o = objects; o; o = o->next)
-        if (o->type == CsceneObject::MODEL)
-            static_cast<const CsceneModel*>(o)->mesh.saveO3d("TarvelDump\\" +
-                                                             safeFileName(o->nameView()));
+        if (o->type == CsceneObject::MODEL) {
+            ++count.models;
+            count.written += static_cast<const CsceneModel*>(o)->mesh.saveO3d(
+                                 "TarvelDump\\" + safeFileName(o->nameView())) == 1;
+        }
+    return count;
 }
 
 void Cscene::remapBank(int oldBank, int newBank) {

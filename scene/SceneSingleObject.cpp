@@ -38,7 +38,11 @@ void forgetPicks(CsceneModel& model) {
 }  // namespace
 
 bool Cscene::importObjectFile(std::string_view path) {
-    const std::string_view name = withoutExtension(path).substr(0, kObjectNameSize - 1);
+    // Named after the file, not its folders: two files of one deep folder must not collide.
+    std::string_view name = withoutExtension(path);
+    if (const size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    name = name.substr(0, kObjectNameSize - 1);
     if (findObject(name)) {
         platform::showMessage("Cet objet existe d\xE9ja.");
         return false;

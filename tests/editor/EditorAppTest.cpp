@@ -138,7 +138,8 @@ TEST_F(EditorApp, ADroppedObjectFileJoinsTheScene) {
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(g_mainFrame, &drop);
-    const CsceneObject* object = g_scene.findObject(folder.file("crate"));
+    // Named after the file, not its folder.
+    const CsceneObject* object = g_scene.findObject("crate");
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(static_cast<const CsceneModel*>(object)->mesh.faceCount, mesh.faceCount);
 }
@@ -330,5 +331,17 @@ TEST(EditorStart, TheRendererFollowsTheCommandLineAndTheHardware) {
         EXPECT_EQ(g_dd->has3d(), c.hardware);
         app.exitInstance(0);
         platform::setHardware3d(nullptr);
+    }
+}
+
+TEST_F(EditorApp, TheModelerTitleNamesTheRoomWithoutThePrefixDot) {
+    const struct {
+        const char* roomName;
+        const char* title;
+    } cases[] = {{"rooms/demo.", "rooms/demo"}, {"Modeler", "Modeler"}, {".", "."}};
+    for (const auto& c : cases) {
+        setRoomName(c.roomName);
+        EXPECT_EQ(g_modelerWnd->windowTitle(), c.title);
+        EXPECT_EQ(g_roomName, c.roomName);
     }
 }

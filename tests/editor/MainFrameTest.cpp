@@ -560,9 +560,14 @@ TEST_F(MainFrame, ObjectCommandsWriteWhereChosenAndReportWhatTheyCannotDo) {
     EXPECT_TRUE(fileExists(out + "/places.txt"));
     EXPECT_TRUE(fileExists(out + "/a_b.o3d"));
 
-    // The dump folder is made; a file in its place is told, and nothing is dumped.
+    // The dump folder is made and the status bar says where the files went; a file in its place
+    // is told, and nothing is dumped.
     g_mainFrame->runCommand(ID_FILE_DUMP_OBJECTS);
     EXPECT_TRUE(fileExists(folder.file("TarvelDump/a_b.o3d")));
+    const QString said = g_mainFrame->statusBar()->currentMessage();
+    EXPECT_TRUE(said.startsWith(QString::fromLatin1("1 objets sauv\xE9s dans /")))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith("TarvelDump")) << said.toStdString();
     std::filesystem::remove_all(folder.file("TarvelDump"));
     writeText(folder.file("TarvelDump"), "in the way");
     ui.boxes.clear();

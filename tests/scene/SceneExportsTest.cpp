@@ -82,7 +82,9 @@ TEST_F(SceneExports, ModelNamesCannotLeaveTheFolderTheyAreSavedIn) {
 
     std::filesystem::create_directory("TarvelDump");
     scene.newObject(CsceneObject::LIGHT);
-    scene.dumpModels();
+    const Cscene::DumpCount dumped = scene.dumpModels();
+    EXPECT_EQ(dumped.models, 3);
+    EXPECT_EQ(dumped.written, 3);
     for (const char* name :
          {"TarvelDump/_tmp_x.o3d", "TarvelDump/______up.o3d", "TarvelDump/c__drive.o3d"})
         EXPECT_TRUE(fileExists(name)) << name;
@@ -170,12 +172,18 @@ TEST_F(SceneExports, ImportAddsAModelNamedByThePath) {
     ASSERT_TRUE(scene.importObjectFile("thing.txt"));
     EXPECT_EQ(static_cast<CsceneModel*>(scene.findObject("thing"))->mesh.vertexCount, 0);
 
-    // A full path is cut to the name field.
+    // Files of one deep folder are named after their own names, cut to the name field.
     const std::string folderPath = std::string(60, 'd');
     std::filesystem::create_directory(folderPath);
-    ASSERT_EQ(triangleMesh(1).saveO3d(folderPath + "/long"), 1);
-    ASSERT_TRUE(scene.importObjectFile(folderPath + "/long.o3d"));
-    EXPECT_NE(scene.findObject(std::string(47, 'd')), nullptr);
+    const std::string longName = std::string(50, 'n');
+    for (const std::string& file : {std::string("first"), std::string("second"), longName}) {
+        ASSERT_EQ(triangleMesh(1).saveO3d(folderPath + "/" + file), 1);
+        ASSERT_TRUE(scene.importObjectFile(folderPath + "/" + file + ".o3d")) << file;
+    }
+    EXPECT_NE(scene.findObject("first"), nullptr);
+    EXPECT_NE(scene.findObject("second"), nullptr);
+    EXPECT_NE(scene.findObject(longName.substr(0, 47)), nullptr);
+    EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
 TEST_F(SceneExports, FailedImportAddsNothing) {
