@@ -83,10 +83,19 @@ private:
     void leftClickTool(CsceneModel& model);
     void twoPickTool(CsceneModel& model);
     void drawMesh(CsceneModel& model);
+    // A drag step moves the dragged vertex to the cursor of the frame before: the release ends
+    // the drag only after the next frame has put the cursor under the release point and the
+    // last step has taken the vertex there (or at the next press, whichever comes first).
+    enum class DragStep { none, vertex, rotatePicked };
+    void dragStep(CsceneModel& model, DragStep step);
+    void releaseDrag(CsceneModel& model);
+    void finishDrag(CsceneModel& model);
     void overlayToolNames(platform::TextContext& dc, int y, int lineHeight) const;
 
     // The model the undo copy was taken of, so that it is never swapped into another.
     const CsceneModel* lastEdited_ = nullptr;
+    DragStep lastDragStep_ = DragStep::none;  // of the drag in progress
+    DragStep releasedStep_ = DragStep::none;  // of a released drag still to finish
 };
 
 extern CmodelerMode g_modelerMode;

@@ -28,6 +28,7 @@ void CmodelerMode::render(float) {
     model->drawGrid(gridStyle);
     model->drawAxes();
     model->drawCursor(snap, project, lock1, lock2);
+    finishDrag(*model);
     model->drawVertices(vertexDisplay);
     model->drawTextureFaceOutline(model->textureWindowFace);
     model->drawCollected();

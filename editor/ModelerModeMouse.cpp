@@ -37,6 +37,7 @@ float CmodelerMode::scaleFactor(int d) {
 void CmodelerMode::onLButtonDown(int, int) {
     CsceneModel* model = editedModel();
     if (!model) return;
+    finishDrag(*model);
     leftClickTool(*model);
     // The scale tool saves its undo copy once, at the first click after C is pressed.
     if (scale && scaleUndoPending) {
@@ -161,12 +162,31 @@ void CmodelerMode::twoPickTool(CsceneModel& model) {
 }
 
 void CmodelerMode::onLButtonUp(int, int) {
-    if (CsceneModel* model = editedModel()) model->endDrag();
+    if (CsceneModel* model = editedModel()) releaseDrag(*model);
+}
+
+void CmodelerMode::releaseDrag(CsceneModel& model) {
+    releasedStep_ = model.isVertex(model.draggedVertex) ? lastDragStep_ : DragStep::none;
+    lastDragStep_ = DragStep::none;
+    if (releasedStep_ == DragStep::none) model.endDrag();
+}
+
+void CmodelerMode::finishDrag(CsceneModel& model) {
+    if (releasedStep_ == DragStep::none) return;
+    dragStep(model, releasedStep_);
+    model.endDrag();
+    releasedStep_ = DragStep::none;
+}
+
+void CmodelerMode::dragStep(CsceneModel& model, DragStep step) {
+    if (step == DragStep::vertex) model.dragVertex(constraint);
+    if (step == DragStep::rotatePicked) model.dragRotatePicked();
 }
 
 void CmodelerMode::onRButtonDown(int, int) {
     CsceneModel* model = editedModel();
     if (!model) return;
+    finishDrag(*model);
     if (select) {
         model->saveUndo();
         model->clearPicks();
@@ -182,12 +202,13 @@ void CmodelerMode::onRButtonDown(int, int) {
 }
 
 void CmodelerMode::onRButtonUp(int, int) {
-    if (CsceneModel* model = editedModel()) model->endDrag();
+    if (CsceneModel* model = editedModel()) releaseDrag(*model);
 }
 
 void CmodelerMode::onLButtonDblClk(int, int) {
     CsceneModel* model = editedModel();
     if (!model) return;
+    finishDrag(*model);
     if (!g_shiftHeld) model->clearPicks();
     model->pickFaceVertices();
 }
@@ -197,6 +218,7 @@ void CmodelerMode::onRButtonDblClk(int, int) {
     g_curMode = &g_roomMode;
     CsceneModel* model = editedModel();
     if (!model) return;
+    finishDrag(*model);
     g_focusPoint = model->modelToWorld(model->anchor);
     g_scene.reapplyBase();
 }
@@ -206,17 +228,20 @@ void CmodelerMode::onRButtonDblClk(int, int) {
 void CmodelerMode::onMouseMove(int32_t buttons, int, int, int dx, int dy) {
     CsceneModel* model = editedModel();
     if (!model) return;
+    finishDrag(*model);
     const int d = dominant(dx, dy);
     const bool shift = g_shiftHeld != 0, ctrl = g_ctrlHeld != 0;
     Ccamera& camera = *g_curCamera;
     if (buttons & kMouseLeft) {
         if (rotate) {
-            model->dragRotatePicked();
+            lastDragStep_ = DragStep::rotatePicked;
+            dragStep(*model, lastDragStep_);
         } else if (scale) {
             const float f = scaleFactor(d);
             model->scalePicked({f, f, f}, lock1, lock2);
         } else if (ctrl) {
-            model->dragVertex(constraint);
+            lastDragStep_ = DragStep::vertex;
+            dragStep(*model, lastDragStep_);
         } else if (shift || addVertex || select || turnEdge || quadize || triangulate || divide ||
                    weld || applyTexture || placeAxis || project || colour || attributes ||
                    volumeTexture) {
@@ -229,7 +254,8 @@ void CmodelerMode::onMouseMove(int32_t buttons, int, int, int dx, int dy) {
         if (rotate) {
             model->rotatePicked({0, 0, angleToRadians(float(-d))});
         } else if (ctrl) {
-            model->dragVertex(constraint);
+            lastDragStep_ = DragStep::vertex;
+            dragStep(*model, lastDragStep_);
         } else if (shift) {
             // Turns the model's own placement; the mesh stays drawn at the instance's.
             if (std::abs(dx) > std::abs(dy))

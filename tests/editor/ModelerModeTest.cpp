@@ -136,13 +136,15 @@ protected:
         send(HookMessage::lButtonDown, 320 + int(std::lround(x)), 240 - int(std::lround(z)));
         send(HookMessage::lButtonUp, 320 + int(std::lround(x)), 240 - int(std::lround(z)));
     }
-    // A left drag; each move is seen again after the frame that moved the cursor.
+    // A left drag, each move seen again after the frame that moved the cursor, and the frame
+    // after the release.
     static void drag(float x0, float z0, float x1, float z1) {
         hover(x0, z0);
         send(HookMessage::lButtonDown, 320 + int(std::lround(x0)), 240 - int(std::lround(z0)));
         hover(x1, z1);
         send(HookMessage::mouseMove, 320 + int(std::lround(x1)), 240 - int(std::lround(z1)));
         send(HookMessage::lButtonUp, 320 + int(std::lround(x1)), 240 - int(std::lround(z1)));
+        frame();
     }
     static void withKeys(const std::vector<int>& keys, const std::function<void()>& action) {
         for (int key : keys) keyDown(key);
@@ -268,6 +270,57 @@ TEST_F(ModelerMode, TurnEdgeTakesTwoClicksAndAClickOffAVertexStartsAgain) {
     EXPECT_EQ(g_modelerMode.pickCounter, 0);
     keyDown(platform::kKeyBack);
     EXPECT_EQ(faces(), (std::vector<std::vector<int>>{{0, 2, 1}, {0, 3, 2}}));
+}
+
+// A held key repeats as more presses flagged as repeats (the key filter keeps the repeated
+// releases away): the two-pick tools keep their first pick through them.
+TEST_F(ModelerMode, TwoPickToolsKeepTheirFirstPickThroughTheirKeysRepeats) {
+    constexpr uint32_t kRepeat = 1u | 1u << 30;
+    const auto repeat = [](int key) {
+        engineWndProc(nullptr, {HookMessage::keyDown, 0, 0, key, kRepeat});
+    };
+    // The picks are the ends of the diagonal the two triangles share.
+    for (int key : {keyForLetter('f'), keyForLetter('s'), platform::kKey0 + 4}) {
+        SCOPED_TRACE(key);
+        const auto before = faces();
+        keyDown(key);
+        repeat(key);
+        click(-64, -64);
+        EXPECT_EQ(g_modelerMode.pickCounter, 1);
+        for (int i = 0; i < 3; ++i) repeat(key);
+        click(64, 64);
+        EXPECT_EQ(g_modelerMode.pickCounter, 0);
+        EXPECT_NE(faces(), before);  // divided, turned or merged
+        keyUp(key);
+        keyDown(platform::kKeyBack);
+        EXPECT_EQ(faces(), before);
+    }
+}
+
+// The cursor follows the mouse in the frames; a release that comes before the frame that saw
+// the last move still takes the vertex to the release point.
+TEST_F(ModelerMode, ADraggedVertexEndsAtTheReleasePoint) {
+    withKeys({platform::kKeyControl}, [] {
+        hover(64, 64);
+        send(HookMessage::lButtonDown, 320 + 64, 240 - 64);
+        send(HookMessage::mouseMove, 320 + 80, 240 - 100);
+        send(HookMessage::lButtonUp, 320 + 80, 240 - 100);
+    });
+    EXPECT_EQ(model->draggedVertex, 2);  // until the frame has seen the release point
+    frame();
+    EXPECT_EQ(model->vertexPosition(2), Cvector3(80, 0, 100));
+    EXPECT_EQ(model->draggedVertex, -1);
+    // A move before that frame ends the drag where the cursor was.
+    withKeys({platform::kKeyControl}, [] {
+        hover(80, 100);
+        send(HookMessage::lButtonDown, 320 + 80, 240 - 100);
+        send(HookMessage::mouseMove, 320 + 70, 240 - 90);
+        send(HookMessage::lButtonUp, 320 + 70, 240 - 90);
+    });
+    send(HookMessage::mouseMove, 320, 240);
+    EXPECT_EQ(model->draggedVertex, -1);
+    frame();
+    EXPECT_EQ(model->vertexPosition(2), Cvector3(80, 0, 100));
 }
 
 TEST_F(ModelerMode, DeleteRemovesTheFaceUnderTheMouse) {
