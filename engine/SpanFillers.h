@@ -243,12 +243,48 @@ inline Lanes stepped(uint32_t value, uint32_t step) {
     constexpr int kLanes = sizeof(Lanes) / 4;
     if constexpr (kLanes == 4) {
         return Lanes{value, value + step, value + 2 * step, value + 3 * step};
+    } else if constexpr (kLanes == 8) {
+        // k * step from the bits of k, by shifts and adds: the multiplication's latency
+        // otherwise stands between each run's division and its first texels.
+        const Lanes steps = Lanes{} + step;
+        return (Lanes{} + value) + (steps & Lanes{0, ~0u, 0, ~0u, 0, ~0u, 0, ~0u}) +
+               ((steps << 1) & Lanes{0, 0, ~0u, ~0u, 0, 0, ~0u, ~0u}) +
+               ((steps << 2) & Lanes{0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u});
     } else {
         Lanes k;
         for (int lane = 0; lane < kLanes; ++lane) k[lane] = uint32_t(lane);
         return (Lanes{} + value) + (Lanes{} + step) * k;
     }
 }
+
+#if defined(__AVX2__)
+// table[index] for the eight indices (each below 65536) in the lanes of `index`, as gather8. Where
+// they lie within 16 entries from the lower of the first and the last one's (a run along a
+// texture's row at up to two texels a pixel, the usual case), one load of those 16 entries and
+// two byte shuffles take the place of eight reads and insertions.
+inline __m128i fetch8(const uint16_t* table, __m256i index) {
+    const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+    const uint32_t from =
+        std::min(std::min(uint32_t(_mm_cvtsi128_si32(low)), uint32_t(_mm_extract_epi32(high, 3))),
+                 65536u - 16);
+    const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(int32_t(from)));
+    const __m256i fifteen = _mm256_set1_epi32(15);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, fifteen), fifteen)) != -1)
+        return gather8(table, low, high);
+    // The window's low bytes in one half and its high bytes in the other, entry by entry.
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + from));
+    const __m256i bytes = _mm256_permute4x64_epi64(
+        _mm256_shuffle_epi8(
+            window, _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4,
+                                     6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15)),
+        0xD8);
+    const __m128i offsets16 =
+        _mm_packus_epi32(_mm256_castsi256_si128(offset), _mm256_extracti128_si256(offset, 1));
+    const __m128i offsets8 = _mm_packus_epi16(offsets16, offsets16);
+    return _mm_unpacklo_epi8(_mm_shuffle_epi8(_mm256_castsi256_si128(bytes), offsets8),
+                             _mm_shuffle_epi8(_mm256_extracti128_si256(bytes, 1), offsets8));
+}
+#endif
 
 // Texture coordinates for eight pixels at a time, in lanes as wide as the build's registers.
 class TexelSteps {
@@ -269,8 +305,7 @@ public:
     // The texture's values at the next eight pixels.
     __m128i next8(const uint16_t* texture) {
 #if defined(__AVX2__)
-        const __m256i index = as<__m256i>(indices());
-        return gather8(texture, _mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+        return fetch8(texture, as<__m256i>(indices()));
 #else
         const __m128i low = as<__m128i>(indices());
         return gather8(texture, low, as<__m128i>(indices()));
