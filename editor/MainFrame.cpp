@@ -141,7 +141,7 @@ HookEvent keyEvent(QKeyEvent* event, bool down) {
 }  // namespace
 
 CMainFrame::CMainFrame(CappCommands& app)
-    : app_(app), mdiArea_(new QMdiArea), progressPane_(new QLabel) {
+    : app_(app), mdiArea_(new QMdiArea), progressPane_(new QLabel), noticePane_(new QLabel) {
     setWindowTitle("Emberstroke Editor");
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -151,6 +151,7 @@ CMainFrame::CMainFrame(CappCommands& app)
     progressPane_->setMinimumWidth(200);
     progressPane_->setToolTip("Indicateur de progression dans le status bar");
     statusBar()->addPermanentWidget(progressPane_);
+    statusBar()->addWidget(noticePane_, 1);
     createMenus();
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         auto* view = dynamic_cast<CviewWindow*>(window);
@@ -452,13 +453,14 @@ void CMainFrame::onModuleGenerate() {
     g_scene.generateLevel();
 }
 
+QString CMainFrame::notice() const {
+    return noticePane_->text();
+}
+
 void CMainFrame::onModuleLighting(int mode) {
     // A run without a switched-on lamp lights nothing: the user is told why the Preview is dark.
-    const QString noLamp = QString::fromUtf8(kNoLampToLight);
-    if (g_scene.countLights() == 0)
-        statusBar()->showMessage(noLamp);
-    else if (statusBar()->currentMessage() == noLamp)
-        statusBar()->clearMessage();
+    noticePane_->setText(g_scene.countLights() == 0 ? QString::fromUtf8(kNoLampToLight)
+                                                    : QString());
     g_scene.computeLighting(mode);
     if (!g_previewWnd) return;
     g_previewWnd->show();

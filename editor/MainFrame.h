@@ -26,6 +26,9 @@ public:
     QToolBar* roomPalette() const { return roomPalette_; }
     QToolBar* modulePalette() const { return modulePalette_; }
     QWidget* progressPane() const { return progressPane_; }
+    // What the last command wants the user to know, in the status bar's first pane; it stays
+    // there under the menus' passing texts.
+    QString notice() const;
     // The action of a command id, or null.
     QAction* action(int id) const;
 
@@ -90,6 +93,7 @@ private:
     CappCommands& app_;
     QMdiArea* mdiArea_;
     QLabel* progressPane_;
+    QLabel* noticePane_;
     QToolBar* roomPalette_ = nullptr;
     QToolBar* modulePalette_ = nullptr;
     QActionGroup* roomTools_ = nullptr;

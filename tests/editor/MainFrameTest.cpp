@@ -2,12 +2,14 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "character/CharacterPagesHost.h"
@@ -441,16 +443,21 @@ TEST_F(MainFrame, LightingShowsThePreviewAndTilingGivesRowsOrColumns) {
     EXPECT_TRUE(g_previewWnd->isVisible());
     EXPECT_EQ(g_mainFrame->mdiArea()->activeSubWindow(), g_previewWnd);
     // Nothing to light with: the status bar says why the Preview stays dark, for either
-    // command, until a run has a lamp.
+    // command, under the texts that menus and buttons show in passing, until a run has a lamp.
     const QString noLamp = QString::fromUtf8(
         "Aucune lampe allumée : rien n'est éclairé. Placez une lampe avec L + clic.");
-    EXPECT_EQ(g_mainFrame->statusBar()->currentMessage(), noLamp);
+    EXPECT_EQ(g_mainFrame->notice(), noLamp);
+    g_mainFrame->statusBar()->showMessage("Translation Cube");
     g_mainFrame->statusBar()->clearMessage();
     g_mainFrame->runCommand(ID_MODULE_RADIOSITY);
-    EXPECT_EQ(g_mainFrame->statusBar()->currentMessage(), noLamp);
+    EXPECT_EQ(g_mainFrame->notice(), noLamp);
+    const QList<QLabel*> panes = g_mainFrame->statusBar()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(panes.begin(), panes.end(), [&](const QLabel* pane) {
+        return pane->isVisible() && pane->text() == noLamp;
+    }));
     g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::LIGHT);
     g_mainFrame->runCommand(ID_MODULE_RAYCAST);
-    EXPECT_TRUE(g_mainFrame->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(g_mainFrame->notice().isEmpty());
 
     g_skelWnd->show();
     const QRect area = g_mainFrame->mdiArea()->viewport()->rect();

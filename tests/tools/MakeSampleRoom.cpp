@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     // the user adds still shows.
     CsceneInstance* lamp =
         g_scene.newModelInstance(Cvector3(0, 256 + 384, 0), CsceneObject::LIGHT, "+1");
-    static_cast<CsceneLight*>(lamp->object)->setColour(40, 36, 28);
+    static_cast<CsceneLight*>(lamp->object)->setColour(20, 16, 12);
 
     const bool saved = g_scene.saveRoom(prefix) && makeSampleFigure(figurePrefix);
     members.remove();
