@@ -29,12 +29,30 @@ struct Cvector3 {
     friend bool operator==(const Cvector3&, const Cvector3&) = default;
 };
 
-Cvector3& vecAdd(Cvector3& out, const Cvector3& a, const Cvector3& b);
-Cvector3& vecSub(Cvector3& out, const Cvector3& a, const Cvector3& b);
+// The small operations are inline: the lighting's visibility test calls them millions of times.
+inline Cvector3& vecAdd(Cvector3& out, const Cvector3& a, const Cvector3& b) {
+    return out.set(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline Cvector3& vecSub(Cvector3& out, const Cvector3& a, const Cvector3& b) {
+    return out.set(a.x - b.x, a.y - b.y, a.z - b.z);
+}
 // out = v * (1/s), the reciprocal computed once.
-Cvector3& vecDiv(Cvector3& out, const Cvector3& v, float s);
-Cvector3& vecCross(Cvector3& out, const Cvector3& a, const Cvector3& b);
-float vecDot(const Cvector3& a, const Cvector3& b);
-float floatDot3(const float* a, const float* b);
-Cvector3& vecScale(Cvector3& out, const Cvector3& v, float s);
-Cvector3& scalarTimesVec(Cvector3& out, float s, const Cvector3& v);
+inline Cvector3& vecDiv(Cvector3& out, const Cvector3& v, float s) {
+    const float r = 1.0f / s;
+    return out.set(v.x * r, v.y * r, v.z * r);
+}
+inline Cvector3& vecCross(Cvector3& out, const Cvector3& a, const Cvector3& b) {
+    return out.set(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+inline float vecDot(const Cvector3& a, const Cvector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline float floatDot3(const float* a, const float* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline Cvector3& vecScale(Cvector3& out, const Cvector3& v, float s) {
+    return out.set(s * v.x, s * v.y, s * v.z);
+}
+inline Cvector3& scalarTimesVec(Cvector3& out, float s, const Cvector3& v) {
+    return vecScale(out, v, s);
+}

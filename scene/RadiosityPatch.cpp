@@ -75,14 +75,3 @@ void CradiosityPatch::initFromFace(const Cface& face, float scale) {
         edgeOffsets[i] = 0;
     }
 }
-
-bool CradiosityPatch::contains(const Cvector3& point) const {
-    for (int i = 0; i < cornerCount; ++i)
-        if (!(vecDot(point, edgeNormals[i]) + edgeOffsets[i] >= 0)) return false;
-    return cornerCount > 0;
-}
-
-Cvector3 CradiosityPatch::cornerSample(int corner) const {
-    const Cvector3 s = corners[corner] * 63.0f + centre;
-    return {s.x / 64.0f, s.y / 64.0f, s.z / 64.0f};
-}

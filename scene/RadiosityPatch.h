@@ -36,8 +36,15 @@ struct CradiosityPatch {
     // an inert patch: no area, no light and no shadow.
     void initFromFace(const Cface& face, float scale);
     // Inside every edge's half-space.
-    bool contains(const Cvector3& point) const;
+    bool contains(const Cvector3& point) const {
+        for (int i = 0; i < cornerCount; ++i)
+            if (!(vecDot(point, edgeNormals[i]) + edgeOffsets[i] >= 0)) return false;
+        return cornerCount > 0;
+    }
     bool inert() const { return cornerCount == 0; }
     // The patch's sample points: for each corner (63 corner + centre) / 64.
-    Cvector3 cornerSample(int corner) const;
+    Cvector3 cornerSample(int corner) const {
+        const Cvector3 s = corners[corner] * 63.0f + centre;
+        return {s.x / 64.0f, s.y / 64.0f, s.z / 64.0f};
+    }
 };

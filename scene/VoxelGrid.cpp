@@ -26,7 +26,7 @@ double magnitude(const Cvector3& v) {
 
 void CvoxelGrid::clear() {
     std::vector<uint32_t>().swap(cellStart_);
-    std::vector<int32_t>().swap(cellPatches_);
+    std::vector<CblockerEntry>().swap(cellPatches_);
     std::vector<double>().swap(patchBoxes_);
     patches_ = nullptr;
     patchCount_ = 0;
@@ -142,18 +142,26 @@ void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvec
     for (size_t c = 1; c < fill.size(); ++c) fill[c] += fill[c - 1];
     cellStart_ = fill;
     cellPatches_.resize(cellStart_.back());
-    for (int32_t j : listed)
-        forEachCell(j, [&](int64_t c) { cellPatches_[fill[size_t(c)]++] = j; });
+    for (int32_t j : listed) {
+        const CradiosityPatch& patch = patches[j];
+        const CblockerEntry entry{patch.normal, -vecDot(patch.normal, patch.centre), j,
+                                  patch.oneSided};
+        forEachCell(j, [&](int64_t c) { cellPatches_[fill[size_t(c)]++] = entry; });
+    }
 }
 
 bool CvoxelGrid::cuts(int32_t j, const Cvector3& a, const Cvector3& b) const {
     const CradiosityPatch& patch = patches_[j];
     const Cvector3& n = patch.normal;
     const float w = -vecDot(n, patch.centre);
-    const float ha = vecDot(n, a) + w;
-    const float hb = vecDot(n, b) + w;
+    return crossingInside(j, patch.oneSided != 0, vecDot(n, a) + w, vecDot(n, b) + w, a, b);
+}
+
+bool CvoxelGrid::crossingInside(int32_t j, bool oneSided, float ha, float hb, const Cvector3& a,
+                                const Cvector3& b) const {
     const bool frontToBack = ha >= 0 && hb <= 0;
-    if (!frontToBack && (patch.oneSided || !(ha <= 0 && hb >= 0))) return false;
+    if (!frontToBack && (oneSided || !(ha <= 0 && hb >= 0))) return false;
+    const CradiosityPatch& patch = patches_[j];
     const float wa = std::fabs(hb), wb = std::fabs(ha), sum = wa + wb;
     const Cvector3 p = a * wa + b * wb;
     const Cvector3 crossing(p.x / sum, p.y / sum, p.z / sum);
@@ -171,8 +179,14 @@ bool CvoxelGrid::cuts(int32_t j, const Cvector3& a, const Cvector3& b) const {
 bool CvoxelGrid::cellBlocks(const CpatchList& list, const Cvector3& from, const Cvector3& to,
                             int32_t excluded1, int32_t excluded2) const {
     for (int32_t i = 0; i < list.count; ++i) {
-        const int32_t j = list.indices[i];
-        if (j != excluded1 && j != excluded2 && cuts(j, from, to)) return true;
+        const CblockerEntry& e = list.entries[i];
+        // The ends' sides of the plane, as cuts computes them; most planes have both on one side.
+        const float ha = vecDot(e.normal, from) + e.offset;
+        const float hb = vecDot(e.normal, to) + e.offset;
+        if ((ha > 0 && hb > 0) || (ha < 0 && hb < 0)) continue;
+        if (e.patch != excluded1 && e.patch != excluded2 &&
+            crossingInside(e.patch, e.oneSided != 0, ha, hb, from, to))
+            return true;
     }
     return false;
 }

@@ -6,9 +6,19 @@
 #include "foundation/Vector3.h"
 #include "scene/RadiosityPatch.h"
 
-// The patches listed in one voxel cell, in patch order: a view into the grid's one index array.
+// A patch as a cell lists it: its plane beside its number, so that the walk reads the cell's
+// patches one after the other and tests the planes without reaching for the patches; only a
+// segment that crosses a plane looks at the patch itself.
+struct CblockerEntry {
+    Cvector3 normal;
+    float offset = 0;  // -(normal . centre)
+    int32_t patch = 0;
+    int32_t oneSided = 0;
+};
+
+// The patches listed in one voxel cell, in patch order: a view into the grid's one array.
 struct CpatchList {
-    const int32_t* indices = nullptr;
+    const CblockerEntry* entries = nullptr;
     int32_t count = 0;
 };
 
@@ -48,12 +58,15 @@ private:
     bool cellBlocks(const CpatchList& list, const Cvector3& from, const Cvector3& to,
                     int32_t excluded1, int32_t excluded2) const;
     bool cuts(int32_t j, const Cvector3& from, const Cvector3& to) const;
+    // The rest of cuts once the plane's sides ha and hb of the ends are known.
+    bool crossingInside(int32_t j, bool oneSided, float ha, float hb, const Cvector3& from,
+                        const Cvector3& to) const;
     int32_t cellOf(int axis, double coordinate) const;
 
     const CradiosityPatch* patches_ = nullptr;
     int32_t patchCount_ = 0;
     std::vector<uint32_t> cellStart_;  // cellCount + 1 offsets into cellPatches_
-    std::vector<int32_t> cellPatches_;
+    std::vector<CblockerEntry> cellPatches_;
     // Each listed patch's box, widened by the margin: a crossing point must lie in it.
     std::vector<double> patchBoxes_;  // 6 per patch: low x, y, z, high x, y, z
     int64_t cellCount_ = 0;
