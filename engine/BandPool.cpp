@@ -2,48 +2,35 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "foundation/FreeCores.h"
 
 namespace {
 
-void relax() {
-#if defined(__SSE2__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// A thread with nothing to do polls a little (the recording thread publishes in quick
-// succession), then polls only after offering its core to any other thread waiting for one, then
-// sleeps. On a machine busy with other work, a polling thread kept the core from a thread that
-// held a band, and the whole frame waited for that one.
-constexpr int kPollsBeforeYield = 64;
-constexpr int kPollsBeforeSleep = 512;
-
-// Between the polls that found nothing to do.
-void idle(int polls) {
-    if (polls < kPollsBeforeYield)
-        relax();
-    else
-        std::this_thread::yield();
-}
+// How often a frame looks at the machine's free cores: often enough to follow other programs
+// starting and stopping, rarely enough that the look costs nothing beside the frames.
+constexpr std::chrono::milliseconds kLookEvery{100};
+// Pixels that keep one thread busy enough to be worth waking: a frame below about twice this
+// is drawn by fewer threads, as waking and handing bands over costs more than it saves.
+constexpr int64_t kPixelsPerThread = 40000;
 
 }  // namespace
 
 CbandPool::CbandPool(CbandWork& work, int threads)
-    : work_(work), threads_(std::max(threads, 1)), bands_(new Band[kMaxBands]) {
+    : work_(work), threads_(std::max(threads, 1)), bands_(new Band[kMaxBands]), active_(threads_) {
     workers_.reserve(size_t(threads_ - 1));
-    for (int k = 1; k < threads_; ++k) workers_.emplace_back([this, k] { workerLoop(k); });
+    for (int k = 1; k < threads_; ++k) workers_.push_back(std::make_unique<Worker>());
+    for (int k = 1; k < threads_; ++k)
+        workers_[size_t(k - 1)]->thread = std::thread([this, k] { workerLoop(k); });
 }
 
 CbandPool::~CbandPool() {
-    stop_.store(true, std::memory_order_release);
-    wake_.fetch_add(1, std::memory_order_release);
-    wake_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    stop_.store(true, std::memory_order_seq_cst);
+    for (auto& worker : workers_) worker->wake.raise();
+    for (auto& worker : workers_) worker->thread.join();
+}
+
+void CbandPool::setActiveThreads(int n) {
+    active_.store(std::clamp(n, 1, threads_), std::memory_order_relaxed);
 }
 
 void CbandPool::setBands(int bands, int64_t recorded) {
@@ -54,12 +41,25 @@ void CbandPool::setBands(int bands, int64_t recorded) {
     bandCount_.store(bands, std::memory_order_release);
 }
 
+int CbandPool::threadsForFrame(int64_t pixels) {
+    if (threads_ == 1) return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - askedAt_ >= kLookEvery) {
+        // Workers still spinning after the last frame are running threads of this pool's own.
+        int awake = 1;
+        for (const auto& worker : workers_) awake += worker->wake.sleeping() ? 0 : 1;
+        freeCores_ = freeCores(awake);
+        askedAt_ = now;
+    }
+    const int64_t forPixels = std::max<int64_t>(pixels / kPixelsPerThread, 1);
+    return int(std::min<int64_t>({threads_, freeCores_, forPixels}));
+}
+
 void CbandPool::publish(int64_t count) {
     if (count <= published_.load(std::memory_order_relaxed)) return;
     published_.store(count, std::memory_order_release);
-    if (workers_.empty()) return;
-    wake_.fetch_add(1, std::memory_order_release);
-    wake_.notify_all();
+    const int active = active_.load(std::memory_order_relaxed);
+    for (int k = 1; k < active; ++k) workers_[size_t(k - 1)]->wake.wakeIfSleeping();
 }
 
 bool CbandPool::runOne(int index) {
@@ -85,12 +85,13 @@ bool CbandPool::runOne(int index) {
 
 bool CbandPool::runSome(int thread) {
     const int bands = bandCount_.load(std::memory_order_acquire);
+    const int threads = std::max(active_.load(std::memory_order_relaxed), thread + 1);
     bool ran = false;
     // A thread's own bands first (every threads-th from its number): drawn by the same core
     // frame after frame, their pixels and coverage stay in its cache instead of moving over
     // from another core's. Then any band with work waiting, from a place of the thread's own,
     // so that threads do not all queue on the same one.
-    for (int index = thread; index < bands; index += threads_) ran |= runOne(index);
+    for (int index = thread; index < bands; index += threads) ran |= runOne(index);
     const int first = thread * 7;
     for (int k = 0; k < bands; ++k) ran |= runOne((first + k) % bands);
     return ran;
@@ -105,9 +106,13 @@ int64_t CbandPool::doneByAll() const {
 }
 
 void CbandPool::waitUntilDone(int64_t upto) {
-    int polls = 0;
-    while (doneByAll() < upto)
-        if (!runSome(0)) idle(++polls);
+    // The recording thread helps, then sleeps while other threads hold the last bands: on a busy
+    // machine a spinning thread keeps a core from the very thread it waits for.
+    while (doneByAll() < upto) {
+        if (runSome(0)) continue;
+        const uint32_t seen = bandDone_.count();
+        bandDone_.wait(seen, [&] { return doneByAll() < upto; });
+    }
 }
 
 void CbandPool::drain() {
@@ -115,16 +120,16 @@ void CbandPool::drain() {
 }
 
 void CbandPool::workerLoop(int index) {
-    int polls = 0;
+    Worker& self = *workers_[size_t(index - 1)];
     while (!stop_.load(std::memory_order_acquire)) {
-        const uint32_t seen = wake_.load(std::memory_order_acquire);
+        const int64_t looked = published_.load(std::memory_order_acquire);
         if (runSome(index)) {
-            polls = 0;
-        } else if (++polls < kPollsBeforeSleep) {
-            idle(polls);
-        } else {
-            polls = 0;
-            wake_.wait(seen, std::memory_order_acquire);
+            bandDone_.wakeIfSleeping();
+            continue;
         }
+        self.wake.wait(self.wake.count(), [&] {
+            return published_.load(std::memory_order_relaxed) == looked &&
+                   !stop_.load(std::memory_order_relaxed);
+        });
     }
 }

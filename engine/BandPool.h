@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include "foundation/WakeSignal.h"
 
 // What the band pool runs: the commands [from, to) of a list, restricted to one band.
 class CbandWork {
@@ -20,6 +23,9 @@ protected:
 // time, so a band's pixels come out as one thread would draw them; different bands touch
 // different rows and run at the same time. The thread that records the commands publishes them
 // as it goes, so the workers draw while it records, and helps when it waits.
+//
+// A frame uses only as many threads as the machine has cores free (see threadsForFrame); the
+// others sleep. An idle thread spins briefly, then sleeps on a futex until it is woken.
 class CbandPool {
 public:
     static constexpr int kMaxBands = 256;
@@ -31,10 +37,17 @@ public:
     CbandPool& operator=(const CbandPool&) = delete;
 
     int threadCount() const { return threads_; }
-    // Sets the number of bands, all of which have run the commands before `recorded`; every command
-    // published so far must have been drained.
+    // The threads that work on the bands, the recording thread included: 1..threadCount().
+    int activeThreads() const { return active_.load(std::memory_order_relaxed); }
+    // Sets the number of bands, all of which have run the commands before `recorded`; every
+    // command published so far must have been drained.
     void setBands(int bands, int64_t recorded);
+    // Only the first n threads are woken for the commands published from now on.
+    void setActiveThreads(int n);
     int bandCount() const { return bandCount_.load(std::memory_order_relaxed); }
+    // The threads a frame of that many pixels should use: no more than the cores that nothing
+    // else runs on, nor than the pixels keep busy.
+    int threadsForFrame(int64_t pixels);
 
     // Commands [0, count) may be run.
     void publish(int64_t count);
@@ -51,6 +64,10 @@ private:
         std::atomic<int64_t> done{0};
         std::atomic<bool> busy{false};
     };
+    struct Worker {
+        CwakeSignal wake;
+        std::thread thread;
+    };
 
     // Runs what the band has waiting, if no other thread is on it; false when it ran nothing.
     bool runOne(int index);
@@ -63,8 +80,13 @@ private:
     const int threads_;
     std::unique_ptr<Band[]> bands_;
     std::atomic<int> bandCount_{1};
+    std::atomic<int> active_{1};
     std::atomic<int64_t> published_{0};
-    std::atomic<uint32_t> wake_{0};
     std::atomic<bool> stop_{false};
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    // Raised when a band finishes, for the recording thread waiting on the others.
+    CwakeSignal bandDone_;
+    // The free cores as last asked (asking reads a file), and when.
+    int freeCores_ = 1;
+    std::chrono::steady_clock::time_point askedAt_{};
 };

@@ -50,6 +50,7 @@ CsoftRenderer::CsoftRenderer(int threads)
       deferredRows_(new RowSpan[kDeferredTriangles]),
       bandState_(new BandState[CbandPool::kMaxBands]),
       pool_(std::make_unique<CbandPool>(static_cast<CbandWork&>(*this), threadsFor(threads))),
+      adaptiveThreads_(threads <= 0),
       listEnd_(new int64_t[CbandPool::kMaxBands]),
       claims_(canClaimLines()) {
     retired_.reserve(kTextureSlots);
@@ -66,6 +67,7 @@ void CsoftRenderer::setThreadCount(int n) {
     finish();
     pool_.reset();
     pool_ = std::make_unique<CbandPool>(static_cast<CbandWork&>(*this), threadsFor(n));
+    adaptiveThreads_ = n <= 0;
     knownDone_ = 0;
     makeLists();
     setBandsForClip();
@@ -184,6 +186,12 @@ void CsoftRenderer::setClip(int x0, int y0, int x1, int y1) {
     }
 }
 
+void CsoftRenderer::chooseFrameThreads() {
+    // The bands stay cut for every thread: fewer threads take more bands each.
+    if (adaptiveThreads_)
+        pool_->setActiveThreads(pool_->threadsForFrame(int64_t(clipWidth_) * clipHeight_));
+}
+
 void CsoftRenderer::setBandsForClip() {
     const int threads = pool_->threadCount();
     int bands = threads == 1 ? 1 : threads * kBandsPerThread;
@@ -268,6 +276,7 @@ void CsoftRenderer::recordReset() {
 void CsoftRenderer::beginFrame(int) {
     if (!device_) return;
     finish();
+    chooseFrameThreads();
     uint16_t* pixels = device_->Lock();
     device_->unlock();
     // Only a back buffer that holds the target as init described it is drawn into.

@@ -87,7 +87,8 @@ public:
     // A one-colour line between two points relative to the clip rectangle.
     virtual void drawFlatLine(uint32_t flags, Cpoint2 p, Cpoint2 q, Ccolour colour);
 
-    // Restarts the worker threads: n threads in all (0: one a core). The pixels do not change.
+    // Restarts the worker threads: n threads in all (0: one a core, of which a frame uses those
+    // that the machine has free and its size keeps busy). The pixels do not change.
     void setThreadCount(int n);
     int threadCount() const { return pool_->threadCount(); }
     // Waits until every command recorded so far has been drawn.
@@ -248,6 +249,8 @@ private:
     void claimAhead(const void* record, size_t bytes) const;
     void submit(int32_t top, int32_t bottom);
     void setBandsForClip();
+    // The threads the next frame uses.
+    void chooseFrameThreads();
     void recordReset();
     // The set-up of the triangle (a, b, c) (prepareCorner) with the image and colour of `face`.
     template <SpanKind K>
@@ -421,6 +424,7 @@ private:
     std::unique_ptr<RowSpan[]> deferredRows_;
     std::unique_ptr<BandState[]> bandState_;
     std::unique_ptr<CbandPool> pool_;
+    bool adaptiveThreads_ = false;  // the pool has one thread a core; frames use the free ones
 
     // What the recording thread changes at every command, on a cache line of its own: the bands
     // read the members above all the time, and sharing a line with them made every command wait
