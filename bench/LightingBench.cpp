@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <thread>
 
+#include "bench/BusyProcesses.h"
 #include "platform/HeadlessUi.h"
 #include "scene/BlockCell.h"
 #include "scene/RadiositySolver.h"
@@ -80,6 +82,48 @@ double secondsOf(const std::chrono::steady_clock::time_point& start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The run's label: a hash of the lit vertex colours (FNV-1a), the same for every thread count
+// and for every change that keeps the results.
+void labelWithHash(benchmark::State& state, const Cmesh& mesh) {
+    uint32_t hash = 2166136261u;
+    for (int32_t v = 0; v < mesh.vertexCount; ++v) {
+        const Ccolour& c = mesh.vertices[size_t(v)].colour;
+        for (uint8_t byte : {c.r, c.g, c.b}) hash = (hash ^ byte) * 16777619u;
+    }
+    char label[32];
+    std::snprintf(label, sizeof label, "output_hash=%08x", hash);
+    state.SetLabel(label);
+}
+
+// The lamps of a lit room, as the radiosity bench hands them over.
+std::vector<ClightRecord> roomLamps(const Cscene& scene) {
+    std::vector<ClightRecord> lamps;
+    for (const CsceneInstance* i = scene.instances; i; i = i->next)
+        if (instanceLight(i)) lamps.push_back({i->position, {128, 128, 128}});
+    return lamps;
+}
+
+// One radiosity run over the merged mesh; the passes it made.
+int64_t radiosity(Cmesh& mesh, const std::vector<ClightRecord>& lamps, int threads) {
+    CradiositySolver solver(threads);
+    solver.setup(mesh.faces.data(), mesh.faceCount, mesh.vertices.data(), mesh.vertexCount,
+                 lamps.data(), int32_t(lamps.size()), {0.1f, 0.1f, 0.1f}, 0.0078125f);
+    const int64_t passes = solver.radiosityLoop(int64_t(solver.patchCount) * 10, {}).passes;
+    solver.writeVertexColours(mesh.faces.data(), mesh.vertices.data(), mesh.vertexCount);
+    return passes;
+}
+
+// Speed-up counters of an all-cores run against the one-thread run of the same family.
+void speedUp(benchmark::State& state, double& oneCore, int threads, double seconds) {
+    const int used = threads > 0 ? threads : CworkerPool::defaultThreadCount();
+    state.counters["threads"] = used;
+    if (threads == 1) oneCore = seconds;
+    if (threads != 1 && oneCore > 0) {
+        state.counters["speed_up"] = oneCore / seconds;
+        state.counters["share_of_cores"] = oneCore / seconds / used;
+    }
+}
+
 void BM_RayCast(benchmark::State& state) {
     platform::ScopedHeadlessUi ui;
     auto scene = buildRoom(kSizes[state.range(0)]);
@@ -92,6 +136,7 @@ void BM_RayCast(benchmark::State& state) {
     }
     const double faces = scene->lightingMesh.faceCount;
     state.counters["faces"] = faces;
+    labelWithHash(state, scene->lightingMesh);
     state.counters["us_per_face"] = seconds * 1e6 / faces;
     growth(state, previous, faces, seconds);
 }
@@ -101,24 +146,42 @@ void BM_Radiosity(benchmark::State& state) {
     auto scene = buildRoom(kSizes[state.range(0)]);
     scene->computeLighting(0);  // the merged mesh
     Cmesh& mesh = scene->lightingMesh;
-    std::vector<ClightRecord> lamps;
-    for (const CsceneInstance* i = scene->instances; i; i = i->next)
-        if (instanceLight(i)) lamps.push_back({i->position, {128, 128, 128}});
+    const std::vector<ClightRecord> lamps = roomLamps(*scene);
     static Previous previous;
     double seconds = 0;
     int64_t passes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        CradiositySolver solver;
-        solver.setup(mesh.faces.data(), mesh.faceCount, mesh.vertices.data(), mesh.vertexCount,
-                     lamps.data(), int32_t(lamps.size()), {0.1f, 0.1f, 0.1f}, 0.0078125f);
-        passes = solver.radiosityLoop(int64_t(solver.patchCount) * 10, {}).passes;
-        solver.writeVertexColours(mesh.faces.data(), mesh.vertices.data(), mesh.vertexCount);
+        passes = radiosity(mesh, lamps, 0);
         seconds = secondsOf(start);
     }
     state.counters["faces"] = mesh.faceCount;
     state.counters["passes"] = double(passes);
+    labelWithHash(state, mesh);
     growth(state, previous, mesh.faceCount, seconds);
+}
+
+// Radiosity of the smallest room on one core, then on all, then on all beside four busy
+// processes. Arguments: threads (0: all cores), busy processes.
+void BM_RadiositySpeedUp(benchmark::State& state) {
+    platform::ScopedHeadlessUi ui;
+    const int threads = int(state.range(0));
+    auto scene = buildRoom(kSizes[0]);
+    scene->computeLighting(0);
+    Cmesh& mesh = scene->lightingMesh;
+    const std::vector<ClightRecord> lamps = roomLamps(*scene);
+    static double oneCore = 0;
+    double seconds = 0;
+    {
+        BusyProcesses busy(int(state.range(1)));
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            radiosity(mesh, lamps, threads);
+            seconds = secondsOf(start);
+        }
+    }
+    speedUp(state, oneCore, threads, seconds);
+    labelWithHash(state, mesh);
 }
 
 void BM_Merge(benchmark::State& state) {
@@ -138,25 +201,24 @@ void BM_Merge(benchmark::State& state) {
         vertices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The largest room on one core, then on all: the speed-up, and as a share of the cores.
+// The ray cast of the largest room on one core, then on all, then on all beside four busy
+// processes: the speed-up, and as a share of the cores. Arguments: threads, busy processes.
 void BM_ThreadSpeedUp(benchmark::State& state) {
     platform::ScopedHeadlessUi ui;
     const int threads = int(state.range(0));
     auto scene = buildRoom(kSizes[3]);
     static double oneCore = 0;
     double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        scene->computeLighting(0, threads);
-        seconds = secondsOf(start);
+    {
+        BusyProcesses busy(int(state.range(1)));
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            scene->computeLighting(0, threads);
+            seconds = secondsOf(start);
+        }
     }
-    const int used = threads > 0 ? threads : CworkerPool::defaultThreadCount();
-    state.counters["threads"] = used;
-    if (threads == 1) oneCore = seconds;
-    if (threads != 1 && oneCore > 0) {
-        state.counters["speed_up"] = oneCore / seconds;
-        state.counters["share_of_cores"] = oneCore / seconds / used;
-    }
+    speedUp(state, oneCore, threads, seconds);
+    labelWithHash(state, scene->lightingMesh);
 }
 
 // The largest room with a ground quad ten rooms wide beside it (1) and without (0).
@@ -174,5 +236,16 @@ BENCHMARK(BM_RayCast)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillise
 // every patch: the two smaller rooms show its growth; the larger ones take many minutes.
 BENCHMARK(BM_Radiosity)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThreadSpeedUp)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadSpeedUp)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 4})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadiositySpeedUp)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 4})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeGroundQuad)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

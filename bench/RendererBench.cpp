@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BusyProcesses.h"
 #include "engine/Cdd.h"
 #include "engine/SoftRenderer.h"
 #include "platform/File.h"
@@ -64,9 +65,10 @@ CrenderVertex corner(int x, int y, float u, float v, float w, uint8_t light) {
     return r;
 }
 
-// Arguments: width, height, threads (0: all cores).
+// Arguments: width, height, threads (0: all cores), busy processes beside the bench.
 void fill(benchmark::State& state, uint32_t flags) {
     const int width = int(state.range(0)), height = int(state.range(1));
+    const BusyProcesses busy(state.range(3));
     Cdd device;
     device.SetFormat(width, height);
     CsoftRenderer renderer(int(state.range(2)));
@@ -136,11 +138,15 @@ void sizes(benchmark::internal::Benchmark* b) {
 // One thread is timed by its processor time, so that other work on the machine counts less; all
 // cores by the clock, as nothing else could tell the time the frame took.
 void oneThread(benchmark::internal::Benchmark* b) {
-    b->Args({640, 480, 1})->Args({1920, 1080, 1})->Unit(benchmark::kMicrosecond);
+    b->Args({640, 480, 1, 0})->Args({1920, 1080, 1, 0})->Unit(benchmark::kMicrosecond);
 }
 
+// All cores on a quiet machine, then beside four busy processes: there the frame must still be
+// no slower than on one thread.
 void allCores(benchmark::internal::Benchmark* b) {
-    b->Args({640, 480, 0})->Args({1920, 1080, 0})->Unit(benchmark::kMicrosecond)->UseRealTime();
+    b->Args({640, 480, 0, 0})->Args({1920, 1080, 0, 0});
+    b->Args({640, 480, 0, 4})->Args({1920, 1080, 0, 4});
+    b->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
 }  // namespace
@@ -179,7 +185,7 @@ public:
     std::vector<std::pair<std::string, double>> rates;
 };
 
-// "fill/flat/640/480/1/real_time" -> {"640x480", "flat, 1 thread"};
+// "fill/flat/640/480/1/0/real_time" -> {"640x480", "flat, 1 thread"};
 // "memsetBandwidth/640/480" -> {"640x480", "memset"}.
 std::pair<std::string, std::string> sizeAndKind(const std::string& name) {
     std::vector<std::string> parts;
@@ -191,8 +197,10 @@ std::pair<std::string, std::string> sizeAndKind(const std::string& name) {
     if (parts[0] == "streamingWrite") return {"256 MiB", "streaming write"};
     if (parts[0] == "memsetBandwidth" && parts.size() == 3)
         return {parts[1] + "x" + parts[2], "memset"};
-    if (parts.size() != 5) return {"", name};
-    return {parts[2] + "x" + parts[3], parts[1] + (parts[4] == "1" ? ", 1 thread" : ", all cores")};
+    if (parts.size() != 6) return {"", name};
+    const std::string threads = parts[4] == "1" ? ", 1 thread" : ", all cores";
+    const std::string busy = parts[5] == "0" ? "" : ", " + parts[5] + " busy";
+    return {parts[2] + "x" + parts[3], parts[1] + threads + busy};
 }
 
 }  // namespace

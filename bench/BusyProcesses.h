@@ -1,0 +1,34 @@
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+// Other programs keeping cores busy while a bench runs: `count` child processes that spin until
+// the object goes, so that all-cores figures show what the work gains on a loaded machine.
+class BusyProcesses {
+public:
+    explicit BusyProcesses(int count) {
+        for (int k = 0; k < count; ++k) {
+            const pid_t child = fork();
+            if (child == 0) {
+                volatile unsigned long spin = 0;
+                for (;;) spin = spin + 1;
+            }
+            if (child < 0) std::abort();
+            children_.push_back(child);
+        }
+    }
+    ~BusyProcesses() {
+        for (pid_t child : children_) kill(child, SIGKILL);
+        for (pid_t child : children_) waitpid(child, nullptr, 0);
+    }
+    BusyProcesses(const BusyProcesses&) = delete;
+    BusyProcesses& operator=(const BusyProcesses&) = delete;
+
+private:
+    std::vector<pid_t> children_;
+};
