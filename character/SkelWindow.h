@@ -85,6 +85,8 @@ public:
     void forgetParts() override;
     void requestRedraw() override { redrawFlag = 1; }
     int needsRedraw() const { return redrawFlag; }
+    // A highlighted key blinks until its timer runs out; the spin toggles turn parts every frame.
+    bool movesOnItsOwn() const { return highlightTimer > 0 || parentSpin || grandparentSpin; }
     void clearRedraw() { redrawFlag = 0; }
     // Enters animation mode on bank entry index, at time 0; without a character it leaves it.
     void showAnim(int index) override;

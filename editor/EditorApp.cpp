@@ -87,6 +87,30 @@ double refreshRate() {
     return screen ? screen->refreshRate() : 0.0;
 }
 
+// Events through which the user changes what the views show, or asks to see it again.
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void readOptions(const std::string& commandLine) {
@@ -242,7 +266,9 @@ void CeditorApp::idle() {
     const int64_t begun = steadyMicroseconds();
     if (!onIdle()) return;  // inactive: resumed when the application becomes active
     frameClock_.frameBegun(begun, refreshRate());
-    frameTimer_->start(frameClock_.waitMs(steadyMicroseconds()));
+    const int64_t now = steadyMicroseconds();
+    const bool rest = restWatch_.atRest(now, viewsMoving());
+    frameTimer_->start(rest ? CrestWatch::kBlinkPhaseMs : frameClock_.waitMs(now));
 }
 
 void CeditorApp::resumeFrames() {
@@ -282,6 +308,14 @@ void CeditorApp::onToolsBankList() {
 bool CeditorApp::eventFilter(QObject* watched, QEvent* event) {
     // Frames stopped while a menu was open start again with the events that follow it.
     if (!frameTimer_->isActive() && g_appActive && !quitting_ && !dialogOpen()) resumeFrames();
+    if (isUserInput(event->type())) {
+        // Out of rest: the next frame comes at once rather than at the next blink phase.
+        const int64_t now = steadyMicroseconds();
+        const bool wasAtRest = restWatch_.atRest(now, false);
+        restWatch_.inputArrived(now);
+        if (wasAtRest && frameTimer_->isActive() && g_appActive && !quitting_ && !dialogOpen())
+            frameTimer_->start(0);
+    }
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:

@@ -39,13 +39,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // One frame, then the timer is set for the next one. While a dialog, box or menu is open,
-    // or the application is inactive, the timer stays stopped until something resumes it.
+    // One frame, then the timer is set for the next one: at the screen's rate, or at the next
+    // blink phase while the editor is at rest. While a dialog, box or menu is open, or the
+    // application is inactive, the timer stays stopped until something resumes it.
     void idle();
     void finishQuit();
 
     QTimer* frameTimer_;
     CframeClock frameClock_;
+    CrestWatch restWatch_;
     QSocketNotifier* quitNotifier_ = nullptr;
     bool quitting_ = false;
     platform::QtUi* ui_;

@@ -10,6 +10,7 @@
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
 #include "platform/Clock.h"
+#include "platform/InputState.h"
 
 uint32_t g_frameTime = 0;
 
@@ -48,6 +49,16 @@ void CframeClock::frameBegun(int64_t nowUs, double refreshHz) {
 int CframeClock::waitMs(int64_t nowUs) const {
     const double wait = std::ceil((dueUs_ - double(nowUs)) / 1000.0);
     return wait > 0 ? int(wait) : 0;
+}
+
+bool viewsMoving() {
+    // Held keys repeat: their events keep the frames going (CrestWatch::kSettleUs). A mouse
+    // button held still keeps a scrub or a drag moving.
+    if (g_mouseButtons != 0) return true;
+    const CviewWindow* views[] = {g_modelerWnd, g_textureWnd, g_previewWnd, g_skelWnd};
+    for (const CviewWindow* view : views)
+        if (view && view->isVisible() && view->movesOnItsOwn()) return true;
+    return false;
 }
 
 bool onIdle() {

@@ -19,6 +19,10 @@ void renderModelerView(float elapsedMs);
 void drawModeFrame(CeditMode* mode, int width, int height, float elapsedMs);
 void renderTextureView();
 
+// Whether something on screen moves by itself this moment: a mouse button held (a drag, a scrub)
+// or a view that changes every frame without input.
+bool viewsMoving();
+
 // The elapsed time of a frame: t - last as an unsigned 32-bit difference, clamped to 250 ms.
 float frameElapsed(uint32_t now, uint32_t last);
 
@@ -42,4 +46,27 @@ public:
 private:
     double dueUs_ = 0;
     bool started_ = false;
+};
+
+// Whether the editor is at rest: nothing has come in from the user for a moment and nothing
+// moves. At rest only blinking changes the views, so frames come at each blink phase instead of
+// at the screen's rate; a view that changes for another reason (a voice command, a finished
+// lighting run) shows it at the next phase at the latest.
+class CrestWatch {
+public:
+    // Frames keep the screen's rate this long after the last input: the pictures that follow a
+    // click or a key, and a key held until its repeats begin (X waits 660 ms by default), as
+    // held keys walk, turn the camera and play animations.
+    static constexpr int64_t kSettleUs = 1000000;
+    // A blink phase at rest: the current light and the cursor cube blink twice a second, as a
+    // text cursor does, and a frame of the OpenGL renderer in software costs little beside it.
+    static constexpr int kBlinkPhaseMs = 250;
+
+    void inputArrived(int64_t nowUs) { lastInputUs_ = nowUs; }
+    bool atRest(int64_t nowUs, bool moving) const {
+        return !moving && nowUs - lastInputUs_ >= kSettleUs;
+    }
+
+private:
+    int64_t lastInputUs_ = 0;
 };

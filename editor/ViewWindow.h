@@ -27,6 +27,9 @@ public:
     bool needsRedraw() const { return redraw_; }
     void clearRedraw() { redraw_ = false; }
     bool isActiveChild() const { return active_; }
+    // Whether what the view shows changes from frame to frame without any input (a timed
+    // highlight, a spin): frames then follow one another at the screen's rate.
+    virtual bool movesOnItsOwn() const { return false; }
     // The main frame tells a view when it becomes or stops being the active child. Only another
     // view's activation ends it: focus moving to a dialog or the property sheet does not.
     void setActiveChild(bool active) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures what the editor costs while nobody touches it: starts the built editor under Xvfb,
 # opens the sample room through "Fichier" > "Charger...", then prints the CPU use of the editor
-# and of the X server over 10 s idle, and over 10 s with a dialog open.
+# and of the X server over 10 s idle, and over 10 s with a dialog open; once with the software
+# renderer, once with -d3d (OpenGL, Mesa's software rasteriser under Xvfb).
 #   scripts/measure-idle.sh [seconds]
 # Needs Xvfb and xdotool (apt-get install xvfb xdotool) and a build (scripts/build.sh).
 set -euo pipefail
@@ -45,40 +46,50 @@ xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$log" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$log")"
 
-"$editor" > /dev/null 2>&1 &
-editor_pid=$!
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name "Emberstroke Editor" 2> /dev/null | head -n 1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "measure-idle: the editor did not start" >&2; exit 1; }
-sleep 1
-
-# "Fichier" > "Charger..." (its key in the open menu is c); in the file dialog the sample room's
-# folder, then its file.
-open_room_dialog() {
-    xdotool mousemove --window "$window" 30 8 click 1
-    sleep 0.5
-    xdotool key c
+# One editor run with the given options: the room opened, then idle and with a dialog open.
+measure_editor() {
+    local label=$1; shift
+    "$editor" "$@" > /dev/null 2>&1 &
+    editor_pid=$!
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --name "Emberstroke Editor" 2> /dev/null | head -n 1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "measure-idle: the editor did not start" >&2; exit 1; }
     sleep 1
-}
-open_room_dialog
-xdotool type --delay 20 "$PWD/data/rooms/"
-xdotool key Return
-sleep 0.5
-xdotool type --delay 20 "demo.erm"
-xdotool key Return
-sleep 2
-# A room that fails to load says so in a box titled "Tarvel".
-if xdotool search --onlyvisible --name "^Tarvel\$" > /dev/null 2>&1; then
-    echo "measure-idle: the sample room did not load" >&2
-    exit 1
-fi
 
-echo "The sample room, ${seconds} s each:"
-measure "idle" "$editor_pid" "$xvfb_pid"
-# The same dialog, left open.
-open_room_dialog
-measure "with a dialog open" "$editor_pid" "$xvfb_pid"
-xdotool key Escape
+    # "Fichier" > "Charger..." (its key in the open menu is c); in the file dialog the sample room's
+    # folder, then its file.
+    open_room_dialog() {
+        xdotool mousemove --window "$window" 30 8 click 1
+        sleep 0.5
+        xdotool key c
+        sleep 1
+    }
+    open_room_dialog
+    xdotool type --delay 20 "$PWD/data/rooms/"
+    xdotool key Return
+    sleep 0.5
+    xdotool type --delay 20 "demo.erm"
+    xdotool key Return
+    sleep 2
+    # A room that fails to load says so in a box titled "Tarvel".
+    if xdotool search --onlyvisible --name "^Tarvel\$" > /dev/null 2>&1; then
+        echo "measure-idle: the sample room did not load" >&2
+        exit 1
+    fi
+
+    echo "The sample room, ${seconds} s each, ${label}:"
+    measure "idle" "$editor_pid" "$xvfb_pid"
+    # The same dialog, left open.
+    open_room_dialog
+    measure "with a dialog open" "$editor_pid" "$xvfb_pid"
+    xdotool key Escape
+    kill "$editor_pid" 2> /dev/null || true
+    wait "$editor_pid" 2> /dev/null || true
+    editor_pid=""
+}
+
+measure_editor "software renderer"
+LIBGL_ALWAYS_SOFTWARE=1 measure_editor "-d3d" -d3d

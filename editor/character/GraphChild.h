@@ -16,6 +16,7 @@ public:
     void onInput(const HookEvent& event) override;
     void onClientResized(int width, int height) override;
     void render(float elapsedMs);
+    bool movesOnItsOwn() const override { return skel_.movesOnItsOwn(); }
 
     void requestRedraw();
     int onWheel(int32_t delta);

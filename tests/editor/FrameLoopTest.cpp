@@ -72,3 +72,25 @@ TEST(FrameLoop, TheNextFrameIsDueOnePeriodAfterTheLast) {
         EXPECT_EQ(clock.waitMs(step.now), step.waitMs) << step.why;
     }
 }
+
+TEST(FrameLoop, AtRestOnlyWhenNothingCameInForASecondAndNothingMoves) {
+    // Each step: input may arrive at `inputAt` (-1: none), then the watch is asked at `now`.
+    struct Step {
+        int64_t inputAt, now;
+        bool moving, atRest;
+        const char* why;
+    } steps[] = {
+        {-1, 5'000'000, false, true, "no input yet, nothing moves"},
+        {-1, 5'000'000, true, false, "a view that moves by itself"},
+        {6'000'000, 6'000'000, false, false, "input has just come in"},
+        {-1, 6'999'999, false, false, "a key held until its repeats begin"},
+        {-1, 7'000'000, false, true, "a second later"},
+        {-1, 7'000'000, true, false, "a drag held still"},
+        {7'500'000, 7'600'000, false, false, "input again: out of rest at once"},
+    };
+    CrestWatch watch;
+    for (const Step& step : steps) {
+        if (step.inputAt >= 0) watch.inputArrived(step.inputAt);
+        EXPECT_EQ(watch.atRest(step.now, step.moving), step.atRest) << step.why;
+    }
+}
