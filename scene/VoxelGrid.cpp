@@ -1,7 +1,9 @@
 #include "scene/VoxelGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -99,6 +101,14 @@ void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvec
         max_[axis] = high[axis] + margin_;
         size_[axis] = std::max(extent[axis], smallest) + 2 * margin_;
     }
+    // From here on the boxes are widened by the margin, as every use takes them.
+    for (int32_t j : listed) {
+        double* box = &patchBoxes_[size_t(j) * 6];
+        for (int axis = 0; axis < 3; ++axis) {
+            box[axis] -= margin_;
+            box[axis + 3] += margin_;
+        }
+    }
     for (;;) {
         int64_t total = 1;
         bool fits = true;
@@ -124,14 +134,14 @@ void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvec
     }
 
     // Each patch in every cell that its widened box touches; two passes, count then fill, so
-    // that one array holds every cell's list, each in patch order.
+    // that one array holds every cell's list.
     std::vector<uint32_t> fill(size_t(cellCount_) + 1, 0);
     auto forEachCell = [&](int32_t j, auto&& visit) {
         const double* box = &patchBoxes_[size_t(j) * 6];
         int32_t from[3], to[3];
         for (int axis = 0; axis < 3; ++axis) {
-            from[axis] = cellOf(axis, box[axis] - margin_);
-            to[axis] = cellOf(axis, box[axis + 3] + margin_);
+            from[axis] = cellOf(axis, box[axis]);
+            to[axis] = cellOf(axis, box[axis + 3]);
         }
         for (int32_t z = from[2]; z <= to[2]; ++z)
             for (int32_t y = from[1]; y <= to[1]; ++y)
@@ -148,45 +158,65 @@ void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvec
                                   patch.oneSided};
         forEachCell(j, [&](int64_t c) { cellPatches_[fill[size_t(c)]++] = entry; });
     }
+    // Each cell's patches of one plane side by side, so that they share one crossing point (the
+    // order within a cell changes no answer).
+    auto key = [](const CblockerEntry& e) {
+        return std::make_tuple(
+            std::bit_cast<uint32_t>(e.offset), std::bit_cast<uint32_t>(e.normal.x),
+            std::bit_cast<uint32_t>(e.normal.y), std::bit_cast<uint32_t>(e.normal.z), e.patch);
+    };
+    for (int64_t c = 0; c < cellCount_; ++c)
+        std::sort(cellPatches_.begin() + cellStart_[size_t(c)],
+                  cellPatches_.begin() + cellStart_[size_t(c) + 1],
+                  [&](const CblockerEntry& a, const CblockerEntry& b) { return key(a) < key(b); });
 }
 
 bool CvoxelGrid::cuts(int32_t j, const Cvector3& a, const Cvector3& b) const {
     const CradiosityPatch& patch = patches_[j];
     const Cvector3& n = patch.normal;
     const float w = -vecDot(n, patch.centre);
-    return crossingInside(j, patch.oneSided != 0, vecDot(n, a) + w, vecDot(n, b) + w, a, b);
+    const float ha = vecDot(n, a) + w;
+    const float hb = vecDot(n, b) + w;
+    return crossesPlane(patch.oneSided != 0, ha, hb) && onPatch(j, crossingPoint(ha, hb, a, b));
 }
 
-bool CvoxelGrid::crossingInside(int32_t j, bool oneSided, float ha, float hb, const Cvector3& a,
-                                const Cvector3& b) const {
-    const bool frontToBack = ha >= 0 && hb <= 0;
-    if (!frontToBack && (oneSided || !(ha <= 0 && hb >= 0))) return false;
-    const CradiosityPatch& patch = patches_[j];
+Cvector3 CvoxelGrid::crossingPoint(float ha, float hb, const Cvector3& a, const Cvector3& b) {
     const float wa = std::fabs(hb), wb = std::fabs(ha), sum = wa + wb;
     const Cvector3 p = a * wa + b * wb;
-    const Cvector3 crossing(p.x / sum, p.y / sum, p.z / sum);
-    if (!patch.contains(crossing)) return false;
+    return {p.x / sum, p.y / sum, p.z / sum};
+}
+
+bool CvoxelGrid::onPatch(int32_t j, const Cvector3& crossing) const {
     // A crossing that its edges accept lies on the patch, within rounding; the box keeps a
-    // twisted quad, whose edges may bound an endless strip, to its own place.
+    // twisted quad, whose edges may bound an endless strip, to its own place. The box is
+    // asked first: of the patches of one plane (a floor of tiles) it turns away all but one.
     const double* box = &patchBoxes_[size_t(j) * 6];
     for (int axis = 0; axis < 3; ++axis) {
         const double v = at(crossing, axis);
-        if (v < box[axis] - margin_ || v > box[axis + 3] + margin_) return false;
+        if (v < box[axis] || v > box[axis + 3]) return false;
     }
-    return true;
+    return patches_[j].contains(crossing);
 }
 
 bool CvoxelGrid::cellBlocks(const CpatchList& list, const Cvector3& from, const Cvector3& to,
                             int32_t excluded1, int32_t excluded2) const {
+    // The crossing point depends only on the ends' heights over the plane: patches of one plane
+    // share it, and it is worked out once for them.
+    float lastHa = NAN, lastHb = NAN;
+    Cvector3 crossing;
     for (int32_t i = 0; i < list.count; ++i) {
         const CblockerEntry& e = list.entries[i];
-        // The ends' sides of the plane, as cuts computes them; most planes have both on one side.
+        // The ends' heights over the plane, as cuts computes them.
         const float ha = vecDot(e.normal, from) + e.offset;
         const float hb = vecDot(e.normal, to) + e.offset;
-        if ((ha > 0 && hb > 0) || (ha < 0 && hb < 0)) continue;
-        if (e.patch != excluded1 && e.patch != excluded2 &&
-            crossingInside(e.patch, e.oneSided != 0, ha, hb, from, to))
-            return true;
+        if (!crossesPlane(e.oneSided != 0, ha, hb) || e.patch == excluded1 || e.patch == excluded2)
+            continue;
+        if (!(ha == lastHa && hb == lastHb)) {
+            crossing = crossingPoint(ha, hb, from, to);
+            lastHa = ha;
+            lastHb = hb;
+        }
+        if (onPatch(e.patch, crossing)) return true;
     }
     return false;
 }

@@ -16,7 +16,8 @@ struct CblockerEntry {
     int32_t oneSided = 0;
 };
 
-// The patches listed in one voxel cell, in patch order: a view into the grid's one array.
+// The patches listed in one voxel cell, those of one plane together: a view into the grid's one
+// array.
 struct CpatchList {
     const CblockerEntry* entries = nullptr;
     int32_t count = 0;
@@ -58,9 +59,16 @@ private:
     bool cellBlocks(const CpatchList& list, const Cvector3& from, const Cvector3& to,
                     int32_t excluded1, int32_t excluded2) const;
     bool cuts(int32_t j, const Cvector3& from, const Cvector3& to) const;
-    // The rest of cuts once the plane's sides ha and hb of the ends are known.
-    bool crossingInside(int32_t j, bool oneSided, float ha, float hb, const Cvector3& from,
-                        const Cvector3& to) const;
+    // Whether the segment, whose ends lie at heights ha and hb over patch j's plane, meets the
+    // plane in the direction the patch hides.
+    static bool crossesPlane(bool oneSided, float ha, float hb) {
+        const bool frontToBack = ha >= 0 && hb <= 0;
+        return frontToBack || (!oneSided && ha <= 0 && hb >= 0);
+    }
+    // The point where the segment meets a plane at those heights.
+    static Cvector3 crossingPoint(float ha, float hb, const Cvector3& from, const Cvector3& to);
+    // Whether a crossing point of patch j's plane lies on the patch.
+    bool onPatch(int32_t j, const Cvector3& crossing) const;
     int32_t cellOf(int axis, double coordinate) const;
 
     const CradiosityPatch* patches_ = nullptr;
