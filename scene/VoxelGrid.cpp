@@ -200,21 +200,26 @@ bool CvoxelGrid::onPatch(int32_t j, const Cvector3& crossing) const {
 
 bool CvoxelGrid::cellBlocks(const CpatchList& list, const Cvector3& from, const Cvector3& to,
                             int32_t excluded1, int32_t excluded2) const {
-    // The crossing point depends only on the ends' heights over the plane: patches of one plane
-    // share it, and it is worked out once for them.
-    float lastHa = NAN, lastHb = NAN;
+    // Patches of one plane (a floor of tiles) stand together in the list and share the ends'
+    // heights over it and the crossing point: both are worked out once a plane.
+    const CblockerEntry* plane = nullptr;
+    float ha = 0, hb = 0;
+    bool crossingKnown = false;
     Cvector3 crossing;
     for (int32_t i = 0; i < list.count; ++i) {
         const CblockerEntry& e = list.entries[i];
-        // The ends' heights over the plane, as cuts computes them.
-        const float ha = vecDot(e.normal, from) + e.offset;
-        const float hb = vecDot(e.normal, to) + e.offset;
+        if (!plane || !(e.offset == plane->offset && e.normal == plane->normal)) {
+            plane = &e;
+            // The ends' heights over the plane, as cuts computes them.
+            ha = vecDot(e.normal, from) + e.offset;
+            hb = vecDot(e.normal, to) + e.offset;
+            crossingKnown = false;
+        }
         if (!crossesPlane(e.oneSided != 0, ha, hb) || e.patch == excluded1 || e.patch == excluded2)
             continue;
-        if (!(ha == lastHa && hb == lastHb)) {
+        if (!crossingKnown) {
             crossing = crossingPoint(ha, hb, from, to);
-            lastHa = ha;
-            lastHb = hb;
+            crossingKnown = true;
         }
         if (onPatch(e.patch, crossing)) return true;
     }
