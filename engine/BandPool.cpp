@@ -121,14 +121,17 @@ void CbandPool::drain() {
 
 void CbandPool::workerLoop(int index) {
     Worker& self = *workers_[size_t(index - 1)];
+    // A worker beyond the frame's threads takes no band: on a busy machine it would hold one
+    // while it waits for a core.
+    auto resting = [&] { return index >= active_.load(std::memory_order_relaxed); };
     while (!stop_.load(std::memory_order_acquire)) {
         const int64_t looked = published_.load(std::memory_order_acquire);
-        if (runSome(index)) {
+        if (!resting() && runSome(index)) {
             bandDone_.wakeIfSleeping();
             continue;
         }
         self.wake.wait(self.wake.count(), [&] {
-            return published_.load(std::memory_order_relaxed) == looked &&
+            return (resting() || published_.load(std::memory_order_relaxed) == looked) &&
                    !stop_.load(std::memory_order_relaxed);
         });
     }
