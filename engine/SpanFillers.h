@@ -841,8 +841,10 @@ template <class Rule>
         left -= run;
         int done = 0;
 #if defined(TARVEL_SPANFILL_MASKED)
-        if constexpr (requires(const Texels16& at) {
-                          rule.run16(pixel, k, at, __mmask16(), run);
+        // A plain int stands for the run: clang 14 refuses a structured binding named inside a
+        // requires-expression.
+        if constexpr (requires(const Texels16& at, int count) {
+                          rule.run16(pixel, k, at, __mmask16(), count);
                       }) {
             // The whole run in one group of sixteen lanes, those past its end masked.
             rule.run16(pixel, k, Texels16(u, v, du, dv), first16(run), run);

@@ -2,7 +2,9 @@
 // calls them through their table only where the processor runs those.
 // GCC 12's 512-bit intrinsics start from a register left undefined on purpose, which its
 // maybe-uninitialized check reports once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "engine/SpanFillerVariants.h"
 #include "engine/SpanFillers.h"
 

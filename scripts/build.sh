@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds Tarvel. --sanitize builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ instead of build/; --tsan builds the tests labelled
-# tsan with ThreadSanitizer into build-tsan/.
+# tsan with ThreadSanitizer into build-tsan/, with clang, so that CI builds the project with both
+# compilers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,8 @@ if [ "${1:-}" = "--sanitize" ]; then
     options=(-DTARVEL_SANITIZE=ON -DTARVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
 elif [ "${1:-}" = "--tsan" ]; then
     folder=build-tsan
-    options=(-DTARVEL_TSAN=ON -DTARVEL_BENCH=OFF -DTARVEL_EDITOR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    options=(-DTARVEL_TSAN=ON -DTARVEL_BENCH=OFF -DTARVEL_EDITOR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        -DCMAKE_CXX_COMPILER=clang++)
     targets=(--target tsan_tests)
 fi
 cmake -S . -B "$folder" -G Ninja "${options[@]}" > /dev/null

@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
+    # The ThreadSanitizer build uses clang, so that the project is built with both compilers.
+    clang
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libqt6opengl6-dev libgl1-mesa-dev libgl1-mesa-dri
     xvfb xauth locales

@@ -4,6 +4,16 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TARVEL_ALLOCATOR_HOOKS 1
+#endif
+#endif
+
+#if defined(TARVEL_ALLOCATOR_HOOKS)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
 std::atomic<bool> g_counting{false};
@@ -11,6 +21,21 @@ std::atomic<long> g_allocations{0};
 
 }  // namespace
 
+#if defined(TARVEL_ALLOCATOR_HOOKS)
+// clang's ThreadSanitizer runtime is linked statically and brings its own allocation functions,
+// which cannot be replaced: its allocator's hooks count instead.
+namespace {
+
+void countAllocation(const volatile void*, size_t) {
+    if (g_counting) ++g_allocations;
+}
+void ignoreRelease(const volatile void*) {}
+
+const int g_hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreRelease);
+
+}  // namespace
+#else
 // The replaceable global allocation functions, forwarding to the C allocator underneath and
 // counting while asked to. The compiler cannot see that new and delete here are a pair.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -31,6 +56,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, size_t) noexcept {
     std::free(p);
 }
+#endif
 
 namespace testing_support {
 
