@@ -1,8 +1,9 @@
 #include "platform/SpeechGrammar.h"
 
-#include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/File.h"
 #include "platform/Speech.h"
@@ -111,6 +112,15 @@ int32_t tagNumber(const std::string& token) {
     return number <= kLargestNumber ? number : -1;
 }
 
+std::string joinWords(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& word : words) {
+        if (!joined.empty()) joined += ' ';
+        joined += word;
+    }
+    return joined;
+}
+
 int malformed(std::string* error, const std::string& what) {
     if (error) *error = what;
     return SM_RC_GRAMMAR_MALFORMED;
@@ -126,9 +136,10 @@ const SpeechPhrase* SpeechGrammar::match(const std::vector<std::string>& words) 
 
 std::vector<std::string> SpeechGrammar::words() const {
     std::vector<std::string> all;
+    std::unordered_set<std::string_view> seen;
     for (const SpeechPhrase& phrase : phrases)
         for (const std::string& word : phrase.words)
-            if (std::find(all.begin(), all.end(), word) == all.end()) all.push_back(word);
+            if (seen.insert(word).second) all.push_back(word);
     return all;
 }
 
@@ -154,12 +165,14 @@ int parseSpeechGrammar(const std::string& text, SpeechGrammar& grammar, std::str
         return malformed(error, "a bad public rule name");
     SpeechPhrase phrase;
     bool tagged = false;
+    // Each phrase as its words joined by blanks, which no word holds.
+    std::unordered_set<std::string> given;
     for (;;) {
         std::string token = lexer.next();
         if (token == "|" || token == ";") {
             if (phrase.words.empty()) return malformed(error, "an empty alternative");
-            for (const SpeechPhrase& other : read.phrases)
-                if (other.words == phrase.words) return malformed(error, "a phrase given twice");
+            if (!given.insert(joinWords(phrase.words)).second)
+                return malformed(error, "a phrase given twice");
             read.phrases.push_back(std::move(phrase));
             phrase = {};
             tagged = false;

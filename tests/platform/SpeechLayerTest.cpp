@@ -81,6 +81,32 @@ TEST(SpeechGrammar, ReadsCommentsAndTagsAndRefusesWhatIsNotOneFlatRule) {
     }
 }
 
+// Phrases are told apart by their words, not by their spelling in the file; the words of the
+// grammar are listed once each, in order of first appearance.
+TEST(SpeechGrammar, PhrasesAreTheSameOnlyWordForWord) {
+    const std::string head = "#JSGF V1.0;\ngrammar g;\npublic <r> = ";
+    const struct {
+        const char* alternatives;
+        bool accepted;
+    } cases[] = {
+        {"a b | ab | a bc | ab c {2} | b a", true},
+        {"a  b {1} | b | a /* x */ b", false},
+        {"a b c | a b | a b c {3}", false},
+        {"x | y | z | x", false},
+    };
+    for (const auto& c : cases) {
+        SpeechGrammar grammar;
+        EXPECT_EQ(parseSpeechGrammar(head + c.alternatives + ";", grammar, nullptr),
+                  c.accepted ? SM_RC_OK : SM_RC_GRAMMAR_MALFORMED)
+            << c.alternatives;
+    }
+    SpeechGrammar grammar;
+    ASSERT_EQ(parseSpeechGrammar(head + "a b | ab | a bc | ab c {2} | b a;", grammar, nullptr),
+              SM_RC_OK);
+    EXPECT_EQ(grammar.words(), (std::vector<std::string>{"a", "b", "ab", "bc", "c"}));
+    EXPECT_EQ(grammar.match({"ab", "c"})->number, 2);
+}
+
 TEST(SpeechGrammar, MissingFileOrFolderIsUnreadable) {
     TempFolder folder;
     SpeechGrammar grammar;
