@@ -1,6 +1,7 @@
 #include "platform/File.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,10 +62,58 @@ std::string folderOf(const std::string& path) {
     return cut == 0 ? "/" : path.substr(0, cut);
 }
 
-mode_t newFileMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// The file a name stands for once its symbolic links are followed, so that a save writes where a
+// link points and leaves the link; a link to nothing gives the name it points at. 0, or the errno.
+int followLinks(const std::string& name, std::string& target) {
+    target = name;
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        if (links == 40) return ELOOP;
+        std::vector<char> buffer(size_t(std::max<off_t>(st.st_size, PATH_MAX)) + 1);
+        const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return errno;
+        if (size_t(n) >= buffer.size()) return ENAMETOOLONG;
+        std::string pointsAt(buffer.data(), size_t(n));
+        target = pointsAt.front() == '/' ? pointsAt : folderOf(target) + "/" + pointsAt;
+    }
+}
+
+// A file or folder without a single write bit is read-only, for the superuser as well: the
+// permission check alone would let the superuser write where its owner said no.
+int refuseReadOnly(const std::string& path, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    return 0;
+}
+
+// Creates a temporary beside the target, named after it: "<folder>/.<name>.<six letters>". A new
+// file takes the usual mode (0666 less the umask, applied by the system); one that replaces a file
+// takes that file's mode and owner, so a private file stays private and nothing is widened even
+// while it is written. The descriptor, or -1 with errno set.
+int createTemporary(const std::string& target, const struct stat* replaced, std::string& path) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string stem = folderOf(target) + "/." + std::string(fileNamePart(target)) + ".";
+    const mode_t mode = replaced ? (replaced->st_mode & 0777) : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return -1;
+        path = stem;
+        for (unsigned char r : random) path += kLetters[r % (sizeof kLetters - 1)];
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd >= 0 && replaced) {
+            const bool another = replaced->st_uid != ::geteuid() || replaced->st_gid != ::getegid();
+            if (another && ::fchown(fd, replaced->st_uid, replaced->st_gid) != 0) {
+                // Only the superuser may give a file away: the new file is this user's then.
+            }
+            ::fchmod(fd, replaced->st_mode & 07777);
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // The largest buffer that a closed file gave back, for the next file to take: fresh pages from the
@@ -192,16 +241,26 @@ bool File::open(std::string_view name, Mode mode, FileException* error) {
         ::close(fd);
         if (!read) return fail(code);
     } else {
-        // Refuse early what the rename could not replace.
+        std::string target;
+        if (const int code = followLinks(path_, target)) return fail(code);
+        path_ = std::move(target);
+        // Refuse early what the rename could not replace, or must not: a folder, a read-only
+        // file, a file in a read-only folder.
         struct stat st;
-        if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
-        std::string pattern = folderOf(path_) + "/." + std::string(fileNamePart(path_)) + ".XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-        if (fd < 0) return fail(errno);
-        ::fchmod(fd, newFileMode());
-        temporaryPath_ = buffer.data();
+        const bool replacing = ::stat(path_.c_str(), &st) == 0;
+        if (!replacing && errno != ENOENT) return fail(errno);
+        if (replacing && S_ISDIR(st.st_mode)) return fail(EISDIR);
+        if (replacing)
+            if (const int code = refuseReadOnly(path_, st)) return fail(code);
+        struct stat folder;
+        if (::stat(folderOf(path_).c_str(), &folder) == 0)
+            if (const int code = refuseReadOnly(folderOf(path_), folder)) return fail(code);
+        const int fd = createTemporary(path_, replacing ? &st : nullptr, temporaryPath_);
+        if (fd < 0) {
+            const int code = errno;
+            temporaryPath_.clear();  // no temporary of ours: nothing to remove
+            return fail(code);
+        }
         descriptor_ = fd;
     }
     position_ = 0;

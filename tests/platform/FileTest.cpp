@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -112,6 +113,50 @@ TEST(File, WrittenFileReplacesTargetOnlyWhenClosed) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// A new file takes the usual mode, 0666 less the umask; a file written over keeps its mode; a
+// link is written through, to the file it points at, even one that is not there yet.
+TEST(File, WrittenFilesKeepTheirModeAndTheirLinks) {
+    TempFolder folder;
+    const mode_t previousMask = ::umask(027);
+    struct Case {
+        const char* name;
+        int modeBefore;  // -1: no file before
+        unsigned modeAfter;
+    } cases[] = {{"new", -1, 0640},
+                 {"private", 0600, 0600},
+                 {"program", 0755, 0755},
+                 {"shared", 0666, 0666}};
+    for (const Case& c : cases) {
+        if (c.modeBefore >= 0) {
+            writeText(c.name, "old");
+            ::chmod(c.name, mode_t(c.modeBefore));
+        }
+        File file;
+        ASSERT_TRUE(file.open(c.name, File::Mode::createWrite)) << c.name;
+        file.write("new", 3);
+        file.close();
+        struct stat st;
+        ASSERT_EQ(::stat(c.name, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.modeAfter) << c.name;
+        EXPECT_EQ(readText(c.name), "new") << c.name;
+    }
+    ::umask(previousMask);
+
+    std::filesystem::create_directory("real");
+    std::filesystem::create_symlink("real/there", "link");
+    std::filesystem::create_symlink("link", "linkToLink");
+    for (const char* name : {"linkToLink", "link"}) {
+        File file;
+        ASSERT_TRUE(file.open(name, File::Mode::createWrite)) << name;
+        file.write(name, std::strlen(name));
+        file.close();
+        EXPECT_TRUE(std::filesystem::is_symlink(name)) << name;
+        EXPECT_EQ(readText("real/there"), name);
+    }
+    EXPECT_EQ(namesInFolder(), (std::set<std::string>{"link", "linkToLink", "new", "private",
+                                                      "program", "real", "shared"}));
 }
 
 TEST(File, FieldsRoundTripThroughAFileLargerThanOneBuffer) {
