@@ -34,6 +34,7 @@ public:
 
     const char* suffix() const override { return suffix_; }
     void reset() override { open_.clear(); }
+    bool empty() const override { return open_.empty(); }
     bool save(const std::string& fileName, platform::PendingFiles& pending) override {
         return save_(fileName, &pending);
     }
@@ -89,6 +90,12 @@ class CanimationBankPart : public CroomFilePart {
 public:
     const char* suffix() const override { return "anb"; }
     void reset() override { clearAnims(); }
+    // The bank file keeps only the named animations.
+    bool empty() const override {
+        for (int32_t i = 0; i < g_animCount; ++i)
+            if (!g_anims[i].name.empty()) return false;
+        return true;
+    }
     bool save(const std::string& fileName, platform::PendingFiles& pending) override {
         return saveAnimBank(fileName, &pending);
     }

@@ -21,22 +21,41 @@ void CroomFileSet::reset() {
     kept_.clear();
 }
 
+bool CroomFileSet::replaceKept(KeptFile& kept, const CroomFilePart& part) {
+    if (part.empty()) {
+        // Nothing would be lost: the file is kept, and said so once.
+        if (!kept.told)
+            platform::showMessage(kept.name +
+                                  " was not saved: it could not be read when the room was loaded, "
+                                  "and is kept as it was.\n");
+        kept.told = true;
+        return false;
+    }
+    const std::string question =
+        kept.name +
+        " could not be read when the room was loaded and is kept as it was, so the list now open "
+        "is not in it.\n\nReplace that file with the open list? With No, the list is not saved.";
+    return platform::ui().messageBox(question, platform::kDefaultTitle, platform::Buttons::yesNo,
+                                     platform::Icon::warning) == platform::Answer::yes;
+}
+
 bool CroomFileSet::save(std::string_view prefix, platform::PendingFiles& pending) {
+    for (KeptFile& kept : kept_) kept.replacing = false;
     for (CroomFilePart* part : parts_) {
         const std::string name = fileOf(prefix, *part);
         auto kept = std::find_if(kept_.begin(), kept_.end(),
                                  [&](const KeptFile& file) { return file.name == name; });
         if (kept != kept_.end()) {
-            if (!kept->told)
-                platform::showMessage(name +
-                                      " was not saved: it could not be read when the room was "
-                                      "loaded, and is kept as it was.\n");
-            kept->told = true;
-            continue;
+            if (!replaceKept(*kept, *part)) continue;
+            kept->replacing = true;
         }
         if (!part->save(name, pending)) return false;
     }
     return true;
+}
+
+void CroomFileSet::saved() {
+    std::erase_if(kept_, [](const KeptFile& file) { return file.replacing; });
 }
 
 void CroomFileSet::read(std::string_view prefix, const CobjectLookup& objects) {

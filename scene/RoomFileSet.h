@@ -22,6 +22,8 @@ public:
     virtual const char* suffix() const = 0;
     // Empties the open list.
     virtual void reset() = 0;
+    // True when the open list holds nothing that a save would write.
+    virtual bool empty() const = 0;
     // Writes the open list into pending, where it waits to replace the file along with the
     // room's other files; false when it could not be written (its message shown).
     virtual bool save(const std::string& fileName, platform::PendingFiles& pending) = 0;
@@ -37,7 +39,9 @@ public:
 // and read. Each layer that keeps such a list registers its part; the set does not own them.
 //
 // A part whose file was refused when the room was read is not written over by later saves of
-// that room, so that what it holds is not replaced by less: the first such save says so.
+// that room, so that what it holds is not replaced by less. While its list is empty the first
+// such save says so; once the list holds work of its own, every save asks whether that work is to
+// replace the unreadable file, so the work is never left unsaved without a word.
 class CroomFileSet {
 public:
     // Adds a part after those added before; a part already added stays where it is.
@@ -48,6 +52,9 @@ public:
     void reset();
     // Writes every part in order into pending, stopping at the first that fails.
     bool save(std::string_view prefix, platform::PendingFiles& pending);
+    // The files written by the last save replaced their targets: refused files that the user
+    // chose to replace are no longer kept.
+    void saved();
     // Reads every part aside in order (nothing open changes), then adopt makes what was read
     // the open lists.
     void read(std::string_view prefix, const CobjectLookup& objects);
@@ -59,7 +66,11 @@ private:
     struct KeptFile {
         std::string name;
         bool told = false;
+        bool replacing = false;  // written by the save under way, at the user's word
     };
+
+    // Whether the part is written over its kept file this time; tells the user either way.
+    static bool replaceKept(KeptFile& kept, const CroomFilePart& part);
 
     std::vector<CroomFilePart*> parts_;
     std::vector<KeptFile> kept_;

@@ -212,6 +212,7 @@ bool Cscene::saveRoom(std::string_view prefix) {
         !saveInstanceFile(fileOfSet(prefix, "erm"), &pending) || !roomFiles.save(prefix, pending) ||
         !replaceTogether(pending))
         return false;
+    roomFiles.saved();
     roomCharacters().rebuildPosedCharacter();
     sceneHost().markForRedraw(ViewWindow::skel);
     setRoomName(prefix);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "character/Anim.h"
+#include "character/MemberList.h"
 #include "character/MemberUpkeep.h"
 #include "character/RoomLists.h"
 #include "scene/Scene.h"
@@ -202,6 +203,63 @@ TEST_F(RoomLists, ARefusedListLeavesTheRoomAndItsFileAlone) {
         EXPECT_EQ(ui.boxes[1].text, std::string("in.") + r.suffix +
                                         " was not saved: it could not be read when the room was "
                                         "loaded, and is kept as it was.\n");
+    }
+}
+
+// A list whose file was refused at load and which then gets work of its own: every save asks
+// whether that work is to replace the unreadable file. No keeps the file and says so each time;
+// Yes writes the list, and later saves are silent.
+TEST_F(RoomLists, NewWorkInARefusedListIsNeverLeftUnsavedWithoutAWord) {
+    struct NewWork {
+        const char* suffix;
+        void (*add)();
+        int (*count)();
+    } lists[] = {
+        {"mdl", [] { createModel("new"); }, [] { return int(g_models.count()); }},
+        {"mbr",
+         [] {
+             auto member = std::make_unique<Cmember>();
+             member->name.set("new");
+             appendMember(std::move(member));
+         },
+         [] { return int(g_members.count()); }},
+        {"ska", [] { createSkelDef("new", "arm"); }, [] { return int(g_skelDefs.count()); }},
+        {"anb", [] { g_anims[g_animCount++].name.set("new"); }, [] { return int(g_animCount); }},
+    };
+    for (const NewWork& list : lists) {
+        SCOPED_TRACE(list.suffix);
+        const std::string file = std::string("in.") + list.suffix;
+        writeRoom("in.");
+        const Bytes whole = readFile(file);
+        const Bytes cut(whole.begin(), whole.begin() + 10);
+        writeFile(file, cut);
+        ASSERT_TRUE(scene.loadRoom("in."));
+        ASSERT_EQ(list.count(), 0);
+        list.add();
+
+        const std::string question = file +
+                                     " could not be read when the room was loaded and is kept as "
+                                     "it was, so the list now open is not in it.\n\nReplace "
+                                     "that file with the open list? With No, the list is not "
+                                     "saved.";
+        for (platform::Answer answer :
+             {platform::Answer::no, platform::Answer::no, platform::Answer::yes}) {
+            ui.boxes.clear();
+            ui.answers = {answer};
+            ASSERT_TRUE(scene.saveRoom("in."));
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].text, question);
+            EXPECT_EQ(ui.boxes[0].buttons, platform::Buttons::yesNo);
+            if (answer == platform::Answer::no) EXPECT_EQ(readFile(file), cut);
+        }
+        // Replaced: the file holds the new work, and the refusal is forgotten.
+        ui.boxes.clear();
+        ASSERT_TRUE(scene.saveRoom("in."));
+        EXPECT_TRUE(ui.boxes.empty());
+        ASSERT_TRUE(scene.loadRoom("in."));
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(list.count(), 1);
+        clearLists();
     }
 }
 

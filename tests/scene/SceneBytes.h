@@ -99,6 +99,7 @@ public:
 
     const char* suffix() const override { return suffix_; }
     void reset() override { calls_.push_back(std::string("reset ") + suffix_); }
+    bool empty() const override { return true; }
     bool save(const std::string& file, platform::PendingFiles&) override {
         calls_.push_back("save " + file);
         return failing_ != suffix_;
