@@ -10,6 +10,7 @@
 
 namespace platform {
 class File;
+class PendingFiles;
 }
 
 // The most vertex lines an .asc file may announce: corner indices are 16-bit and 0xFFFF means
@@ -35,11 +36,13 @@ struct Cmesh {
 
     // The mesh body: counts, capacities, positions, face records. The object file is the body.
     void writeBody(platform::File& file) const;
-    // Reads a body whole, or throws FileException and leaves the mesh empty.
+    // Reads a body whole, or throws FileException and leaves the mesh as it was.
     void readBody(platform::File& file);
-    // Writes baseName + ".o3d"; 1 on success, 0 (with a message box) on failure.
-    int saveO3d(std::string_view baseName) const;
-    // Reads the file of that full name; 1 on success, 0 (with a message box, the mesh empty).
+    // Writes baseName + ".o3d"; 1 on success, 0 (with a message box) on failure. With pending,
+    // the file waits there to replace its target along with the rest of a set.
+    int saveO3d(std::string_view baseName, platform::PendingFiles* pending = nullptr) const;
+    // Reads the file of that full name; 1 on success, 0 (with a message box) on failure, which
+    // leaves the mesh as it was: a file that cannot be opened or read never costs what was open.
     int loadO3d(std::string_view path);
 
     void centerOnBox();

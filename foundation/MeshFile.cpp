@@ -32,7 +32,6 @@ void Cmesh::writeBody(platform::File& file) const {
 }
 
 void Cmesh::readBody(platform::File& file) {
-    clear();
     Cmesh read;
     const int32_t v = file.readI32();
     const int32_t f = file.readI32();
@@ -58,13 +57,13 @@ void Cmesh::readBody(platform::File& file) {
     *this = std::move(read);
 }
 
-int Cmesh::saveO3d(std::string_view baseName) const {
+int Cmesh::saveO3d(std::string_view baseName, platform::PendingFiles* pending) const {
     std::string name = std::string(baseName) + ".o3d";
     if (name.size() > kMaxFileName) {
         reportOpenFailure(name, static_cast<unsigned>(platform::FileCause::badPath));
         return 0;
     }
-    return writeWholeFile(name, [&](platform::File& file) { writeBody(file); }) ? 1 : 0;
+    return writeWholeFile(name, [&](platform::File& file) { writeBody(file); }, pending) ? 1 : 0;
 }
 
 int Cmesh::loadO3d(std::string_view path) {

@@ -272,12 +272,9 @@ void CsceneModel::movePivot(int snap, int n) {
 
 Cvector3 CsceneModel::clampToBox(Cvector3 p) const {
     const float e = float(gridExtent);
-    float* c = &p.x;
-    const float* high = &boxMaximum.x;
-    const float* low = &boxMinimum.x;
     for (int axis = 0; axis < 3; ++axis) {
-        if (c[axis] > e * high[axis]) c[axis] = e * high[axis];
-        if (c[axis] < e * low[axis]) c[axis] = e * low[axis];
+        if (p[axis] > e * boxMaximum[axis]) p[axis] = e * boxMaximum[axis];
+        if (p[axis] < e * boxMinimum[axis]) p[axis] = e * boxMinimum[axis];
     }
     return p;
 }

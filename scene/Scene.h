@@ -142,10 +142,13 @@ public:
     // --- Exports and tools
 
     // The placement text, columns and rows counted in cells from the focus point; every model
-    // used is saved beside it as an object file. 1 on success, 0 on failure.
+    // used is saved beside it as an object file, the text and the models replacing what was
+    // there together. 1 on success; 0 on failure, after one message, with every file as it was.
+    // Models whose files would be one file are refused, named in the message.
     int exportPlacementText(std::string_view path, const Cvector3& focus);
-    // Every model saved as "TarvelDump\<name>.o3d"; the folder must exist. How many models
-    // there are, and how many were written.
+    // Every model saved as "TarvelDump\<name>.o3d", all or nothing, with one message on
+    // failure (models that would share a file are refused so too); the folder must exist. How
+    // many models there are, and how many were written: all of them or none.
     struct DumpCount {
         int models = 0;
         int written = 0;

@@ -10,6 +10,8 @@
 #include "foundation/Matrix34.h"
 #include "foundation/NumberText.h"
 #include "platform/File.h"
+#include "platform/Paths.h"
+#include "platform/PendingFiles.h"
 #include "platform/Ui.h"
 #include "scene/RoomCharacters.h"
 #include "scene/SafeFileName.h"
@@ -46,67 +48,99 @@ void appendBankEntry(std::string& out, int bank, int count) {
     out += buffer;
 }
 
+// Refuses a set of files of which two would be one file, naming what would share it; true when
+// every file is its own.
+bool everyFileItsOwn(const std::vector<CfileOfSet>& files) {
+    const std::string shared = sharedFiles(files);
+    if (shared.empty()) return true;
+    platform::showMessage(
+        "Nothing was exported: some models would be saved into one file, as their names differ "
+        "only in case or in characters that a file name cannot hold. Rename them:\n" +
+        shared);
+    return false;
+}
+
+CfileOfSet modelFile(const CsceneModel& model) {
+    return {std::string(model.nameView()), safeFileName(model.nameView()) + ".o3d"};
+}
+
 }  // namespace
 
 int Cscene::exportPlacementText(std::string_view path, const Cvector3& focus) {
-    struct UsedModel {
-        std::string name;
-        const CsceneModel* model;
-    };
-    std::vector<UsedModel> used;
-    const bool written = writeWholeFile(path, [&](platform::File& file) {
-        int32_t count = 0;
-        for (const CsceneInstance* i = instances; i; i = i->next) count += !!instanceModel(i);
-        platform::ProgressBar bar(count);
-        std::string text = "Nb Instances:";
-        appendInt(text, count);
-        text += "\r\n";
-        int32_t xMin = 9999, xMax = -9999, zMin = 9999, zMax = -9999;
-        std::unordered_set<std::string> seen;
-        for (const CsceneInstance* i = instances; i; i = i->next) {
-            const CsceneModel* model = instanceModel(i);
-            if (!model) continue;
-            std::string name(model->nameView());
-            if (seen.insert(name).second) used.push_back({name, model});
-            const int32_t x = truncateToInt((i->position.x - focus.x) / kCellSize);
-            const int32_t z = truncateToInt((i->position.z - focus.z) / kCellSize);
-            xMin = std::min(xMin, x);
-            xMax = std::max(xMax, x);
-            zMin = std::min(zMin, z);
-            zMax = std::max(zMax, z);
-            Cmatrix34 rotation;
-            rotation.fromEuler(i->rotation);
-            text += "{IDTOWN_" + name + ",";
-            appendList(text, {x, z});
-            text += ",";
-            appendFixed(text, rotation.headingAngle());
-            text += "},\r\n";
-            bar.step();
-        }
-        text += "Xmin,max(";
-        appendList(text, {xMin, xMax});
-        text += "), Zmin,max(";
-        appendList(text, {zMin, zMax});
-        text += ")";
-        for (const UsedModel& u : used) text += u.name + "\r\n";
-        file.write(text.data(), text.size());
-    });
+    // The models the text names, once each in first-seen order; each is saved beside the text,
+    // under a name that stays in the folder.
+    std::vector<const CsceneModel*> used;
+    std::unordered_set<std::string_view> names;
+    for (const CsceneInstance* i = instances; i; i = i->next)
+        if (const CsceneModel* model = instanceModel(i))
+            if (names.insert(model->nameView()).second) used.push_back(model);
+    std::vector<CfileOfSet> files{{"the text", std::string(platform::fileNamePart(path))}};
+    for (const CsceneModel* model : used) files.push_back(modelFile(*model));
+    if (!everyFileItsOwn(files)) return 0;
+
+    // The text and its models replace what was there together, or not at all.
+    platform::PendingFiles pending;
+    const bool written = writeWholeFile(
+        path,
+        [&](platform::File& file) {
+            int32_t count = 0;
+            for (const CsceneInstance* i = instances; i; i = i->next) count += !!instanceModel(i);
+            platform::ProgressBar bar(count);
+            std::string text = "Nb Instances:";
+            appendInt(text, count);
+            text += "\r\n";
+            int32_t xMin = 9999, xMax = -9999, zMin = 9999, zMax = -9999;
+            for (const CsceneInstance* i = instances; i; i = i->next) {
+                const CsceneModel* model = instanceModel(i);
+                if (!model) continue;
+                const int32_t x = truncateToInt((i->position.x - focus.x) / kCellSize);
+                const int32_t z = truncateToInt((i->position.z - focus.z) / kCellSize);
+                xMin = std::min(xMin, x);
+                xMax = std::max(xMax, x);
+                zMin = std::min(zMin, z);
+                zMax = std::max(zMax, z);
+                Cmatrix34 rotation;
+                rotation.fromEuler(i->rotation);
+                text += "{IDTOWN_" + std::string(model->nameView()) + ",";
+                appendList(text, {x, z});
+                text += ",";
+                appendFixed(text, rotation.headingAngle());
+                text += "},\r\n";
+                bar.step();
+            }
+            text += "Xmin,max(";
+            appendList(text, {xMin, xMax});
+            text += "), Zmin,max(";
+            appendList(text, {zMin, zMax});
+            text += ")";
+            for (const CsceneModel* model : used) text += std::string(model->nameView()) + "\r\n";
+            file.write(text.data(), text.size());
+        },
+        &pending);
     if (!written) return 0;
-    // Each model the text names is written beside it, under a name that stays in the folder.
-    const std::string_view folder = path.substr(0, path.find_last_of("/\\") + 1);
-    for (const UsedModel& u : used)
-        u.model->mesh.saveO3d(std::string(folder) + safeFileName(u.name));
-    return 1;
+    const std::string folder(path.substr(0, path.find_last_of("/\\") + 1));
+    for (const CsceneModel* model : used)
+        if (!model->mesh.saveO3d(folder + safeFileName(model->nameView()), &pending)) return 0;
+    return replaceTogether(pending) ? 1 : 0;
 }
 
 Cscene::DumpCount Cscene::dumpModels() {
+    std::vector<const CsceneModel*> models;
+    std::vector<CfileOfSet> files;
+    for (const CsceneObject* o = objects; o; o = o->next) {
+        if (o->type != CsceneObject::MODEL) continue;
+        models.push_back(static_cast<const CsceneModel*>(o));
+        files.push_back(modelFile(*models.back()));
+    }
     DumpCount count;
-    for (const CsceneObject* o = objects; o; o = o->next)
-        if (o->type == CsceneObject::MODEL) {
-            ++count.models;
-            count.written += static_cast<const CsceneModel*>(o)->mesh.saveO3d(
-                                 "TarvelDump\\" + safeFileName(o->nameView())) == 1;
-        }
+    count.models = int(models.size());
+    if (!everyFileItsOwn(files)) return count;
+    // All or nothing, so that a full disk stops the dump at its first model, with one message.
+    platform::PendingFiles pending;
+    for (const CsceneModel* model : models)
+        if (!model->mesh.saveO3d("TarvelDump\\" + safeFileName(model->nameView()), &pending))
+            return count;
+    if (replaceTogether(pending)) count.written = count.models;
     return count;
 }
 

@@ -102,8 +102,10 @@ TEST(ObjectFile, HostileFilesAreRefusedWithTheReadingMessage) {
         mesh.allocate(4, 4);
         mesh.vertexCount = 1;
         EXPECT_EQ(mesh.loadO3d("hostile.o3d"), 0) << c.name;
-        EXPECT_EQ(mesh.vertexCount, 0) << c.name;
+        // The mesh that was there is kept.
+        EXPECT_EQ(mesh.vertexCount, 1) << c.name;
         EXPECT_EQ(mesh.faceCount, 0) << c.name;
+        EXPECT_EQ(mesh.vertexCapacity(), 4) << c.name;
         ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
         EXPECT_EQ(ui.boxes[0].text,
                   "Error while reading hostile.o3d, error = " + std::to_string(c.cause) + "\n")

@@ -95,6 +95,47 @@ TEST_F(SceneExports, ModelNamesCannotLeaveTheFolderTheyAreSavedIn) {
     EXPECT_EQ(safeFileName("a..b.c"), "a__b.c");
 }
 
+// Names that would land on one file (the same once made safe, or the same but for case, which the
+// path resolver takes for one file) are refused before anything is written, and named.
+TEST_F(SceneExports, ModelsThatWouldShareAFileAreRefusedByName) {
+    for (const char* name : {"crate", "CRATE", "a/b", "a_b", "well"}) {
+        CsceneModel* m = model(name);
+        m->mesh.vertexCount = 3;
+        place(m, 0, 0);
+    }
+    std::filesystem::create_directory("TarvelDump");
+    writeText("crate.o3d", "old crate");
+    const std::string message =
+        "Nothing was exported: some models would be saved into one file, as their names differ "
+        "only in case or in characters that a file name cannot hold. Rename them:\n";
+    EXPECT_EQ(scene.exportPlacementText("places.txt", Cvector3()), 0);
+    EXPECT_EQ(scene.dumpModels().written, 0);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    // Instances from the head, objects from the head: both newest first.
+    EXPECT_EQ(ui.boxes[0].text, message + "a_b, a/b: a_b.o3d\nCRATE, crate: CRATE.o3d\n");
+    EXPECT_EQ(ui.boxes[1].text, ui.boxes[0].text);
+    EXPECT_EQ(readText("crate.o3d"), "old crate");
+    EXPECT_FALSE(fileExists("places.txt"));
+    EXPECT_FALSE(fileExists("well.o3d"));
+    EXPECT_TRUE(std::filesystem::is_empty("TarvelDump"));
+
+    // The text's own name counts among the files.
+    ui.boxes.clear();
+    scene.deleteObject(scene.findObject("CRATE"));
+    scene.deleteObject(scene.findObject("a_b"));
+    EXPECT_EQ(scene.exportPlacementText("Well.o3d", Cvector3()), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, message + "the text, well: Well.o3d\n");
+    // Names of their own: each model in its file.
+    ui.boxes.clear();
+    EXPECT_EQ(scene.exportPlacementText("places.txt", Cvector3()), 1);
+    EXPECT_EQ(scene.dumpModels().written, 3);
+    EXPECT_TRUE(ui.boxes.empty());
+    for (const char* file : {"well.o3d", "a_b.o3d", "crate.o3d", "TarvelDump/well.o3d",
+                             "TarvelDump/a_b.o3d", "TarvelDump/crate.o3d"})
+        EXPECT_EQ(readFile(file).size(), 16u + 36) << file;
+}
+
 TEST_F(SceneExports, FailedPlacementTextSavesNoModel) {
     place(model("hut"), 0, 0);
     std::filesystem::create_directory("places.txt");
