@@ -99,8 +99,8 @@ void CmodelerMode::boxKey(CsceneModel& model, int key) {
     static constexpr char kMinimum[] = "uio";
     static constexpr char kMaximum[] = "jkl";
     for (int axis = 0; axis < 3; ++axis) {
-        float& low = (&model.boxMinimum.x)[axis];
-        float& high = (&model.boxMaximum.x)[axis];
+        float& low = model.boxMinimum[axis];
+        float& high = model.boxMaximum[axis];
         if (key == keyForLetter(kMinimum[axis])) {
             if (!g_shiftHeld && low > -kBoxLimit) low -= 1;
             if (g_shiftHeld && low < -1) low += 1;

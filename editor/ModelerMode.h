@@ -15,7 +15,8 @@ class CsceneObject;
 // mouse, the view and the armed tools.
 class CmodelerMode : public CeditMode {
 public:
-    CmodelerMode() { reset(); }
+    // Not a virtual call: the mode starts as its own reset leaves it.
+    CmodelerMode() { CmodelerMode::reset(); }
 
     void reset() override;
     void render(float elapsedMs) override;

@@ -412,12 +412,10 @@ void CroomMode::onWheel(int notches) {
 void CroomMode::rotateOrMoveCurrent(int axis, float sign) {
     CsceneInstance* current = g_scene.current;
     if (!current || !isEditable(current->object)) return;
-    float* rotation = &current->rotation.x;
-    float* position = &current->position.x;
     if (g_ctrlHeld)
-        position[axis] += sign * 2048;
+        current->position[axis] += sign * 2048;
     else
-        rotation[axis] += sign * kHalfPi;
+        current->rotation[axis] += sign * kHalfPi;
 }
 
 int CroomMode::onKeyDown(int key, uint32_t) {

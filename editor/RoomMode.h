@@ -40,7 +40,8 @@ public:
     // Instances farther than this from both the view centre and the cursor are not drawn.
     static constexpr int kDrawDistance = 8192;
 
-    CroomMode() { reset(); }
+    // Not a virtual call: the mode starts as its own reset leaves it.
+    CroomMode() { CroomMode::reset(); }
 
     void reset() override;
     void render(float elapsedMs) override;

@@ -15,22 +15,23 @@ struct Cpoint2 {
 };
 
 // A vertex handed to the renderers: transformed to view space, projected to integer screen
-// coordinates, with its texture coordinates, lit colour and fog. Copied by value; the default
-// constructor leaves the fields to the caller, as the pipeline fills a pool of them every frame.
+// coordinates, with its texture coordinates, lit colour and fog. Copied by value. A new one is
+// at the origin, uncoloured, with no source, its fog not computed and not behind the near plane;
+// the pipeline's pool is made once and refilled every frame.
 struct CrenderVertex {
-    float x;  // view space, already times the horizontal focal length
-    float y;  // view space, already times the vertical focal length
-    float z;  // depth, positive in front of the camera
-    int32_t screenX;
-    int32_t screenY;  // rows grow downwards
-    float u;          // texels, 0..256 across a texture
-    float v;
+    float x = 0;  // view space, already times the horizontal focal length
+    float y = 0;  // view space, already times the vertical focal length
+    float z = 0;  // depth, positive in front of the camera
+    int32_t screenX = 0;
+    int32_t screenY = 0;  // rows grow downwards
+    float u = 0;          // texels, 0..256 across a texture
+    float v = 0;
     Ccolour colour;  // 0x80 per channel is neutral
-    float reciprocalDepth;
-    const Cvertex* sourceVertex;
-    const void* owner;  // the object the mesh belongs to, for picking
-    int32_t fogAlpha;   // 255 no fog .. 0 fully fogged; -1 not computed, taken as 255
-    int32_t behind;     // 1 while nearer than the near plane: the screen position is not valid
+    float reciprocalDepth = 0;
+    const Cvertex* sourceVertex = nullptr;
+    const void* owner = nullptr;  // the object the mesh belongs to, for picking
+    int32_t fogAlpha = -1;        // 255 no fog .. 0 fully fogged; -1 not computed, taken as 255
+    int32_t behind = 0;  // 1 while nearer than the near plane: the screen position is not valid
 
     void setScreen(int32_t sx, int32_t sy) {
         screenX = sx;

@@ -83,10 +83,8 @@ Cmatrix34& matMultiply(Cmatrix34& dst, const Cmatrix34& a, const Cmatrix34& b) {
 }
 
 int matEqual(const Cmatrix34& a, const Cmatrix34& b) {
-    const float* pa = &a.m00;
-    const float* pb = &b.m00;
-    for (int i = 0; i < 12; ++i)
-        if (!(std::fabs(pa[i] - pb[i]) <= 0.00001f)) return 0;
+    for (int i = 0; i < Cmatrix34::kValueCount; ++i)
+        if (!(std::fabs(a.value(i) - b.value(i)) <= 0.00001f)) return 0;
     return 1;
 }
 

@@ -43,6 +43,17 @@ struct Cmatrix34 {
                         : Cvector3(m20, m21, m22);
     }
     Cvector3 position() const { return {tx, ty, tz}; }
+
+    // The twelve values in the order they are declared, m00 first and tz last.
+    static constexpr int kValueCount = 12;
+    float& value(int i) { return this->*kValues[i]; }
+    float value(int i) const { return this->*kValues[i]; }
+
+private:
+    static constexpr float Cmatrix34::*kValues[kValueCount] = {
+        &Cmatrix34::m00, &Cmatrix34::m01, &Cmatrix34::m02, &Cmatrix34::m10,
+        &Cmatrix34::m11, &Cmatrix34::m12, &Cmatrix34::m20, &Cmatrix34::m21,
+        &Cmatrix34::m22, &Cmatrix34::tx,  &Cmatrix34::ty,  &Cmatrix34::tz};
 };
 
 // dst = a, then b: rotation Ra*Rb, translation ta*Rb + tb.

@@ -13,6 +13,9 @@ struct Cvector3 {
         z = az;
         return *this;
     }
+    // The coordinate on an axis: 0 x, 1 y, 2 z.
+    float& operator[](int axis) { return axis == 0 ? x : axis == 1 ? y : z; }
+    float operator[](int axis) const { return axis == 0 ? x : axis == 1 ? y : z; }
     Cvector3& copy(const Cvector3& v) { return *this = v; }
     Cvector3& assign(const Cvector3& v) { return *this = v; }
     float length() const;

@@ -48,7 +48,7 @@ CpageListWidget::CpageListWidget(CpageList& list, const std::vector<Column>& col
         });
     });
     list_.setView(this);
-    rowsChanged();
+    CpageListWidget::rowsChanged();  // this class's own: no virtual call while constructing
 }
 
 CpageListWidget::~CpageListWidget() {
@@ -123,7 +123,7 @@ CdragTreeCtrl::CdragTreeCtrl(CdragTree& tree) : tree_(tree) {
         });
     });
     tree_.setView(this);
-    treeChanged();
+    CdragTreeCtrl::treeChanged();  // this class's own: no virtual call while constructing
 }
 
 CdragTreeCtrl::~CdragTreeCtrl() {

@@ -150,8 +150,24 @@ TEST_F(Robustness, NothingIsWrittenOutsideTheClipRectangle) {
 }
 
 TEST_F(Robustness, WholeBufferSurvivesEveryPrimitive) {
-    // The clip is the whole buffer: the sanitizers watch its ends.
+    // The clip is the whole buffer: the sanitizers watch its ends, and the drawing reaches them,
+    // every edge row and column of the buffer.
     Corners corners(77);
-    for (int frame = 0; frame < 60; ++frame) drawRandomFrame(corners, 0, 0, kWidth, kHeight);
-    SUCCEED();
+    int64_t drawn = 0;
+    bool edgeDrawn[4] = {};  // top, bottom, left, right
+    for (int frame = 0; frame < 60; ++frame) {
+        drawRandomFrame(corners, 0, 0, kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (at(x, y) == kGuard) continue;
+                ++drawn;
+                edgeDrawn[0] |= y == 0;
+                edgeDrawn[1] |= y == kHeight - 1;
+                edgeDrawn[2] |= x == 0;
+                edgeDrawn[3] |= x == kWidth - 1;
+            }
+        }
+    }
+    EXPECT_GT(drawn, 60 * kWidth * kHeight / 2);
+    for (int edge = 0; edge < 4; ++edge) EXPECT_TRUE(edgeDrawn[edge]) << "edge " << edge;
 }

@@ -20,9 +20,8 @@ Cmatrix34 rows(Cvector3 a, Cvector3 b, Cvector3 c, Cvector3 t = {}) {
 }
 
 void expectNear(const Cmatrix34& actual, const Cmatrix34& expected, float tolerance = kTolerance) {
-    const float* a = &actual.m00;
-    const float* e = &expected.m00;
-    for (int i = 0; i < 12; ++i) EXPECT_NEAR(a[i], e[i], tolerance) << "value " << i;
+    for (int i = 0; i < Cmatrix34::kValueCount; ++i)
+        EXPECT_NEAR(actual.value(i), expected.value(i), tolerance) << "value " << i;
 }
 
 void expectNear(const Cvector3& actual, const Cvector3& expected, float tolerance = kTolerance) {
