@@ -33,6 +33,7 @@
 #include "platform/qt/KeyStateFilter.h"
 #include "platform/qt/ModalScope.h"
 #include "platform/qt/QtTextContext.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/qt/QtUi.h"
 #include "scene/Scene.h"
 
@@ -152,6 +153,7 @@ bool CeditorApp::initInstance(const std::string& commandLine) {
     logError(kFileModeLine);
 
     platform::setUi(ui_);
+    platform::installQtFrench();
     platform::setTextContextFactory(platform::makeQtTextContext);
     qApp->installEventFilter(keyFilter_);
     qApp->installEventFilter(this);
@@ -163,7 +165,7 @@ bool CeditorApp::initInstance(const std::string& commandLine) {
         stopEngine();
         return false;
     }
-    if (softwareStandsIn()) g_mainFrame->statusBar()->showMessage(QString::fromLatin1(kNoOpenGl));
+    if (softwareStandsIn()) g_mainFrame->statusBar()->showMessage(QString::fromUtf8(kNoOpenGl));
     // The activation may already have happened while the windows were shown.
     if (QGuiApplication::applicationState() == Qt::ApplicationActive)
         engineWndProc(g_mainFrame, {HookMessage::activateApp, 0, 0, 1});

@@ -17,8 +17,10 @@ extern int32_t g_optForceFixed;  // "-forcefixed": the back buffer stays within 
 
 // "-d3d" asked for OpenGL, which is not there: the software renderer draws, and the user is told
 // once, with this text.
+// UTF-8.
 inline constexpr const char* kNoOpenGl =
-    "-d3d: OpenGL 3.3 is not available here; the views are drawn by the software renderer.";
+    "-d3d : OpenGL 3.3 n'est pas disponible ici ; les vues sont dessin\u00e9es par le moteur "
+    "logiciel.";
 bool softwareStandsIn();
 
 // 1 when the engine started. The current mode is set beforehand.

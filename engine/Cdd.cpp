@@ -378,7 +378,7 @@ void Cdd::Directdrawerror(uint32_t result, const char* context) {
     releaseTextureSlots();
     releaseSurfaces();
     platform::ui().messageBox(message, "Direct Draw Error", platform::Buttons::ok,
-                              platform::Icon::none);
+                              platform::Icon::none, platform::Language::english);
     debugPrint("Cdd:Directdrawerror:%s\n", message.c_str());
     // The program ends here, reporting failure.
     if (g_exit) g_exit(kFailureExitCode);

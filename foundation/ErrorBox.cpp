@@ -59,8 +59,9 @@ int errorBox(const char* format, ...) {
     if (length <= 0) std::snprintf(text, sizeof text, "Unknown error\n");
     logError(text);
     for (;;) {
-        platform::Answer answer = platform::ui().messageBox(
-            text, "Error in game", platform::Buttons::abortRetryIgnore, platform::Icon::error);
+        platform::Answer answer =
+            platform::ui().messageBox(text, "Error in game", platform::Buttons::abortRetryIgnore,
+                                      platform::Icon::error, platform::Language::english);
         switch (answer) {
             case platform::Answer::retry:
                 return 1;
@@ -78,9 +79,9 @@ int errorBox(const char* format, ...) {
 }
 
 void confirmQuit() {
-    platform::Answer answer =
-        platform::ui().messageBox("Do you want to quit this game ?", "Abort game confirmation",
-                                  platform::Buttons::yesNo, platform::Icon::question);
+    platform::Answer answer = platform::ui().messageBox(
+        "Do you want to quit this game ?", "Abort game confirmation", platform::Buttons::yesNo,
+        platform::Icon::question, platform::Language::english);
     if (answer == platform::Answer::yes) quitProgram();
     if (answer != platform::Answer::no) logUnexpectedAnswer(answer);
 }

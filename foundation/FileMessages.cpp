@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "platform/Paths.h"
 #include "platform/Ui.h"
 
 namespace {
 
 void report(const char* prefix, std::string_view name, unsigned cause) {
     std::string text = prefix;
-    text += name;
+    text += platform::displayPath(name);
     text += ", error = " + std::to_string(cause) + "\n";
     platform::showMessage(text);
 }

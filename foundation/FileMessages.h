@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-// The editor's file failure messages, each shown in an OK box:
+// The editor's file failure messages, each shown in an OK box, the name as this system writes
+// paths (platform::displayPath):
 //   "Can't open file %s, error = %u\n"
 //   "Error while saving %s, error = %u\n"
 //   "Error while reading %s, error = %u\n"

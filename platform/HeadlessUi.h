@@ -16,6 +16,7 @@ public:
         std::string title;
         Buttons buttons;
         Icon icon;
+        Language language;
     };
     struct Progress {
         int range = 0;
@@ -26,8 +27,8 @@ public:
         int polls = 0;  // progressCancelled calls
     };
 
-    Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
-                      Icon icon) override;
+    Answer messageBox(const std::string& text, const std::string& title, Buttons buttons, Icon icon,
+                      Language language = Language::french) override;
     void progressBegin(int range) override;
     void progressStep() override;
     void progressSetPosition(int position) override;

@@ -122,6 +122,17 @@ std::string resolvePath(std::string_view name) {
     return resolved;
 }
 
+std::string displayPath(std::string_view name) {
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+        const size_t start = path.find_first_not_of('/', 2);
+        return join(driveFolder(path[0]), start == std::string::npos ? "" : path.substr(start));
+    }
+    return path;
+}
+
 std::string_view fileNamePart(std::string_view path) {
     size_t cut = path.find_last_of("/\\");
     return cut == std::string_view::npos ? path : path.substr(cut + 1);

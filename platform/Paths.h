@@ -20,6 +20,10 @@ std::string driveFolder(char letter);
 // Components that match nothing are kept as given, so new files are created with the case given.
 std::string resolvePath(std::string_view name);
 
+// A name as messages show it: folders separated by "/", and a drive named by its folder
+// ("c:\x\y" is "<drive folder>/x/y"). What is opened or stored keeps the name as it is.
+std::string displayPath(std::string_view name);
+
 // The last component of a path, "\" and "/" both separating.
 std::string_view fileNamePart(std::string_view path);
 

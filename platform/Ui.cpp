@@ -54,8 +54,8 @@ void showMessage(const std::string& text) {
 }
 
 Answer HeadlessUi::messageBox(const std::string& text, const std::string& title, Buttons buttons,
-                              Icon icon) {
-    boxes.push_back({text, title, buttons, icon});
+                              Icon icon, Language language) {
+    boxes.push_back({text, title, buttons, icon, language});
     if (echoToStderr) std::fputs(text.c_str(), stderr);
     if (answers.empty()) return cautiousAnswer(buttons);
     Answer answer = answers.front();

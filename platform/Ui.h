@@ -11,6 +11,9 @@ namespace platform {
 enum class Buttons { ok, okCancel, yesNo, yesNoCancel, abortRetryIgnore };
 enum class Icon { none, error, warning, question, information };
 enum class Answer { ok, cancel, abort, retry, ignore, yes, no };
+// The language of a box's text, which its buttons speak too: the editor's boxes are French but
+// for the few whose texts are English (the memory error boxes), so that each reads in one.
+enum class Language { french, english };
 
 // Title given to boxes shown without one, as the framework's own message box shows them.
 inline constexpr const char* kDefaultTitle = "Tarvel";
@@ -20,7 +23,7 @@ public:
     virtual ~Ui() = default;
 
     virtual Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
-                              Icon icon) = 0;
+                              Icon icon, Language language = Language::french) = 0;
 
     // Progress bar: shown with position 1, range 0..range and step 1.
     virtual void progressBegin(int range) = 0;

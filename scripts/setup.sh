@@ -8,6 +8,8 @@ packages=(
     clang
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libqt6opengl6-dev libgl1-mesa-dev libgl1-mesa-dri
+    # Qt's own buttons and questions in French, as the editor's.
+    qt6-translations-l10n
     xvfb xauth locales
     python3
     # Voice commands: the recogniser with its US English model; the speech tests and benchmark

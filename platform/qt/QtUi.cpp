@@ -164,9 +164,22 @@ QtUi::QtUi() = default;
 QtUi::~QtUi() = default;
 
 Answer QtUi::messageBox(const std::string& text, const std::string& title, Buttons buttons,
-                        Icon icon) {
+                        Icon icon, Language language) {
     QMessageBox box(boxIcon(icon), fromBytes(title), fromBytes(text), standardButtons(buttons),
                     parent_);
+    // Qt's own texts are French (installQtFrench); an English box says its buttons in English.
+    if (language == Language::english) {
+        static const struct {
+            QMessageBox::StandardButton button;
+            const char* text;
+        } kEnglish[] = {{QMessageBox::Ok, "OK"},         {QMessageBox::Cancel, "Cancel"},
+                        {QMessageBox::Yes, "&Yes"},      {QMessageBox::No, "&No"},
+                        {QMessageBox::Abort, "&Abort"},  {QMessageBox::Retry, "&Retry"},
+                        {QMessageBox::Ignore, "&Ignore"}};
+        for (const auto& english : kEnglish)
+            if (QAbstractButton* button = box.button(english.button))
+                button->setText(QString::fromLatin1(english.text));
+    }
     return answerOf(execModal(box), buttons);
 }
 

@@ -26,8 +26,8 @@ public:
         progressPane_ = progressPane;
     }
 
-    Answer messageBox(const std::string& text, const std::string& title, Buttons buttons,
-                      Icon icon) override;
+    Answer messageBox(const std::string& text, const std::string& title, Buttons buttons, Icon icon,
+                      Language language = Language::french) override;
     void progressBegin(int range) override;
     void progressStep() override;
     void progressSetPosition(int position) override;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
@@ -224,6 +226,41 @@ TEST_F(EditorApp, AQuitRequestClosesTheOpenBoxAndTheEditorAtOnce) {
               std::string::npos);
 }
 
+// Each box reads in one language: Qt's own buttons speak French as the editor's questions do,
+// and an English box keeps English buttons.
+TEST_F(EditorApp, BoxButtonsSpeakTheLanguageOfTheirBox) {
+    struct Case {
+        platform::Language language;
+        platform::Buttons buttons;
+        QStringList texts;
+    } cases[] = {
+        {platform::Language::french, platform::Buttons::yesNo, {"&Oui", "&Non"}},
+        {platform::Language::english, platform::Buttons::yesNo, {"&Yes", "&No"}},
+        {platform::Language::english,
+         platform::Buttons::abortRetryIgnore,
+         {"&Abort", "&Retry", "&Ignore"}},
+    };
+    for (const Case& c : cases) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            for (QAbstractButton* button : box->buttons()) shown << button->text();
+            box->reject();
+        });
+        platform::ui().messageBox("?", platform::kDefaultTitle, c.buttons, platform::Icon::question,
+                                  c.language);
+        shown.sort();
+        QStringList expected = c.texts;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
+    // The file dialogs' question too.
+    EXPECT_TRUE(
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .contains(QString::fromUtf8("existe d\u00e9j\u00e0")));
+}
+
 // Nothing pretends to work: a menu item or palette button is greyed exactly when its command's
 // work is not built, and so are the property pages.
 TEST_F(EditorApp, CommandsWhoseWorkIsNotBuiltAreGreyed) {
@@ -323,7 +360,7 @@ TEST(EditorStart, TheRendererFollowsTheCommandLineAndTheHardware) {
         EXPECT_EQ(Crenderer::instance()->isHardware(), c.hardware);
         EXPECT_EQ(g_dd->has3d(), c.hardware);
         const QString message = g_mainFrame->statusBar()->currentMessage();
-        EXPECT_EQ(message.contains("software renderer"), c.told) << message.toStdString();
+        EXPECT_EQ(message.contains("moteur logiciel"), c.told) << message.toStdString();
         // A later set-up keeps to the renderer chosen: no 3D device behind the software one.
         g_previewWnd->show();
         g_previewWnd->setClientSize(700, 500);

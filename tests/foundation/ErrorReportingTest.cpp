@@ -68,10 +68,13 @@ TEST_F(ErrorReporting, ErrorBoxAnswers) {
         EXPECT_EQ(ui.boxes[0].text, "Disk 3 failed\n");
         EXPECT_EQ(ui.boxes[0].title, "Error in game");
         EXPECT_EQ(ui.boxes[0].buttons, platform::Buttons::abortRetryIgnore);
+        // Their texts are English, and so are their buttons.
+        EXPECT_EQ(ui.boxes[0].language, platform::Language::english);
         if (c.boxes == 3) {
             EXPECT_EQ(ui.boxes[1].text, "Do you want to quit this game ?");
             EXPECT_EQ(ui.boxes[1].title, "Abort game confirmation");
             EXPECT_EQ(ui.boxes[1].buttons, platform::Buttons::yesNo);
+            EXPECT_EQ(ui.boxes[1].language, platform::Language::english);
         }
     }
     EXPECT_FALSE(g_engineStopped);
@@ -107,8 +110,8 @@ TEST_F(ErrorReporting, OutOfMemoryShowsTheSizeAndRetries) {
 
 TEST_F(ErrorReporting, OutOfMemoryInsideItsOwnBoxAborts) {
     struct FailingUi : platform::HeadlessUi {
-        Answer messageBox(const std::string&, const std::string&, platform::Buttons,
-                          platform::Icon) override {
+        Answer messageBox(const std::string&, const std::string&, platform::Buttons, platform::Icon,
+                          platform::Language) override {
             onOutOfMemory(8);
             return Answer::retry;
         }

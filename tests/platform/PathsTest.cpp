@@ -52,6 +52,22 @@ TEST(Paths, DrivePathsLandInTheDriveFolder) {
     ::unsetenv("TARVEL_DRIVE_C");
 }
 
+TEST(Paths, MessagesShowNamesWithThisSystemsSeparator) {
+    TempFolder folder;
+    ::unsetenv("TARVEL_DRIVE_C");
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {"data\\editor\\lampe.o3d", "data/editor/lampe.o3d"},
+        {"TarvelDump\\figure.o3d", "TarvelDump/figure.o3d"},
+        {"/home/user/rooms/demo.erm", "/home/user/rooms/demo.erm"},
+        {"rooms/a\\b.erm", "rooms/a/b.erm"},
+        {"c:\\vorn\\tarvel\\speech\\tarvel.fsg", folder.path() + "/vorn/tarvel/speech/tarvel.fsg"},
+        {"c:\\", folder.path() + "/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::displayPath(c.name), c.shown) << c.name;
+}
+
 TEST(Paths, FileNamePartTakesEitherSeparator) {
     EXPECT_EQ(platform::fileNamePart("a\\b/c.o3d"), "c.o3d");
     EXPECT_EQ(platform::fileNamePart("a/b\\c.o3d"), "c.o3d");
