@@ -1,16 +1,22 @@
-// The voice commands' recogniser on spoken recordings (espeak-ng, made at the start):
+// The voice commands' recogniser on spoken recordings (espeak-ng, made as the README says):
 // - decoding ten command phrases with the command grammar, as a real-time factor (the time taken
 //   over the length of the audio; below 1 keeps up with speech);
-// - the time from the end of a spoken phrase to its command, with the recording delivered as
-//   fast as it would be spoken (speech detection waits for a moment of silence first).
+// - each phrase of the grammar spoken 0.5 to 3 seconds after listening began, delivered as fast as
+//   it would be spoken, on an idle machine and with every core kept busy by other work: the share
+//   of runs whose command ran ("heard", 1 = every run) and the time from the end of the speech to
+//   the command ("latency_ms"). Every run records the phrase anew (sox dithers its silence
+//   differently each time). TARVEL_VOICE_RUNS sets the runs of each case (2 unless set).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchFolder.h"
+#include "editor/CommandIds.h"
 #include "platform/WavFile.h"
 #include "platform/speech/SphinxSpeech.h"
 #include "tests/support/PostBox.h"
@@ -24,6 +30,28 @@ using Clock = std::chrono::steady_clock;
 const std::string kGrammar = TARVEL_SOURCE_DIR "/vorn/tarvel/speech/tarvel.fsg";
 constexpr int kRate = 16000;
 
+// The phrases of the grammar with the menu command each runs (0: a mode change, which needs a
+// model to edit and so runs nothing here; its phrase counts as heard when it is recognised).
+const struct {
+    const char* phrase;
+    int command;
+} kPhrases[] = {
+    {"edit the model", 0},
+    {"quit the editor right now", ID_FILE_EXIT},
+    {"open a room", ID_FILE_LOAD},
+    {"save everything", ID_FILE_SAVE},
+    {"save the room as", ID_FILE_SAVE_AS},
+    {"tile horizontally", ID_WINDOW_TILE_HORZ},
+    {"tile vertically", ID_WINDOW_TILE_VERT},
+    {"model window", ID_WINDOW_MODELER},
+    {"texture window", ID_WINDOW_TEXTURE},
+    {"preview window", ID_WINDOW_PREVIEW},
+    {"skeleton editor", ID_WINDOW_SKEL},
+    {"property sheet", ID_MODULE_PROPERTIES},
+    {"cascade the windows", ID_WINDOW_CASCADE},
+    {"back to the room", 0},
+};
+
 // Records when each command runs.
 struct TimedTarget : CvoiceCommandTarget {
     void runCommand(int id) override {
@@ -34,10 +62,16 @@ struct TimedTarget : CvoiceCommandTarget {
     Clock::time_point ran;
 };
 
+struct Heard {
+    std::vector<int> commands;
+    std::vector<std::string> texts;
+    Clock::time_point started;  // the microphone went on: the recording starts to be heard
+    Clock::time_point ran;
+};
+
 // Hears a recording through the voice commands, as the main window would route the engine's
-// notifications; the commands run. started: when the microphone went on (the decoder is ready).
-std::vector<int> hear(const std::string& wav, bool paced, TimedTarget& target,
-                      Clock::time_point& started) {
+// notifications; the commands run.
+Heard hear(const std::string& wav, bool paced) {
     testing_support::PostBox box;
     platform::SphinxSpeechSettings settings;
     settings.inputFile = wav;
@@ -45,28 +79,70 @@ std::vector<int> hear(const std::string& wav, bool paced, TimedTarget& target,
     settings.post = [&box](uintptr_t w, int32_t c, SmHandle h) { box.post(w, c, h); };
     platform::SphinxSpeechEngine engine(settings);
     setSpeechEngine(&engine);
+    TimedTarget target;
+    Heard heard;
     {
         CvoiceCommand voice;
         voice.setTarget(&target);
         voice.start(1, kGrammar.c_str());
-        started = Clock::now();
+        heard.started = Clock::now();
         testing_support::PostBox::Post post;
-        while (voice.listening && box.next(post))
+        while (voice.listening && box.next(post)) {
+            voice.lastText.clear();
             voice.onCommand(post.command, intptr_t(post.handle));
+            if (!voice.lastText.empty()) {
+                heard.texts.push_back(voice.lastText);
+                heard.ran = Clock::now();
+            }
+        }
     }
     setSpeechEngine(nullptr);
-    return target.commands;
+    heard.commands = target.commands;
+    return heard;
 }
 
-// The recording of the phrases one after the other, made once.
+// The recording of the phrases one after the other.
 std::string record(const std::vector<std::string>& phrases, const std::string& name) {
     std::vector<std::string> parts;
     for (const std::string& phrase : phrases) {
         parts.push_back(std::to_string(parts.size()) + ".wav");
         if (!testing_support::speak(phrase, parts.back())) return {};
     }
-    const std::string path = name;
-    return testing_support::joinRecordings(parts, path) ? path : std::string();
+    return testing_support::joinRecordings(parts, name) ? name : std::string();
+}
+
+// Where the speech ends in a recording: after its last sample above the dither.
+double speechEndSeconds(const std::string& wav) {
+    const std::vector<int16_t> samples = platform::readWavSamples(wav);
+    size_t end = samples.size();
+    while (end > 0 && std::abs(int(samples[end - 1])) < 300) --end;
+    return double(end) / kRate;
+}
+
+// Every core busy with other work while it lives.
+class MachineLoad {
+public:
+    explicit MachineLoad(bool on) {
+        if (!on) return;
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            threads_.emplace_back([this] {
+                volatile double x = 1;
+                while (!stop_) x = x * 1.0000001 + 1e-9;
+            });
+    }
+    ~MachineLoad() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+int runsPerCase() {
+    const char* runs = std::getenv("TARVEL_VOICE_RUNS");
+    return runs && std::atoi(runs) > 0 ? std::atoi(runs) : 2;
 }
 
 void BM_DecodeTenPhrases(benchmark::State& state) {
@@ -80,36 +156,54 @@ void BM_DecodeTenPhrases(benchmark::State& state) {
     const double seconds = double(platform::readWavSamples(wav).size()) / kRate;
     double decoding = 0;
     for (auto _ : state) {
-        TimedTarget target;
-        Clock::time_point started;
-        const size_t heard = hear(wav, false, target, started).size();
-        decoding += std::chrono::duration<double>(Clock::now() - started).count();
-        if (heard != 10) return state.SkipWithError("not every phrase was recognised");
+        const Heard heard = hear(wav, false);
+        decoding += std::chrono::duration<double>(Clock::now() - heard.started).count();
+        if (heard.commands.size() != 10) return state.SkipWithError("a phrase was not heard");
     }
     state.counters["real_time_factor"] = decoding / state.iterations() / seconds;
     state.counters["audio_s"] = seconds;
 }
 BENCHMARK(BM_DecodeTenPhrases)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_UtteranceEndToCommand(benchmark::State& state) {
+// Arguments: the phrase, the lead-in in milliseconds, other load (0 or 1).
+void BM_PhraseHeard(benchmark::State& state) {
     BenchFolder folder;
-    const std::string wav = record({"tile vertically"}, "one.wav");
-    if (wav.empty()) return state.SkipWithError("espeak-ng or sox is missing");
-    // Where the speech ends in the recording: its last sample above the noise.
-    const std::vector<int16_t> samples = platform::readWavSamples(wav);
-    size_t end = samples.size();
-    while (end > 0 && std::abs(int(samples[end - 1])) < 300) --end;
-    const auto speechEnds = std::chrono::duration<double>(double(end) / kRate);
+    const auto& spoken = kPhrases[state.range(0)];
+    const double leadIn = double(state.range(1)) / 1000;
+    state.SetLabel(std::string(spoken.phrase) + (state.range(2) ? ", loaded" : ""));
+    MachineLoad load(state.range(2) != 0);
+    int heardRuns = 0;
     double latency = 0;
     for (auto _ : state) {
-        TimedTarget target;
-        Clock::time_point started;
-        if (hear(wav, true, target, started).size() != 1)
-            return state.SkipWithError("the phrase was not recognised");
-        latency += std::chrono::duration<double>(target.ran - started - speechEnds).count();
+        state.PauseTiming();
+        const std::string wav = "say.wav";
+        if (!testing_support::speak(spoken.phrase, wav, leadIn))
+            return state.SkipWithError("espeak-ng or sox is missing");
+        const double speechEnds = speechEndSeconds(wav);
+        state.ResumeTiming();
+        const Heard heard = hear(wav, true);
+        const bool right = heard.texts == std::vector<std::string>{spoken.phrase} &&
+                           heard.commands == (spoken.command ? std::vector<int>{spoken.command}
+                                                             : std::vector<int>{});
+        if (right) {
+            ++heardRuns;
+            latency +=
+                std::chrono::duration<double>(heard.ran - heard.started).count() - speechEnds;
+        }
     }
-    state.counters["latency_ms"] = 1000 * latency / state.iterations();
+    state.counters["heard"] = double(heardRuns) / double(state.iterations());
+    state.counters["latency_ms"] = heardRuns ? 1000 * latency / heardRuns : 0.0;
 }
-BENCHMARK(BM_UtteranceEndToCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void phraseCases(benchmark::internal::Benchmark* b) {
+    for (int load : {0, 1})
+        for (int leadIn : {500, 1000, 2000, 3000})
+            for (int phrase = 0; phrase < int(std::size(kPhrases)); ++phrase)
+                b->Args({phrase, leadIn, load});
+}
+BENCHMARK(BM_PhraseHeard)
+    ->Apply(phraseCases)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runsPerCase());
 
 }  // namespace

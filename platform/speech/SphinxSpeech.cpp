@@ -1,6 +1,8 @@
 #include "platform/speech/SphinxSpeech.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
 
 #include <sys/stat.h>
 
@@ -15,10 +17,10 @@ namespace platform {
 namespace {
 
 constexpr const char* kVersion = "4.0";
-constexpr int kBlock = 512;  // samples handed to the decoder at a time (32 ms)
-// An utterance shorter than this (speech detection's own half second of trailing silence
-// included) or quieter is no command: a cough, a click, a distant voice.
-constexpr size_t kShortestUtterance = 16000 * 6 / 10;
+constexpr int kBlock = 512;  // samples read at a time (32 ms)
+// An utterance with less loud speech than this, or quieter, is no command: a cough, a click, a
+// distant voice.
+constexpr size_t kShortestSpeech = 16000 / 5;
 constexpr int kQuietestPeak = 1000;
 
 bool isFile(const std::string& path) {
@@ -112,13 +114,20 @@ int SphinxSpeechEngine::connect(const std::vector<SmArg>&, SmMsg* reply) {
             rc = fail(SM_RC_MODEL_MISSING);
         } else {
             // Wide beams: the short garbage alternatives must not prune the long phrases early.
-            // A speech detection threshold above the default: after long silence the default
-            // one cuts a phrase in two at its first soft syllable.
-            config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict",
-                                  dict.c_str(), "-logfn", "/dev/null", "-beam", "1e-80", "-wbeam",
-                                  "1e-60", "-pbeam", "1e-80", "-vad_threshold", "3.0", nullptr);
+            // Utterances are cut by the engine's own speech detector, and the decoder hears
+            // them whole: its own silence removal and noise tracking start from the first
+            // frames heard, so that a quiet start of listening made them take dither for
+            // speech and then mishear the phrase that followed.
+            config_ =
+                cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
+                            "-logfn", "/dev/null", "-beam", "1e-80", "-wbeam", "1e-60", "-pbeam",
+                            "1e-80", "-remove_silence", "no", "-remove_noise", "no", nullptr);
             decoder_ = config_ ? ps_init(config_) : nullptr;
             if (!decoder_) rc = fail(SM_RC_MODEL_MISSING);
+            if (decoder_) {
+                const cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
+                initialMean_.assign(cmn->cmn_mean, cmn->cmn_mean + cmn->veclen);
+            }
         }
     }
     SmMessage user;
@@ -297,7 +306,7 @@ SmMessage SphinxSpeechEngine::phraseMessage(const Utterance& utterance,
     SmMessage message = notification(SM_RECOGNIZED_PHRASE);
     const std::vector<std::string> words = splitWords(utterance.hypothesis);
     const SpeechPhrase* phrase = grammar ? grammar->match(words) : nullptr;
-    const bool command = phrase && phrase->number >= 0 && utterance.samples >= kShortestUtterance &&
+    const bool command = phrase && phrase->number >= 0 && utterance.samples >= kShortestSpeech &&
                          utterance.peak >= kQuietestPeak;
     std::vector<SmWord> firm;
     std::vector<SmAnnotation> annotations;
@@ -327,13 +336,42 @@ void SphinxSpeechEngine::finishUtterance(const Utterance& utterance) {
     post(phraseMessage(utterance, found == vocabs_.end() ? nullptr : &found->second, enabled_));
 }
 
+// Hands the detector's utterances to the decoder and what it made of them to the session.
+class SphinxSpeechEngine::Decoding : public UtteranceSink {
+public:
+    explicit Decoding(SphinxSpeechEngine& engine) : engine_(engine) {}
+    void begin() override {
+        // Every utterance is heard as the first one: the cepstral mean that the decoder learns
+        // from speech and silence alike would otherwise drift with what came before, until a
+        // later phrase is misheard.
+        cmn_live_set(ps_get_feat(engine_.decoder_)->cmn_struct, engine_.initialMean_.data());
+        ps_start_utt(engine_.decoder_);
+        utterance_ = {};
+    }
+    void audio(const int16_t* samples, size_t count) override {
+        ps_process_raw(engine_.decoder_, samples, count, FALSE, FALSE);
+        for (size_t i = 0; i < count; ++i)
+            utterance_.peak = std::max(utterance_.peak, std::abs(int(samples[i])));
+    }
+    void end(size_t loudSamples) override {
+        ps_end_utt(engine_.decoder_);
+        const char* hypothesis = ps_get_hyp(engine_.decoder_, nullptr);
+        utterance_.hypothesis = hypothesis ? hypothesis : "";
+        utterance_.samples = loudSamples;
+        if (!engine_.stop_) engine_.finishUtterance(utterance_);
+    }
+
+private:
+    SphinxSpeechEngine& engine_;
+    Utterance utterance_;
+};
+
 void SphinxSpeechEngine::work() {
     const bool searching = !enabled_.empty();
     int16_t block[kBlock];
-    Utterance utterance;
-    bool inSpeech = false;
+    SpeechDetector detector;
+    Decoding decoding(*this);
     bool failed = false;
-    if (searching) ps_start_utt(decoder_);
     while (!stop_) {
         if (input_->waitsForListener()) {
             std::unique_lock lock(armMutex_);
@@ -350,34 +388,10 @@ void SphinxSpeechEngine::work() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        if (!searching) continue;
-        ps_process_raw(decoder_, block, size_t(got), FALSE, FALSE);
-        const bool speech = ps_get_in_speech(decoder_) != 0;
-        if (speech || inSpeech) {
-            utterance.samples += size_t(got);
-            for (int i = 0; i < got; ++i)
-                utterance.peak = std::max(utterance.peak, std::abs(int(block[i])));
-        }
-        if (speech && !inSpeech) inSpeech = true;
-        if (!speech && inSpeech) {
-            ps_end_utt(decoder_);
-            const char* hypothesis = ps_get_hyp(decoder_, nullptr);
-            utterance.hypothesis = hypothesis ? hypothesis : "";
-            finishUtterance(utterance);
-            utterance = {};
-            inSpeech = false;
-            ps_start_utt(decoder_);
-        }
+        if (searching) detector.feed(block, size_t(got), decoding);
     }
-    if (searching) {
-        ps_end_utt(decoder_);
-        // The input ended within speech: what was heard so far is the utterance.
-        if (inSpeech && !stop_) {
-            const char* hypothesis = ps_get_hyp(decoder_, nullptr);
-            utterance.hypothesis = hypothesis ? hypothesis : "";
-            finishUtterance(utterance);
-        }
-    }
+    // The input ended within speech: what was heard so far is the utterance.
+    if (searching) detector.finish(decoding);
     if (stop_) return;
     // The input ended or failed by itself: the microphone goes off.
     if (failed) {

@@ -8,10 +8,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Speech.h"
 #include "platform/SpeechGrammar.h"
 #include "platform/speech/AudioInput.h"
+#include "platform/speech/SpeechDetector.h"
 
 struct ps_decoder_s;
 struct cmd_ln_s;
@@ -32,7 +34,7 @@ struct SphinxSpeechSettings {
 };
 
 // The speech layer over PocketSphinx. While the microphone is on, a worker thread owns the
-// decoder and the audio input: it cuts utterances by the decoder's speech detection and turns
+// decoder and the audio input: it cuts utterances by its speech detector and turns
 // each into a recognised phrase, posted while SmRecognizeNextWord has armed the delivery (one
 // phrase per arming). Calls that change the decoder stop the worker first and start it again
 // after. Notifications are posted from the thread that makes them; posting stops before the
@@ -69,7 +71,7 @@ public:
     // a command, gives an unrecognised phrase.
     struct Utterance {
         std::string hypothesis;
-        size_t samples = 0;  // while speech was detected
+        size_t samples = 0;  // louder than the background
         int peak = 0;        // the loudest sample's magnitude
     };
     static SmMessage phraseMessage(const Utterance& utterance, const SpeechGrammar* grammar,
@@ -77,6 +79,7 @@ public:
 
 private:
     class WorkerPause;
+    class Decoding;
 
     int fail(int rc);
     void post(SmMessage message);
@@ -102,6 +105,7 @@ private:
     int32_t connectionId_ = 0;
     cmd_ln_s* config_ = nullptr;
     ps_decoder_s* decoder_ = nullptr;
+    std::vector<float> initialMean_;  // the decoder's cepstral mean before any speech
     std::map<std::string, SpeechGrammar> vocabs_;
     std::string enabled_;  // the vocabulary the decoder searches; empty: none
     std::unique_ptr<AudioInput> input_;

@@ -4,14 +4,14 @@
 #include <vector>
 
 // Recordings for the speech tests and benchmarks, made on the spot: espeak-ng says the phrase in
-// US English (the recogniser's model), sox turns it into 16 kHz mono 16-bit with half a second of
-// silence at each end, so that speech detection sees where it begins and ends.
+// US English (the recogniser's model), sox turns it into 16 kHz mono 16-bit with silence before it
+// (half a second unless told) and half a second after, as a user makes them.
 namespace testing_support {
 
 // Whether espeak-ng and sox can be run.
 bool speechToolsPresent();
 // Writes the phrase (several phrases: one after the other) to path; false when a tool failed.
-bool speak(const std::string& phrase, const std::string& path);
+bool speak(const std::string& phrase, const std::string& path, double leadIn = 0.5);
 // Joins WAV files made by speak() into one (sox).
 bool joinRecordings(const std::vector<std::string>& parts, const std::string& path);
 // Seconds of silence as such a WAV.

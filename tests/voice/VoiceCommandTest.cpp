@@ -279,58 +279,68 @@ TEST_F(VoiceCommands, SpokenPhrasesRunTheirCommands) {
         {"property sheet", ID_MODULE_PROPERTIES, &g_roomMode},
         {"cascade the windows", ID_WINDOW_CASCADE, &g_roomMode},
         {"the weather is nice today", 0, &g_roomMode},
+        {"open the door please", 0, &g_roomMode},
     };
-    // Long silence first, as when the editor has listened a while before anyone speaks.
-    std::vector<std::string> parts{folder.file("silence.wav")};
-    testing_support::writeSilence(parts[0], 2.5);
-    for (const auto& s : spoken) {
-        parts.push_back(folder.file(std::to_string(parts.size()) + ".wav"));
-        ASSERT_TRUE(testing_support::speak(s.phrase, parts.back()));
+    constexpr size_t kCommands = std::size(spoken) - 2;
+    // Each phrase as a user records it, spoken half a second or three seconds after the editor
+    // began to listen, heard from the moment the microphone goes on.
+    for (double leadIn : {0.5, 3.0}) {
+        SCOPED_TRACE("lead-in " + std::to_string(leadIn));
+        std::vector<std::string> files;
+        for (const auto& s : spoken) {
+            files.push_back(folder.file(std::to_string(files.size()) + ".wav"));
+            ASSERT_TRUE(testing_support::speak(s.phrase, files.back(), leadIn));
+        }
+        g_scene.resetAll();
+        g_curMode = &g_roomMode;
+        g_scene.current = g_scene.newModelInstance(Cvector3(), CsceneObject::MODEL, "crate");
+        testing_support::PostBox box;
+        platform::SphinxSpeechSettings settings;
+        settings.inputFile = files[0];
+        settings.paced = false;
+        settings.post = [&box](uintptr_t w, int32_t c, SmHandle h) { box.post(w, c, h); };
+        platform::SphinxSpeechEngine recogniser(settings);
+        setSpeechEngine(&recogniser);
+        // The session ends before the recogniser goes, whatever failed.
+        struct EndSession {
+            std::unique_ptr<CvoiceCommand>& voice;
+            ~EndSession() {
+                voice.reset();
+                setSpeechEngine(nullptr);
+            }
+        } endSession{voice};
+        voice = std::make_unique<CvoiceCommand>();
+        voice->setTarget(&target);
+        voice->start(0x10,
+                     (std::string(TARVEL_SOURCE_DIR) + "/vorn/tarvel/speech/tarvel.fsg").c_str());
+        for (size_t i = 0; i < std::size(spoken); ++i) {
+            SCOPED_TRACE(spoken[i].phrase);
+            if (i > 0) {
+                recogniser.setInputFile(files[i]);
+                ASSERT_EQ(voice->micOn(), 1) << voice->statusText.str();
+            }
+            // The window's queue: each notification routed as the main window routes it, until
+            // the microphone goes off at the end of the recording.
+            std::vector<std::string> texts;
+            target.commands.clear();
+            testing_support::PostBox::Post post;
+            do {
+                if (!box.next(post)) break;
+                voice->lastText.clear();
+                voice->onCommand(post.command, intptr_t(post.handle));
+                if (!voice->lastText.empty()) texts.push_back(voice->lastText);
+            } while (voice->listening);
+            ASSERT_EQ(texts.size(), 1u);
+            if (i < kCommands) {
+                EXPECT_EQ(texts[0], spoken[i].phrase);
+                EXPECT_EQ(target.commands, spoken[i].command ? std::vector<int>{spoken[i].command}
+                                                             : std::vector<int>{});
+                EXPECT_EQ(g_curMode, spoken[i].mode);
+            } else {
+                // Other speech runs nothing.
+                EXPECT_EQ(texts[0].substr(0, 2), "??");
+                EXPECT_TRUE(target.commands.empty());
+            }
+        }
     }
-    const std::string all = folder.file("all.wav");
-    ASSERT_TRUE(testing_support::joinRecordings(parts, all));
-
-    g_scene.current = g_scene.newModelInstance(Cvector3(), CsceneObject::MODEL, "crate");
-    testing_support::PostBox box;
-    platform::SphinxSpeechSettings settings;
-    settings.inputFile = all;
-    settings.paced = false;
-    settings.post = [&box](uintptr_t w, int32_t c, SmHandle h) { box.post(w, c, h); };
-    platform::SphinxSpeechEngine recogniser(settings);
-    setSpeechEngine(&recogniser);
-    voice->start(0x10, (std::string(TARVEL_SOURCE_DIR) + "/vorn/tarvel/speech/tarvel.fsg").c_str());
-    ASSERT_EQ(voice->listening, 1) << voice->statusText.str();
-
-    // The window's queue: each notification routed as the main window routes it, until the
-    // recording has been heard to its end.
-    struct Heard {
-        std::string text;
-        std::vector<int> commands;
-        CeditMode* mode;
-    };
-    std::vector<Heard> heard;
-    testing_support::PostBox::Post post;
-    while (voice->listening && box.next(post)) {
-        const std::string before = voice->lastText;
-        target.commands.clear();
-        voice->onCommand(post.command, intptr_t(post.handle));
-        if (voice->recognizedText.size() && voice->lastText != before)
-            heard.push_back({voice->lastText, target.commands, g_curMode});
-        else if (!target.commands.empty())
-            heard.push_back({voice->lastText, target.commands, g_curMode});
-    }
-    voice.reset();
-    setSpeechEngine(nullptr);
-
-    ASSERT_EQ(heard.size(), std::size(spoken));
-    for (size_t i = 0; i + 1 < std::size(spoken); ++i) {
-        EXPECT_EQ(heard[i].text, spoken[i].phrase);
-        EXPECT_EQ(heard[i].commands,
-                  spoken[i].command ? std::vector<int>{spoken[i].command} : std::vector<int>{})
-            << spoken[i].phrase;
-        EXPECT_EQ(heard[i].mode, spoken[i].mode) << spoken[i].phrase;
-    }
-    // Other speech runs nothing.
-    EXPECT_EQ(heard.back().text.substr(0, 2), "??");
-    EXPECT_TRUE(heard.back().commands.empty());
 }
