@@ -316,6 +316,9 @@ void CroomMode::drawOverlay(platform::TextContext& dc) {
                       verticesDrawn, truncToInt((current->position.x - viewCentre.x) / kCellSize),
                       truncToInt((current->position.z - viewCentre.z) / kCellSize));
         dc.textOut(2, 2, line);
+    } else if (*lastVoicePhrase()) {
+        // The phrase heard shows also before a room is loaded, as the answer to speaking.
+        dc.textOut(2, 2, std::string("<") + lastVoicePhrase() + ">[Room]");
     } else {
         dc.textOut(2, 2, "[Room]");
     }

@@ -9,46 +9,17 @@
 #include "editor/InputHook.h"
 #include "editor/MainFrame.h"
 #include "editor/VoiceLink.h"
+#include "platform/Paths.h"
 #include "platform/Ui.h"
 #include "platform/qt/ModalScope.h"
 #include "platform/speech/SphinxSpeech.h"
 #include "voice/VoiceCommand.h"
+#include "voice/VoiceSetupText.h"
 
 namespace {
 
 // The grammar of the voice commands (found through the path rules).
 constexpr const char* kGrammarPath = "c:\\vorn\\tarvel\\speech\\tarvel.fsg";
-
-// The box shown when "-vocal" cannot listen, by the cause.
-const char* disabledText(int rc) {
-    switch (rc) {
-        case SM_RC_NO_AUDIO_INPUT:
-            return "Aucun microphone : les commandes vocales sont d\xe9sactiv\xe9"
-                   "es.";
-        case SM_RC_AUDIO_FILE_UNUSABLE:
-            return "Fichier audio illisible (WAV 16 kHz mono 16 bits attendu) : les commandes "
-                   "vocales sont d\xe9sactiv\xe9"
-                   "es.";
-        case SM_RC_MODEL_MISSING:
-            return "Mod\xe8le acoustique introuvable : les commandes vocales sont "
-                   "d\xe9sactiv\xe9"
-                   "es.";
-        case SM_RC_GRAMMAR_UNREADABLE:
-            return "Grammaire vocale illisible : les commandes vocales sont d\xe9sactiv\xe9"
-                   "es.";
-        case SM_RC_GRAMMAR_MALFORMED:
-            return "Grammaire vocale incorrecte : les commandes vocales sont "
-                   "d\xe9sactiv\xe9"
-                   "es.";
-        case SM_RC_WORDS_NOT_IN_DICTIONARY:
-            return "Mots de la grammaire absents du dictionnaire : les commandes vocales sont "
-                   "d\xe9sactiv\xe9"
-                   "es.";
-        default:
-            return "Les commandes vocales sont d\xe9sactiv\xe9"
-                   "es.";
-    }
-}
 
 class CvoiceEditorLink : public CvoiceLink, public CvoiceCommandTarget {
 public:
@@ -73,11 +44,17 @@ public:
                 },
                 Qt::QueuedConnection);
         };
-        engine_ = std::make_unique<platform::SphinxSpeechEngine>(std::move(settings));
+        engine_ = std::make_unique<platform::SphinxSpeechEngine>(settings);
         setSpeechEngine(engine_.get());
         g_voiceCommand.setTarget(this);
         g_voiceCommand.start(static_cast<uintptr_t>(g_mainFrame->winId()), kGrammarPath);
-        if (!g_voiceCommand.listening) platform::showMessage(disabledText(engine_->firstFailure()));
+        // Listening without the grammar would hear nothing: that is no voice either.
+        const int failure = engine_->firstFailure();
+        if (g_voiceCommand.listening && failure == 0) return;
+        const CvoiceSources sources{platform::resolvePath(kGrammarPath), settings.inputFile,
+                                    settings.modelFolder};
+        stop();
+        platform::showMessage(voiceDisabledText(failure, sources).c_str());
     }
 
     void stop() override {
@@ -116,4 +93,10 @@ CvoiceEditorLink g_link;
 
 void installVoiceCommands() {
     setVoiceLink(&g_link);
+    // A program that ends through exit() (Qt does when the display connection is lost) ends the
+    // session before the static objects go: the recogniser's thread stops while everything it
+    // touches still exists, and the voice commands do not disconnect from an engine already
+    // freed. Registered after their construction, this runs before their destruction.
+    static const bool registered = std::atexit([] { g_link.stop(); }) == 0;
+    (void)registered;
 }

@@ -22,6 +22,7 @@
 #include "editor/ModelerMode.h"
 #include "editor/RoomMode.h"
 #include "editor/RoomPalette.h"
+#include "editor/VoiceLink.h"
 #include "engine/Camera.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
@@ -552,6 +553,21 @@ TEST_F(RoomMode, HideAndShowPickedInstances) {
 }
 
 // --- Drawing
+
+// The phrase heard begins the top line, also while no room is loaded.
+TEST_F(RoomMode, TheOverlayBeginsWithThePhraseHeard) {
+    struct HeardLink : CvoiceLink {
+        const char* lastText() override { return "tile vertically"; }
+    } link;
+    setVoiceLink(&link);
+    frame();
+    EXPECT_EQ(g_overlay[0].text, "<tile vertically>[Room]");
+    placeCrate(1300, -600);
+    hover(512, 1024);
+    EXPECT_EQ(g_overlay[0].text.rfind("<tile vertically>[Room] Instance:(crate) ", 0), 0u)
+        << g_overlay[0].text;
+    setVoiceLink(nullptr);
+}
 
 TEST_F(RoomMode, TheOverlayNamesTheInstanceTheViewAndTheTool) {
     frame();
