@@ -175,13 +175,6 @@ bool CeditorApp::initInstance(const std::string& commandLine) {
                           {HookMessage::activateApp, 0, 0, state == Qt::ApplicationActive ? 1 : 0});
             resumeFrames();
         });
-    if (quitRequestDescriptor() >= 0) {
-        quitNotifier_ = new QSocketNotifier(quitRequestDescriptor(), QSocketNotifier::Read, this);
-        connect(quitNotifier_, &QSocketNotifier::activated, this, [this] {
-            drainQuitRequests();
-            quitAtOnce();
-        });
-    }
     resumeFrames();
     return true;
 }
@@ -232,6 +225,7 @@ bool CeditorApp::createWindows() {
     g_mainFrame->show();
     g_mainFrame->activateWindow();
     installSignalHandlers();
+    listenForQuitRequests();
     installInputHost();
     if (g_optVocal) voiceLink().start();
     return true;
@@ -271,6 +265,17 @@ void CeditorApp::idle() {
     const int64_t now = steadyMicroseconds();
     const bool rest = restWatch_.atRest(now, viewsMoving());
     frameTimer_->start(rest ? CrestWatch::kBlinkPhaseMs : frameClock_.waitMs(now));
+}
+
+// From the moment the handlers are in place, so that a box of the start-up (no microphone, no
+// lamp file) ends at a quit request as later ones do.
+void CeditorApp::listenForQuitRequests() {
+    if (quitNotifier_ || quitRequestDescriptor() < 0) return;
+    quitNotifier_ = new QSocketNotifier(quitRequestDescriptor(), QSocketNotifier::Read, this);
+    connect(quitNotifier_, &QSocketNotifier::activated, this, [this] {
+        drainQuitRequests();
+        quitAtOnce();
+    });
 }
 
 void CeditorApp::resumeFrames() {

@@ -44,6 +44,7 @@ private:
     // application is inactive, the timer stays stopped until something resumes it.
     void idle();
     void finishQuit();
+    void listenForQuitRequests();
 
     QTimer* frameTimer_;
     CframeClock frameClock_;

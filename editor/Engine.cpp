@@ -1,7 +1,6 @@
 #include "editor/Engine.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "character/MemberList.h"
 #include "editor/ChildWindows.h"
@@ -32,8 +31,10 @@ Cmesh g_lamp;
 constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 480;
 
-// What the display device stands on: the desktop, and OpenGL when "-d3d" asks for it.
-std::unique_ptr<platform::GlHardware3d> g_hardware;
+// What the display device stands on: the desktop, and OpenGL when "-d3d" asks for it. Released
+// by the engine stop only, never by a static destructor: when the display connection is lost the
+// program ends through exit() while Qt is being torn down, and the context must not be touched.
+platform::GlHardware3d* g_hardware = nullptr;
 
 platform::ViewSurface* modelerView() {
     return g_modelerWnd ? g_modelerWnd->view() : nullptr;
@@ -60,8 +61,8 @@ int initEngine() {
     // A backend installed beforehand (tests) stays; otherwise the desktop, with OpenGL looked
     // for only when asked.
     if (!platform::installedHardware3d()) {
-        g_hardware = std::make_unique<platform::GlHardware3d>(g_optD3d != 0);
-        platform::setHardware3d(g_hardware.get());
+        g_hardware = new platform::GlHardware3d(g_optD3d != 0);
+        platform::setHardware3d(g_hardware);
     }
     g_dd = new Cdd;
     g_dd->SetFormat(modelerView(), kStartWidth, kStartHeight, 16, g_fullScreen, no3d());
@@ -113,7 +114,8 @@ void stopEngine() {
     g_dd = nullptr;
     if (g_hardware) {
         platform::setHardware3d(nullptr);
-        g_hardware.reset();
+        delete g_hardware;
+        g_hardware = nullptr;
     }
     g_lampMesh = nullptr;
     g_lamp.clear();

@@ -29,6 +29,7 @@
 #include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
 #include "editor/ViewWidget.h"
+#include "editor/VoiceLink.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
 #include "engine/Renderer.h"
@@ -259,6 +260,62 @@ TEST_F(EditorApp, BoxButtonsSpeakTheLanguageOfTheirBox) {
     EXPECT_TRUE(
         QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
             .contains(QString::fromUtf8("existe d\u00e9j\u00e0")));
+}
+
+// A termination request while a box of the start-up is up (the voice commands finding no
+// microphone, the lamp file missing): the box ends, no other opens, and the editor closes.
+TEST(EditorStart, AQuitRequestEndsTheBoxesOfTheStartUp) {
+    // Raises the request as soon as a box shows, and counts the boxes.
+    struct OnBox : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched)) {
+                texts.push_back(static_cast<QMessageBox*>(watched)->text().toStdString());
+                std::raise(SIGTERM);
+            }
+            return false;
+        }
+        std::vector<std::string> texts;
+    };
+    struct NoMicrophone : CvoiceLink {
+        void start() override { platform::showMessage("Aucun microphone"); }
+    } voice;
+    const struct {
+        const char* commandLine;
+        bool lamp;
+        const char* box;
+    } cases[] = {
+        {"-vocal", true, "Aucun microphone"},
+        {"-vocal", false, "Aucun microphone"},
+        {"", false, "Can't open file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine) + (c.lamp ? " with the lamp" : " without"));
+        TempFolder folder;
+        g_errorLogState = -1;
+        if (c.lamp) {
+            std::filesystem::create_directories(folder.file("data/editor"));
+            std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
+                                       folder.file("data/editor/lampe.o3d"));
+        }
+        setVoiceLink(&voice);
+        OnBox boxes;
+        qApp->installEventFilter(&boxes);
+        {
+            CeditorApp app;
+            app.initInstance(c.commandLine);
+            // The request arrives through the event loop.
+            testing_support::processEventsUntil([] { return !g_mainFrame->isVisible(); });
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_EQ(boxes.texts[0].rfind(c.box, 0), 0u) << boxes.texts[0];
+            EXPECT_FALSE(g_mainFrame->isVisible());
+            app.exitInstance(0);
+        }
+        qApp->removeEventFilter(&boxes);
+        setVoiceLink(nullptr);
+        EXPECT_NE(readText(folder.file("maurival.err")).find("Termination request\n"),
+                  std::string::npos);
+        g_errorLogState = -1;
+    }
 }
 
 // Nothing pretends to work: a menu item or palette button is greyed exactly when its command's
