@@ -144,8 +144,10 @@ private:
     size_t capacity_ = 0;
 };
 
+// Never destroyed: files still open while the program ends through exit() give their buffers back
+// after the static objects are gone.
 SpareBuffer& spareBuffer() {
-    static SpareBuffer spare;
+    static SpareBuffer& spare = *new SpareBuffer;
     return spare;
 }
 
