@@ -70,11 +70,12 @@ bool CbandPool::runOne(int index) {
     bool ran = false;
     // The bands may have been cut anew since this pass began: a band that is no longer one is
     // left alone.
-    if (index < bandCount_.load(std::memory_order_acquire)) {
+    const int bands = bandCount_.load(std::memory_order_acquire);
+    if (index < bands) {
         const int64_t from = band.done.load(std::memory_order_relaxed);
         const int64_t to = published_.load(std::memory_order_acquire);
         if (from < to) {
-            work_.runBand(index, from, to);
+            work_.runBand(index, bands, from, to);
             band.done.store(to, std::memory_order_release);
             ran = true;
         }

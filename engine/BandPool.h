@@ -9,10 +9,10 @@
 
 #include "foundation/WakeSignal.h"
 
-// What the band pool runs: the commands [from, to) of a list, restricted to one band.
+// What the band pool runs: the commands [from, to) of a list, restricted to one band of `bands`.
 class CbandWork {
 public:
-    virtual void runBand(int band, int64_t from, int64_t to) = 0;
+    virtual void runBand(int band, int bands, int64_t from, int64_t to) = 0;
 
 protected:
     ~CbandWork() = default;

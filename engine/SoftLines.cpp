@@ -1,19 +1,14 @@
-// Lines, points, markers and single pixels of the software renderer. All take positions
-// relative to the clip rectangle and are clipped to it before a pixel is written.
+// Lines, points, markers and single pixels of the software renderer, as they are recorded. All
+// take positions relative to the clip rectangle and are clipped to it before they are recorded.
 #include <algorithm>
 #include <utility>
 
+#include "engine/CommandRecorder.h"
 #include "engine/FloatToInt.h"
 #include "engine/LineClip.h"
 #include "engine/SoftRenderer.h"
 
 namespace {
-
-// value >> n for any n: a negative n shifts left, and a shift past the width gives 0.
-uint32_t shiftRight(uint32_t value, int n) {
-    if (n >= 32 || n <= -32) return 0;
-    return n >= 0 ? value >> n : value << -n;
-}
 
 CrenderVertex screenPoint(int64_t x, int64_t y) {
     CrenderVertex v{};
@@ -24,7 +19,7 @@ CrenderVertex screenPoint(int64_t x, int64_t y) {
 }  // namespace
 
 void CsoftRenderer::drawLine(uint32_t flags, CrenderVertex a, CrenderVertex b, Ccolour colour) {
-    if (!clipOrigin_) return;
+    if (!state_.clipOrigin()) return;
     if (flags & kFaceGouraud)
         drawGouraudLine(a, b);
     else
@@ -45,29 +40,20 @@ void CsoftRenderer::drawMarker(int x, int y, Ccolour colour) {
 }
 
 void CsoftRenderer::putPixel(int x, int y, uint16_t pixel) {
-    if (!clipOrigin_ || x < 0 || x > maxX_ || y < 0 || y > maxY_) return;
-    Command& command = nextCommand();
-    command.type = CommandType::pixel;
-    command.pixel = {x, y, pixel};
-    submit(y, y + 1);
-}
-
-void CsoftRenderer::recordLine(const Line& line, int top, int bottom) {
-    Command& command = nextCommand();
-    command.type = CommandType::line;
-    command.line = line;
-    submit(top, bottom);
+    if (!state_.clipOrigin() || x < 0 || x > state_.maxX() || y < 0 || y > state_.maxY()) return;
+    recorder_->recordPixel(x, y, pixel);
 }
 
 void CsoftRenderer::drawFlatLine(uint32_t, Cpoint2 from, Cpoint2 to, Ccolour colour) {
-    if (!clipOrigin_) return;
-    const std::optional<CclippedLine> clipped = clipFlatLine(from, to, maxX_, maxY_);
+    if (!state_.clipOrigin()) return;
+    const std::optional<CclippedLine> clipped =
+        clipFlatLine(from, to, state_.maxX(), state_.maxY());
     if (!clipped) return;
     const struct { float x, y; } p{clipped->px, clipped->py}, q{clipped->qx, clipped->qy};
 
-    Line line{};
+    softraster::Line line{};
     line.gouraud = false;
-    line.pixel = packColour(colour);
+    line.pixel = state_.packColour(colour);
     line.px = truncToInt(p.x);
     line.py = truncToInt(p.y);
     line.qx = truncToInt(q.x);
@@ -79,11 +65,11 @@ void CsoftRenderer::drawFlatLine(uint32_t, Cpoint2 from, Cpoint2 to, Ccolour col
         line.rowStep = -1;
         line.dy = -line.dy;
     }
-    recordLine(line, std::min(line.py, line.qy), std::max(line.py, line.qy) + 1);
+    recorder_->recordLine(line, std::min(line.py, line.qy), std::max(line.py, line.qy) + 1);
 }
 
 void CsoftRenderer::drawGouraudLine(const CrenderVertex& a, const CrenderVertex& b) {
-    if (!clipOrigin_) return;
+    if (!state_.clipOrigin()) return;
     // Position and the B, G, R channels as 8.8 values.
     struct End {
         int64_t x, y;
@@ -103,16 +89,16 @@ void CsoftRenderer::drawGouraudLine(const CrenderVertex& a, const CrenderVertex&
     };
     End p = endOf(a), q = endOf(b);
     if (p.y > q.y) std::swap(p, q);
-    if (q.y < 0 || p.y > maxY_) return;
+    if (q.y < 0 || p.y > state_.maxY()) return;
     if (p.y < 0) moveTo(p, q, &End::y, &End::x, 0);
-    if (q.y > maxY_) moveTo(q, p, &End::y, &End::x, maxY_);
+    if (q.y > state_.maxY()) moveTo(q, p, &End::y, &End::x, state_.maxY());
     if (p.x > q.x) std::swap(p, q);
-    if (q.x < 0 || p.x > maxX_) return;
+    if (q.x < 0 || p.x > state_.maxX()) return;
     if (p.x < 0) moveTo(p, q, &End::x, &End::y, 0);
-    if (q.x > maxX_) moveTo(q, p, &End::x, &End::y, maxX_);
-    for (End* e : {&p, &q}) e->y = std::clamp<int64_t>(e->y, 0, maxY_);
+    if (q.x > state_.maxX()) moveTo(q, p, &End::x, &End::y, state_.maxX());
+    for (End* e : {&p, &q}) e->y = std::clamp<int64_t>(e->y, 0, state_.maxY());
 
-    Line line{};
+    softraster::Line line{};
     line.gouraud = true;
     line.px = int(p.x);
     line.py = int(p.y);
@@ -126,85 +112,7 @@ void CsoftRenderer::drawGouraudLine(const CrenderVertex& a, const CrenderVertex&
         line.colour[k] = static_cast<uint16_t>(p.channel[k]);
         line.step[k] = steps > 0 ? static_cast<uint16_t>((q.channel[k] - p.channel[k]) / steps) : 0;
     }
-    line.greenShift = 11 - green_.shift;
-    line.redShift = 11 - red_.shift;
-    recordLine(line, int(std::min(p.y, q.y)), int(std::max(p.y, q.y)) + 1);
-}
-
-// Both kinds walk the whole line in every band it crosses and write only that band's rows, so
-// that the pixels are those of one walk.
-void CsoftRenderer::runLine(const Line& line, int r0, int r1) {
-    auto inBand = [&](int y) { return y >= r0 && y < r1; };
-    if (!line.gouraud) {
-        int px = line.px, py = line.py, qx = line.qx, qy = line.qy;
-        const int dx = line.dx, dy = line.dy, rowStep = line.rowStep;
-        // Drawn from both ends at once.
-        auto plot = [&] {
-            if (inBand(py)) rowPixels(py)[px] = line.pixel;
-            if (inBand(qy)) rowPixels(qy)[qx] = line.pixel;
-        };
-        if (dx >= dy) {
-            int error = dx >> 1;
-            for (int n = (dx >> 1) + 1; n > 0; --n) {
-                plot();
-                error += dy;
-                ++px;
-                --qx;
-                if (error >= dx) {
-                    py += rowStep;
-                    qy -= rowStep;
-                    error -= dx;
-                }
-            }
-        } else {
-            int error = dy >> 1;
-            for (int n = (dy >> 1) + 1; n > 0; --n) {
-                plot();
-                error += dx;
-                py += rowStep;
-                qy -= rowStep;
-                if (error >= dy) {
-                    ++px;
-                    --qx;
-                    error -= dy;
-                }
-            }
-        }
-        return;
-    }
-    int x = line.px, y = line.py;
-    const int dx = line.dx, m = line.dy, rowStep = line.rowStep;
-    uint16_t colour[3] = {line.colour[0], line.colour[1], line.colour[2]};
-    auto plot = [&] {
-        if (inBand(y))
-            rowPixels(y)[x] = static_cast<uint16_t>(
-                shiftRight(colour[1] & 0xF800u, line.greenShift) |
-                shiftRight(colour[2] & 0xF800u, line.redShift) | (colour[0] >> 11));
-        for (int k = 0; k < 3; ++k) colour[k] = static_cast<uint16_t>(colour[k] + line.step[k]);
-    };
-    if (dx < m) {
-        int error = m >> 1;
-        for (int n = 0; n <= m; ++n) {
-            plot();
-            int e = dx + error;
-            y += rowStep;
-            if (e >= m) {
-                ++x;
-                error = e - m;
-            } else {
-                error = e;
-            }
-        }
-    } else {
-        int error = dx >> 1;
-        for (int n = 0; n <= dx; ++n) {
-            plot();
-            error += m;
-            ++x;
-            if (error >= dx) {
-                y += rowStep;
-                error -= dx;
-            }
-        }
-    }
+    line.greenShift = 11 - state_.green().shift;
+    line.redShift = 11 - state_.red().shift;
+    recorder_->recordLine(line, int(std::min(p.y, q.y)), int(std::max(p.y, q.y)) + 1);
 }

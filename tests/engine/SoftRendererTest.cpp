@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/SoftRenderer.h"
+#include "engine/SpanFillerTable.h"
 #include "tests/engine/RenderFixture.h"
 #include "tests/foundation/TgaFixture.h"
 

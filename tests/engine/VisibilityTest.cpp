@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/RowCoverage.h"
 #include "engine/SoftRenderer.h"
+#include "engine/SpanFillerTable.h"
 #include "tests/engine/InstructionSetPrinter.h"
 #include "tests/engine/RenderFixture.h"
 #include "tests/foundation/TgaFixture.h"

@@ -1,7 +1,7 @@
-// Scan conversion: the set-up of a triangle when it is recorded, and the row walk that each band
-// runs over its own rows: every row's span is drawn where nothing was yet and where it is nearer
-// than what was (opaque kinds), or at frame end where nothing opaque is nearer (translucent and
-// keyed kinds).
+// The bands' side of the software renderer: each band sets up the triangles that reach its rows
+// from their recorded corners and walks them over those rows alone.
+#include "engine/BandRasteriser.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,14 +9,16 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/Cdd.h"
+#include "engine/CommandRecorder.h"
 #include "engine/FloatToInt.h"
-#include "engine/ShadeLevels.h"
-#include "engine/SoftRenderer.h"
+#include "engine/SoftRenderState.h"
 #include "engine/SpanFillers.h"
+#include "engine/TriangleOutline.h"
 
-template <CsoftRenderer::SpanKind K>
-struct CsoftRenderer::Traits {
+using namespace softraster;
+
+template <CbandRasteriser::SpanKind K>
+struct CbandRasteriser::Traits {
     static constexpr bool defers = K == SpanKind::flatBlend || K == SpanKind::gouraudBlend ||
                                    K == SpanKind::texturedKey || K == SpanKind::texturedBlend ||
                                    K == SpanKind::texturedLitKey || K == SpanKind::texturedLitBlend;
@@ -35,115 +37,14 @@ struct CsoftRenderer::Traits {
 
 namespace {
 
-int32_t fogOf(const CrenderVertex& v) {
-    // -1: fog is off. Anything else out of range is taken at its nearest limit.
-    return v.fogAlpha == -1 ? 255 : std::clamp(v.fogAlpha, 0, 255);
-}
-
 // Where the lit affine filler's dither starts on each row: four phases down the rows, so that
 // rows of one level do not all step up at the same columns.
 constexpr uint32_t kDitherSeed[4] = {0, 1024, 512, 1536};
 
-// The twice-over area of (a, b, c), from their positions' differences: positions are integers
-// well within a double's exact range, so these are the floats the differences of their doubles
-// would give.
-template <class P>
-[[gnu::always_inline]] inline float areaOf(const P& a, const P& b, const P& c) {
-    return float(a.x - c.x) * float(b.y - c.y) - float(b.x - c.x) * float(a.y - c.y);
-}
-
-// Written field by field into its place: a plane returned by value went through the stack in
-// pieces and was read back whole, which waits until every store before it has been done. area is
-// areaOf(a, b, c). P is anything with int64_t x and y and float wz.
-template <class P>
-[[gnu::always_inline]] inline void planeThrough(const P& a, const P& b, const P& c, float area,
-                                                CsoftRenderer::DepthPlane& plane) {
-    plane.dx = plane.dy = 0;
-    plane.c = std::isfinite(a.wz) ? a.wz : 0.0f;
-    if (area == 0 || !std::isfinite(area)) return;
-    const float dx = (float(b.y - c.y) * (a.wz - c.wz) - float(a.y - c.y) * (b.wz - c.wz)) / area;
-    const float dy = (float(a.x - c.x) * (b.wz - c.wz) - float(b.x - c.x) * (a.wz - c.wz)) / area;
-    const float at = c.wz - dx * float(c.x) - dy * float(c.y);
-    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(at)) return;
-    plane.dx = dx;
-    plane.dy = dy;
-    plane.c = at;
-}
-
-// A triangle's corners in the set-up's order: A the highest (the first of equal ones), then B
-// and C in winding order; whether the left edge A->C is the long one (the right edge bends at B);
-// and its area, twice over. P is anything with int64_t x and y relative to the clip rectangle.
-template <class P>
-struct Outline {
-    const P *A, *B, *C, *lowest;
-    bool longLeft;
-    float area;
-};
-
-// False when the triangle draws nothing: no rows inside the clip rectangle's, or (testsArea) not
-// clockwise or too thin. Recording and set-up both ask it, so that they agree.
-template <class P>
-[[gnu::always_inline]] inline bool outline(const P& a, const P& b, const P& c, bool testsArea,
-                                           int64_t maxY, Outline<P>& o) {
-    // The corners turned so that A is the highest, in selects rather than indices modulo 3.
-    const P *A = &a, *B = &b, *C = &c;
-    if (b.y < a.y) {
-        A = &b;
-        B = &c;
-        C = &a;
-    }
-    if (c.y < A->y) {
-        A = &c;
-        B = &a;
-        C = &b;
-    }
-    o.A = A;
-    o.B = B;
-    o.C = C;
-    o.longLeft = C->y > B->y;
-    o.lowest = o.longLeft ? C : B;
-    if (o.lowest->y <= A->y || o.lowest->y <= 0 || A->y > maxY) return false;
-    o.area = areaOf(*A, *B, *C);
-    // Only clockwise triangles of some size are drawn.
-    return !testsArea || o.area >= 1.0f;
-}
-
-// A corner's position relative to the clip rectangle, as recording takes it.
-struct Position {
-    int64_t x, y;
-};
-
-// v's position relative to a clip rectangle's corner (x0, y0).
-[[gnu::always_inline]] inline Position positionOf(const CrenderVertex& v, int x0, int y0) {
-    return {int64_t(v.screenX) - x0, int64_t(v.screenY) - y0};
-}
-
-// The rows [top, bottom) of the clip rectangle that a triangle of a kind that tests its area
-// covers (maxY and height: the clip rectangle's); false when its set-up would draw nothing.
-[[gnu::always_inline]] inline bool outlineRows(const Position& a, const Position& b,
-                                               const Position& c, int64_t maxY, int64_t height,
-                                               int32_t& top, int32_t& bottom) {
-    Outline<Position> o;
-    if (!outline(a, b, c, true, maxY, o)) return false;
-    top = int32_t(std::max<int64_t>(o.A->y, 0));
-    bottom = int32_t(std::min<int64_t>(o.lowest->y, height));
-    return top < bottom;
-}
-
-// Kinds drawn at frame end.
-bool defers(CsoftRenderer::SpanKind kind) {
-    using K = CsoftRenderer::SpanKind;
-    return kind == K::flatBlend || kind == K::gouraudBlend || kind == K::texturedKey ||
-           kind == K::texturedBlend || kind == K::texturedLitKey || kind == K::texturedLitBlend;
-}
-
-// Deferred triangles ahead of the one being written whose lines are asked for.
-constexpr int kClaimAheadDeferred = 12;
-
 // Calls f.template operator()<K>() for the kind K given at run time.
 template <class F>
-auto withKind(CsoftRenderer::SpanKind kind, F&& f) {
-    using K = CsoftRenderer::SpanKind;
+auto withKind(CbandRasteriser::SpanKind kind, F&& f) {
+    using K = CbandRasteriser::SpanKind;
     switch (kind) {
         case K::flatBlend:
             return f.template operator()<K::flatBlend>();
@@ -170,27 +71,91 @@ auto withKind(CsoftRenderer::SpanKind kind, F&& f) {
 
 }  // namespace
 
-CsoftRenderer::DepthPlane CsoftRenderer::depthPlane(const CrenderVertex& a, const CrenderVertex& b,
-                                                    const CrenderVertex& c) {
-    auto point = [](const CrenderVertex& v) {
-        RasterVertex p;
-        p.x = v.screenX;
-        p.y = v.screenY;
-        p.wz = v.reciprocalDepth;
-        return p;
-    };
-    const RasterVertex pa = point(a), pb = point(b), pc = point(c);
-    DepthPlane plane;
-    planeThrough(pa, pb, pc, areaOf(pa, pb, pc), plane);
-    return plane;
+CbandRasteriser::CbandRasteriser(const CsoftRenderState& state, const CcommandRecorder& recorder)
+    : state_(state), recorder_(recorder), bandState_(new BandState[CbandPool::kMaxBands]) {}
+
+CbandRasteriser::~CbandRasteriser() = default;
+
+void CbandRasteriser::resize(int width, int height) {
+    coverage_.init(width, height);
+    // A band's scratch rows, one pixel longer than the widest span.
+    scratchPitch_ = width + 16;
+    const int64_t scratch = int64_t(CbandPool::kMaxBands) * scratchPitch_;
+    if (scratch > scratchCapacity_) {
+        scratchMask_.reset(new uint8_t[size_t(scratch)]);
+        allShown_.reset(new uint8_t[size_t(scratchPitch_)]);
+        std::fill_n(allShown_.get(), scratchPitch_, uint8_t(1));
+        scratchCapacity_ = scratch;
+    }
+}
+
+void CbandRasteriser::startBands() {
+    for (int b = 0; b < CbandPool::kMaxBands; ++b) bandState_[b].read = 0;
+    // Rows may still log spans on planes in the old bands' tables (bands cut anew within a
+    // frame): no band adds planes until the next reset.
+    coverage_.closePlaneTables();
+}
+
+int CbandRasteriser::bandRows(int band, int bands, int& end) const {
+    const int64_t rows = std::min(state_.clipHeight(), state_.targetHeight());
+    const int64_t groups = (rows + CrowCoverage::kGroupRows - 1) / CrowCoverage::kGroupRows;
+    end = int(std::min(groups * (band + 1) / bands * CrowCoverage::kGroupRows, rows));
+    return int(std::min(groups * band / bands * CrowCoverage::kGroupRows, rows));
+}
+
+void CbandRasteriser::clearSpans(int bands) {
+    for (int b = 0; b < bands; ++b) bandState_[b].spans = 0;
+}
+
+int CbandRasteriser::spansDrawn(int bands) const {
+    int drawn = 0;
+    for (int b = 0; b < bands; ++b) drawn += bandState_[b].spans;
+    return drawn;
+}
+
+void CbandRasteriser::runBand(int band, int bands, int64_t, int64_t to) {
+    int r1;
+    const int r0 = bandRows(band, bands, r1);
+    const BandView view = bandView(band, r0, r1);
+    BandState& state = bandState_[band];
+    const uint32_t* list = recorder_.list(band);
+    const int64_t listed = recorder_.listPublished(band);
+    // The list may already hold commands published after `to`: they wait for the next run.
+    int64_t at = state.read;
+    for (; at < listed; ++at) {
+        const uint32_t number = list[at % CcommandRecorder::kRingSize];
+        if (int32_t(number - uint32_t(to)) >= 0) break;
+        const Command& command = recorder_.command(number);
+        switch (command.type) {
+            case CommandType::triangle:
+                runTriangle(command.triangle, view, r0, r1);
+                break;
+            case CommandType::quad:
+                runQuad(command.quad, view, r0, r1);
+                break;
+            case CommandType::line:
+                runLine(command.line, r0, r1);
+                break;
+            case CommandType::pixel:
+                state_.rowPixels(command.pixel.y)[command.pixel.x] = command.pixel.value;
+                break;
+            case CommandType::reset:
+                coverage_.reset(r0, r1, state_.clipWidth());
+                break;
+            case CommandType::frameEnd:
+                runFrameEnd(command.deferredCount, view, r0, r1);
+                break;
+        }
+    }
+    state.read = at;
 }
 
 // Only what the kind's set-up reads: the flat and Gouraud kinds leave the texture's fields be.
-template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::prepareCorner(RasterVertex& out, const Corner& in) const {
+template <CbandRasteriser::SpanKind K>
+void CbandRasteriser::prepareCorner(RasterVertex& out, const Corner& in) const {
     using T = Traits<K>;
-    out.x = int64_t(in.x) - clipX0_;
-    out.y = int64_t(in.y) - clipY0_;
+    out.x = int64_t(in.x) - state_.clipX0();
+    out.y = int64_t(in.y) - state_.clipY0();
     out.wz = in.wz;
     if constexpr (T::affine || T::perspective) {
         out.u256 = in.u * 256.0f;
@@ -201,222 +166,14 @@ void CsoftRenderer::prepareCorner(RasterVertex& out, const Corner& in) const {
     if constexpr (T::shades) out.shade = in.shade;
 }
 
-// Flat triangles are drawn whatever their area and winding, so what outline would say of them
-// follows from the corners' least and greatest heights alone (relative to the clip rectangle): a
-// quarter of the work, on the recording thread.
-[[gnu::always_inline]] inline bool CsoftRenderer::flatRows(int64_t top, int64_t lowest,
-                                                           RowSpan& rows) const {
-    if (lowest <= top || lowest <= 0 || top > maxY_) return false;
-    rows.top = int32_t(std::max<int64_t>(top, 0));
-    rows.bottom = int32_t(std::min<int64_t>(lowest, clipHeight_));
-    return rows.top < rows.bottom;
-}
-
-bool CsoftRenderer::coveredRows(SpanKind kind, const CrenderVertex* const* corners,
-                                RowSpan& rows) const {
-    if (kind == SpanKind::flat || kind == SpanKind::flatBlend) {
-        const int64_t y0 = corners[0]->screenY, y1 = corners[1]->screenY, y2 = corners[2]->screenY;
-        return flatRows(std::min({y0, y1, y2}) - clipY0_, std::max({y0, y1, y2}) - clipY0_, rows);
-    }
-    return outlineRows(
-        positionOf(*corners[0], clipX0_, clipY0_), positionOf(*corners[1], clipX0_, clipY0_),
-        positionOf(*corners[2], clipX0_, clipY0_), maxY_, clipHeight_, rows.top, rows.bottom);
-}
-
-[[gnu::always_inline]] inline bool CsoftRenderer::quadRows(SpanKind kind,
-                                                           const CrenderVertex* const* first,
-                                                           const CrenderVertex* const* second,
-                                                           RowSpan& rows) const {
-    RowSpan more;
-    if (kind == SpanKind::flat) {
-        // The halves share their first and third corners: four heights for both.
-        const int64_t a = int64_t(first[0]->screenY) - clipY0_,
-                      b = int64_t(first[1]->screenY) - clipY0_,
-                      c = int64_t(first[2]->screenY) - clipY0_,
-                      d = int64_t(second[2]->screenY) - clipY0_;
-        const int64_t acTop = std::min(a, c), acLowest = std::max(a, c);
-        if (!flatRows(std::min(acTop, b), std::max(acLowest, b), rows) ||
-            !flatRows(std::min(acTop, d), std::max(acLowest, d), more))
-            return false;
-    } else {
-        // The same corners shared, for the kinds that test their outline.
-        const Position a = positionOf(*first[0], clipX0_, clipY0_),
-                       c = positionOf(*first[2], clipX0_, clipY0_);
-        if (!outlineRows(a, positionOf(*first[1], clipX0_, clipY0_), c, maxY_, clipHeight_,
-                         rows.top, rows.bottom) ||
-            !outlineRows(a, c, positionOf(*second[2], clipX0_, clipY0_), maxY_, clipHeight_,
-                         more.top, more.bottom))
-            return false;
-    }
-    rows.top = std::min(rows.top, more.top);
-    rows.bottom = std::max(rows.bottom, more.bottom);
-    return true;
-}
-
-void CsoftRenderer::drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
-                                 const CrenderVertex& c, int slot, Ccolour colour) {
-    if (!clipOrigin_) return;
-    if (flags & kFaceWireframe) {
-        CrenderVertex corners[3] = {a, b, c};
-        for (CrenderVertex& v : corners) {
-            if (flags & kFaceHalvedColours) {
-                v.colour.b >>= 1;
-                v.colour.g >>= 1;
-                v.colour.r >>= 1;
-            }
-            // Lines take positions relative to the clip rectangle.
-            v.screenX = saturateToInt(int64_t(v.screenX) - clipX0_);
-            v.screenY = saturateToInt(int64_t(v.screenY) - clipY0_);
-        }
-        drawLine(flags, corners[0], corners[1], colour);
-        drawLine(flags, corners[1], corners[2], colour);
-        drawLine(flags, corners[2], corners[0], colour);
-        return;
-    }
-    // The caller's vertices are read where they are: a copy read back at once waits for its own
-    // stores, and with them for every store before them.
-    const CrenderVertex* corners[3] = {&a, &b, &c};
-    if (!coverageValid_) return;
-    rasterise(flags, corners, faceOf(flags, slot, colour));
-}
-
-void CsoftRenderer::drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
-                             const CrenderVertex& c, const CrenderVertex& d, int slot,
-                             Ccolour colour) {
-    if (!clipOrigin_) return;
-    if (flags & kFaceWireframe) {
-        drawTriangle(flags, a, b, c, slot, colour);
-        drawTriangle(flags, a, c, d, slot, colour);
-        return;
-    }
-    if (coverageValid_) rasteriseQuad(flags, a, b, c, d, slot, colour);
-}
-
-CsoftRenderer::SpanKind CsoftRenderer::kindOf(uint32_t flags, int slot,
-                                              const uint16_t*& image) const {
-    const bool shaded = flags & kFaceGouraud;
-    const bool keyed = flags & kFaceTransparent;
-    const bool translucent = flags & kFaceTranslucent;
-    // A slot without a usable image is drawn in the face colour instead.
-    const uint16_t* texels = (flags & kFaceTextured) ? texturePixels(slot) : nullptr;
-    image = !texels ? nullptr : shaded ? texels : shaded_[slot].get();
-    if (texels && shaded)
-        return translucent ? SpanKind::texturedLitBlend
-               : keyed     ? SpanKind::texturedLitKey
-                           : SpanKind::texturedLit;
-    if (texels)
-        return translucent ? SpanKind::texturedBlend
-               : keyed     ? SpanKind::texturedKey
-                           : SpanKind::textured;
-    if (shaded) return translucent ? SpanKind::gouraudBlend : SpanKind::gouraud;
-    return translucent ? SpanKind::flatBlend : SpanKind::flat;
-}
-
-const CsoftRenderer::Face& CsoftRenderer::faceOf(uint32_t flags, int slot, Ccolour colour) {
-    // Faces in a row mostly share their kind, image and colour.
-    const uint32_t kindFlags =
-        flags & (kFaceTextured | kFaceGouraud | kFaceTransparent | kFaceTranslucent);
-    const uint32_t rgb = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
-    if (kindFlags == lastFlags_ && slot == lastSlot_ && rgb == lastRgb_) return lastFace_;
-    lastFlags_ = kindFlags;
-    lastSlot_ = slot;
-    lastRgb_ = rgb;
-    lastFace_.kind = kindOf(flags, slot, lastFace_.image);
-    // Shaded faces take their colour's 12-bit index times 16 into the shade table; unshaded ones
-    // are filled with the colour as a target pixel.
-    lastFace_.colourValue =
-        (flags & kFaceGouraud)
-            ? uint32_t((colour.r & 0xF0) << 8 | (colour.g & 0xF0) << 4 | (colour.b & 0xF0))
-            : packColour(colour);
-    return lastFace_;
-}
-
-void CsoftRenderer::recordFace(RecordedTriangle& t, const Face& face) {
-    t.kind = face.kind;
-    t.image = face.image;
-    t.colourValue = face.colourValue;
-}
-
-// Inlined, and written field by field: a corner returned whole went through the stack and was
-// read back at once, which waits for every store before it.
-[[gnu::always_inline]] inline void CsoftRenderer::recordCorner(Corner& out, uint32_t flags,
-                                                               const CrenderVertex& in) {
-    out.x = in.screenX;
-    out.y = in.screenY;
-    out.u = in.u;
-    out.v = in.v;
-    out.wz = in.reciprocalDepth;
-    // Only the shaded kinds read a corner's brightness.
-    int32_t shade = 0;
-    if (flags & kFaceGouraud) {
-        const int halve = (flags & kFaceHalvedColours) ? 1 : 0;
-        Ccolour lit = in.colour;
-        lit.b >>= halve;
-        lit.g >>= halve;
-        lit.r >>= halve;
-        shade = shading::limited(shading::brightness(lit, fogOf(in)));
-    }
-    out.shade = shade;
-}
-
-void CsoftRenderer::rasteriseQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
-                                  const CrenderVertex& c, const CrenderVertex& d, int slot,
-                                  Ccolour colour) {
-    // Built from the references, not copied from another array: a copy reads two pointers at
-    // once from where they were just written one by one, and waits for the stores.
-    const CrenderVertex* const first[3] = {&a, &b, &c};
-    const CrenderVertex* const second[3] = {&a, &c, &d};
-    const Face& face = faceOf(flags, slot, colour);
-    RowSpan rows;
-    // Deferred faces are kept as triangles (their limit counts triangles), and so is a quad of
-    // which one half draws nothing.
-    if (defers(face.kind) || !quadRows(face.kind, first, second, rows)) {
-        rasterise(flags, first, face);
-        rasterise(flags, second, face);
-        return;
-    }
-    Command& command = nextCommand();
-    RecordedQuad& q = command.quad;
-    recordFace(q.first, face);
-    for (int k = 0; k < 3; ++k) recordCorner(q.first.corners[k], flags, *first[k]);
-    recordCorner(q.fourth, flags, d);
-    command.type = CommandType::quad;
-    submit(rows.top, rows.bottom);
-}
-
-void CsoftRenderer::rasterise(uint32_t flags, const CrenderVertex* const* corners,
-                              const Face& face) {
-    const SpanKind kind = face.kind;
-    const bool deferred = defers(kind);
-    if (deferred && deferredCount_ >= kDeferredTriangles) return;  // the surplus is not drawn
-    RowSpan rows;
-    if (!coveredRows(kind, corners, rows)) return;
-    // Written where it stays, field by field, and never read back here.
-    Command* command = deferred ? nullptr : &nextCommand();
-    RecordedTriangle& t = deferred ? deferred_[deferredCount_] : command->triangle;
-    recordFace(t, face);
-    for (int k = 0; k < 3; ++k) recordCorner(t.corners[k], flags, *corners[k]);
-    if (deferred) {
-        if (deferredCount_ + 8 * kClaimAheadDeferred < kDeferredTriangles) {
-            claimAhead(&deferred_[deferredCount_ + kClaimAheadDeferred], sizeof(RecordedTriangle));
-            claimAhead(&deferredRows_[deferredCount_ + 8 * kClaimAheadDeferred], sizeof(RowSpan));
-        }
-        deferredRows_[deferredCount_] = rows;
-        ++deferredCount_;
-        return;
-    }
-    command->type = CommandType::triangle;
-    submit(rows.top, rows.bottom);
-}
-
-template <CsoftRenderer::SpanKind K>
-[[gnu::always_inline]] inline bool CsoftRenderer::setup(Triangle& t, const RecordedTriangle& face,
-                                                        const RasterVertex& a,
-                                                        const RasterVertex& b,
-                                                        const RasterVertex& c) const {
+template <CbandRasteriser::SpanKind K>
+[[gnu::always_inline]] inline bool CbandRasteriser::setup(Triangle& t, const RecordedTriangle& face,
+                                                          const RasterVertex& a,
+                                                          const RasterVertex& b,
+                                                          const RasterVertex& c) const {
     using T = Traits<K>;
     Outline<RasterVertex> o;
-    if (!outline(a, b, c, T::testsArea, maxY_, o)) return false;
+    if (!outline(a, b, c, T::testsArea, state_.maxY(), o)) return false;
     const RasterVertex &A = *o.A, &B = *o.B, &C = *o.C;
     const float area = o.area;
     // One image a kind: the lit kinds read it as texels, the others as target pixels.
@@ -497,13 +254,13 @@ template <CsoftRenderer::SpanKind K>
         edge(t.right[1], A, B);
     }
     t.top = std::max<int64_t>(A.y, 0);
-    t.bottom = std::min<int64_t>(o.lowest->y, clipHeight_);
+    t.bottom = std::min<int64_t>(o.lowest->y, state_.clipHeight());
     return t.top < t.bottom;
 }
 
-template <CsoftRenderer::SpanKind K>
-CsoftRenderer::Interpolants CsoftRenderer::advance(const Triangle& t, const Interpolants& at,
-                                                   int64_t pixels) {
+template <CbandRasteriser::SpanKind K>
+CbandRasteriser::Interpolants CbandRasteriser::advance(const Triangle& t, const Interpolants& at,
+                                                       int64_t pixels) {
     using T = Traits<K>;
     Interpolants out = at;
     const uint32_t n = uint32_t(pixels);  // wrapping, as the values are used
@@ -520,27 +277,25 @@ CsoftRenderer::Interpolants CsoftRenderer::advance(const Triangle& t, const Inte
     return out;
 }
 
-CsoftRenderer::BandView CsoftRenderer::bandView(int band) const {
+CbandRasteriser::BandView CbandRasteriser::bandView(int band, int r0, int r1) const {
     BandView view;
-    int r1;
-    const int r0 = bandRows(band, r1);
     view.coverage = coverage_.cursor(r0, r1);
     view.plane = CrowCoverage::kNoPlane;
-    view.origin = clipOrigin_;
-    view.pitch = pitch_;
-    view.width = clipWidth_;
-    view.shade = shade_.get();
-    view.channels = channels_.get();
-    view.blendMask = blendMask_;
+    view.origin = state_.clipOrigin();
+    view.pitch = state_.pitch();
+    view.width = state_.clipWidth();
+    view.shade = state_.shadeTable();
+    view.channels = state_.channels();
+    view.blendMask = state_.blendMask();
     view.mask = scratchMask_.get() + ptrdiff_t(band) * scratchPitch_;
     view.allShown = allShown_.get();
     view.spans = &bandState_[band].spans;
-    view.fillers = fillers_;
+    view.fillers = state_.fillers();
     return view;
 }
 
-void CsoftRenderer::runTriangle(const RecordedTriangle& recorded, const BandView& view, int r0,
-                                int r1) {
+void CbandRasteriser::runTriangle(const RecordedTriangle& recorded, const BandView& view, int r0,
+                                  int r1) {
     withKind(recorded.kind, [&]<SpanKind K>() {
         RasterVertex p[3];
         for (int k = 0; k < 3; ++k) prepareCorner<K>(p[k], recorded.corners[k]);
@@ -549,7 +304,7 @@ void CsoftRenderer::runTriangle(const RecordedTriangle& recorded, const BandView
     });
 }
 
-void CsoftRenderer::runQuad(const RecordedQuad& recorded, const BandView& view, int r0, int r1) {
+void CbandRasteriser::runQuad(const RecordedQuad& recorded, const BandView& view, int r0, int r1) {
     withKind(recorded.first.kind, [&]<SpanKind K>() {
         // Only opaque kinds are recorded as quads; the deferred kinds keep one set-up and walk
         // each, inlined where their triangles run.
@@ -566,9 +321,9 @@ void CsoftRenderer::runQuad(const RecordedQuad& recorded, const BandView& view, 
 }
 
 // Always inlined: a call whose only effect is a prefetch is taken for one without any and dropped.
-template <CsoftRenderer::SpanKind K>
-[[gnu::always_inline]] inline void CsoftRenderer::prefetchRow(const BandView& view, int64_t y,
-                                                              int64_t left, int64_t right) {
+template <CbandRasteriser::SpanKind K>
+[[gnu::always_inline]] inline void CbandRasteriser::prefetchRow(const BandView& view, int64_t y,
+                                                                int64_t left, int64_t right) {
     // Where the row's span will read or write: its pixels, and the depths keyed spans take.
     const int64_t from = std::max<int64_t>(left >> 8, 0);
     const int64_t to = std::min<int64_t>(right >> 8, view.width);
@@ -580,8 +335,8 @@ template <CsoftRenderer::SpanKind K>
         view.coverage.prefetchDepths(int(y), int32_t(from), int32_t(to));
 }
 
-template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1) {
+template <CbandRasteriser::SpanKind K>
+void CbandRasteriser::walk(const Triangle& t, const BandView& band, int r0, int r1) {
     using T = Traits<K>;
     const int64_t first = std::max<int64_t>(t.top, r0);
     const int64_t last = std::min<int64_t>(t.bottom, r1);
@@ -646,11 +401,12 @@ void CsoftRenderer::walk(const Triangle& t, const BandView& band, int r0, int r1
 
 // Always inlined, as is opaqueRow: as calls, the compiler kept fewer of the loop's values in
 // registers and the flat and Gouraud spans cost more.
-template <CsoftRenderer::SpanKind K>
-[[gnu::always_inline]] inline void CsoftRenderer::walkRows(const Triangle& t, const BandView& view,
-                                                           const LeftEdge& left, int64_t y0,
-                                                           int64_t y1, int64_t leftX,
-                                                           int64_t rightX, int64_t rightStep) {
+template <CbandRasteriser::SpanKind K>
+[[gnu::always_inline]] inline void CbandRasteriser::walkRows(const Triangle& t,
+                                                             const BandView& view,
+                                                             const LeftEdge& left, int64_t y0,
+                                                             int64_t y1, int64_t leftX,
+                                                             int64_t rightX, int64_t rightStep) {
     using T = Traits<K>;
     // Keyed rows go to the filler a few at a time (keyedBatch), their depth rows made here.
     constexpr bool keyed = K == SpanKind::texturedKey || K == SpanKind::texturedLitKey;
@@ -713,17 +469,17 @@ template <CsoftRenderer::SpanKind K>
         if (batched > 0) keyedBatch<K>(t, view, batch.data(), batched);
 }
 
-template <CsoftRenderer::SpanKind K>
-spanfill::KeyedShared CsoftRenderer::keyedShared(const Triangle& t, const BandView& view) {
+template <CbandRasteriser::SpanKind K>
+spanfill::KeyedShared CbandRasteriser::keyedShared(const Triangle& t, const BandView& view) {
     constexpr bool lit = K == SpanKind::texturedLitKey;
     return {
         lit ? t.texels : t.pixels, view.shade, view.channels, t.uz16, t.vz16, t.wz16, t.depth.dx,
         t.perPixel.shade};
 }
 
-template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::keyedBatch(const Triangle& t, const BandView& view,
-                               const spanfill::KeyedSpan* spans, int count) {
+template <CbandRasteriser::SpanKind K>
+void CbandRasteriser::keyedBatch(const Triangle& t, const BandView& view,
+                                 const spanfill::KeyedSpan* spans, int count) {
     using namespace spanfill;
     constexpr bool lit = K == SpanKind::texturedLitKey;
     (lit ? view.fillers->litKeyedSpans : view.fillers->keyedSpans)(spans, count,
@@ -737,10 +493,11 @@ void CsoftRenderer::keyedBatch(const Triangle& t, const BandView& view,
 // edge's value at its top plus its step times the rows from there (counted in floats, exact
 // while the rows lie less than kKeyedRowsExact below the top), then advanced by no pixels (a
 // step times zero, which is not always zero).
-template <CsoftRenderer::SpanKind K>
-[[gnu::noinline]] void CsoftRenderer::keyedRows(const Triangle& t, const BandView& view,
-                                                const LeftEdge& left, int64_t y0, int64_t y1,
-                                                int64_t leftX, int64_t rightX, int64_t rightStep) {
+template <CbandRasteriser::SpanKind K>
+[[gnu::noinline]] void CbandRasteriser::keyedRows(const Triangle& t, const BandView& view,
+                                                  const LeftEdge& left, int64_t y0, int64_t y1,
+                                                  int64_t leftX, int64_t rightX,
+                                                  int64_t rightStep) {
     using namespace spanfill;
     constexpr bool lit = K == SpanKind::texturedLitKey;
     static_assert(offsetof(KeyedSpan, vz) == offsetof(KeyedSpan, uz) + 4 &&
@@ -814,11 +571,11 @@ template <CsoftRenderer::SpanKind K>
 // rows are stepped by a row, and any span but the usual short one over undrawn pixels leaves
 // the inner loop to be drawn out of line, so that the inner loop calls nothing. Narrow: no span
 // is longer than kNarrow pixels, so that none needs its length tested.
-template <CsoftRenderer::SpanKind K, bool Narrow>
-[[gnu::noinline]] void CsoftRenderer::plainRows(const Triangle& t, const BandView& view,
-                                                const LeftEdge& left, int64_t y0, int64_t y1,
-                                                int64_t leftX, int64_t rightX, int64_t rightStep,
-                                                uint32_t face) {
+template <CbandRasteriser::SpanKind K, bool Narrow>
+[[gnu::noinline]] void CbandRasteriser::plainRows(const Triangle& t, const BandView& view,
+                                                  const LeftEdge& left, int64_t y0, int64_t y1,
+                                                  int64_t leftX, int64_t rightX, int64_t rightStep,
+                                                  uint32_t face) {
     using namespace spanfill;
     const int64_t leftStep = left.edge.step;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
@@ -865,10 +622,10 @@ template <CsoftRenderer::SpanKind K, bool Narrow>
     }
 }
 
-template <CsoftRenderer::SpanKind K>
-[[gnu::noinline]] void CsoftRenderer::plainRow(const Triangle& t, const BandView& view, int y,
-                                               int32_t from, int32_t to, uint32_t shade,
-                                               uint32_t plane) {
+template <CbandRasteriser::SpanKind K>
+[[gnu::noinline]] void CbandRasteriser::plainRow(const Triangle& t, const BandView& view, int y,
+                                                 int32_t from, int32_t to, uint32_t shade,
+                                                 uint32_t plane) {
     // Flat spans read no interpolant, Gouraud ones the brightness alone.
     Interpolants at{};
     at.shade = shade;
@@ -879,10 +636,10 @@ template <CsoftRenderer::SpanKind K>
 // general walk shows; the usual span (short, over undrawn pixels) starts at its
 // left edge, so its values are the row's own and its dither remainder the row's seed, and it
 // goes straight to the filler. Any other span is drawn out of line through opaqueRow.
-[[gnu::noinline]] void CsoftRenderer::litRows(const Triangle& t, const BandView& view,
-                                              const LeftEdge& left, int64_t y0, int64_t y1,
-                                              int64_t leftX, int64_t rightX, int64_t rightStep,
-                                              uint32_t face) {
+[[gnu::noinline]] void CbandRasteriser::litRows(const Triangle& t, const BandView& view,
+                                                const LeftEdge& left, int64_t y0, int64_t y1,
+                                                int64_t leftX, int64_t rightX, int64_t rightStep,
+                                                uint32_t face) {
     const int64_t leftStep = left.edge.step;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
     uint16_t* pixels = view.row(int(y0));
@@ -912,17 +669,16 @@ template <CsoftRenderer::SpanKind K>
     }
 }
 
-[[gnu::noinline]] void CsoftRenderer::litRow(const Triangle& t, const BandView& view, int y,
-                                             int32_t from, int32_t to, const Interpolants& at,
-                                             uint32_t plane) {
+[[gnu::noinline]] void CbandRasteriser::litRow(const Triangle& t, const BandView& view, int y,
+                                               int32_t from, int32_t to, const Interpolants& at,
+                                               uint32_t plane) {
     opaqueRow<SpanKind::texturedLit>(t, view, y, from, from, to, at, plane);
 }
 
-template <CsoftRenderer::SpanKind K>
-[[gnu::always_inline]] inline void CsoftRenderer::opaqueRow(const Triangle& t, const BandView& view,
-                                                            int y, int64_t left, int32_t from,
-                                                            int32_t to, const Interpolants& atLeft,
-                                                            uint32_t plane) {
+template <CbandRasteriser::SpanKind K>
+[[gnu::always_inline]] inline void CbandRasteriser::opaqueRow(
+    const Triangle& t, const BandView& view, int y, int64_t left, int32_t from, int32_t to,
+    const Interpolants& atLeft, uint32_t plane) {
     switch (
         view.coverage.coverOpaque(y, from, to, plane, t.depth.rowBase(y), t.depth.dx, view.mask)) {
         case CrowCoverage::Shows::none:
@@ -938,9 +694,9 @@ template <CsoftRenderer::SpanKind K>
     }
 }
 
-template <CsoftRenderer::SpanKind K, bool Masked>
-void CsoftRenderer::opaqueFill(const Triangle& t, const BandView& view, int y, int64_t spanLeft,
-                               int32_t start, int32_t end, const Interpolants& atLeft) {
+template <CbandRasteriser::SpanKind K, bool Masked>
+void CbandRasteriser::opaqueFill(const Triangle& t, const BandView& view, int y, int64_t spanLeft,
+                                 int32_t start, int32_t end, const Interpolants& atLeft) {
     using namespace spanfill;
     uint16_t* row = view.row(y);
     const uint8_t* mask = view.mask;
@@ -977,9 +733,9 @@ void CsoftRenderer::opaqueFill(const Triangle& t, const BandView& view, int y, i
     }
 }
 
-template <CsoftRenderer::SpanKind K>
-void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, int64_t left,
-                                int32_t from, int32_t to, const Interpolants& atLeft) {
+template <CbandRasteriser::SpanKind K>
+void CbandRasteriser::deferredRow(const Triangle& t, const BandView& view, int y, int64_t left,
+                                  int32_t from, int32_t to, const Interpolants& atLeft) {
     using namespace spanfill;
     ++*view.spans;
     // The translucent kinds read the rows' depths as they are (keyed ones go by keyedBatch). A
@@ -1008,8 +764,8 @@ void CsoftRenderer::deferredRow(const Triangle& t, const BandView& view, int y, 
     }
 }
 
-void CsoftRenderer::runFrameEnd(int count, const BandView& view, int r0, int r1) {
+void CbandRasteriser::runFrameEnd(int count, const BandView& view, int r0, int r1) {
     for (int k = 0; k < count; ++k)
-        if (deferredRows_[k].bottom > r0 && deferredRows_[k].top < r1)
-            runTriangle(deferred_[k], view, r0, r1);
+        if (recorder_.deferredRows(k).bottom > r0 && recorder_.deferredRows(k).top < r1)
+            runTriangle(recorder_.deferred(k), view, r0, r1);
 }
