@@ -8,6 +8,7 @@
 #include "engine/Camera.h"
 #include "platform/InputState.h"
 #include "platform/TextContext.h"
+#include "scene/ModelerDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneModel.h"
 
@@ -23,16 +24,17 @@ void CmodelerMode::render(float) {
     if (!model) return;
     g_curCamera->updateView(model->modelToWorld(model->anchor), model->rotation);
     drawMesh(*model);
-    model->drawBoxAtPosition(0);
+    CmodelDrawing drawing(*model);
+    drawing.drawBoxAtPosition(0);
     closeDrawingGroup();
-    model->drawGrid(gridStyle);
-    model->drawAxes();
-    model->drawCursor(snap, project, lock1, lock2);
+    drawing.drawGrid(gridStyle);
+    drawing.drawAxes();
+    drawing.drawCursor(snap, project, lock1, lock2);
     finishDrag(*model);
-    model->drawVertices(vertexDisplay);
-    model->drawTextureFaceOutline(model->textureWindowFace);
-    model->drawCollected();
-    model->drawPicked();
+    drawing.drawVertices(vertexDisplay);
+    drawing.drawTextureFaceOutline(model->textureWindowFace);
+    drawing.drawCollected();
+    drawing.drawPicked();
 }
 
 // The edited model at its instance's placement (which picks the face under the mouse), and the
@@ -40,16 +42,17 @@ void CmodelerMode::render(float) {
 void CmodelerMode::drawMesh(CsceneModel& model) {
     CsceneInstance* current = g_scene.current;
     if (!showNeighbours) {
-        model.pickFace(1, current->position, current->rotation, nullptr);
+        CmodelDrawing(model).pickFace(1, current->position, current->rotation, nullptr);
         closeDrawingGroup();
         return;
     }
-    if (current->on) model.pickFace(1, current->position, current->rotation, nullptr);
+    if (current->on)
+        CmodelDrawing(model).pickFace(1, current->position, current->rotation, nullptr);
     for (CsceneInstance* instance = g_scene.instances; instance; instance = instance->next) {
         CsceneModel* other = instanceModel(instance);
         if (instance == current || !other || !instance->on) continue;
         if (!((instance->position - model.position).length() < kNeighbourDistance)) continue;
-        other->pickFace(0, instance->position, instance->rotation, nullptr);
+        CmodelDrawing(*other).pickFace(0, instance->position, instance->rotation, nullptr);
     }
     closeDrawingGroup();
 }
@@ -106,7 +109,7 @@ void CmodelerMode::drawOverlay(platform::TextContext& dc) {
             second += line;
         }
         dc.textOut(2, h + 3, second);
-        model->drawAxisLetters(dc);
+        CmodelDrawing(*model).drawAxisLetters(dc);
 
         dc.setBackgroundMode(Background::opaque);
         dc.setTextColour(0, 0, 0);

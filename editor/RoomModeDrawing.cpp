@@ -11,6 +11,7 @@
 #include "platform/InputState.h"
 #include "platform/TextContext.h"
 #include "scene/DrawingColours.h"
+#include "scene/ModelerDrawing.h"
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
@@ -134,7 +135,7 @@ void CroomMode::drawInstanceSet(InstanceSet set) {
         }
         if (instance->object->type == CsceneObject::MODEL) {
             auto* model = static_cast<CsceneModel*>(instance->object);
-            model->pickFace(0, instance->position, instance->rotation, instance);
+            CmodelDrawing(*model).pickFace(0, instance->position, instance->rotation, instance);
             facesDrawn += model->mesh.faceCount;
             verticesDrawn += model->mesh.vertexCount;
         } else if (instance->object->type == CsceneObject::LIGHT) {
@@ -155,15 +156,15 @@ void CroomMode::drawBoxes() {
             CsceneModel* model = instanceModel(instance);
             if (!model) continue;
             if (model == currentObject)
-                model->drawBox(kGreen, instance->position, instance->rotation);
+                CmodelDrawing(*model).drawBox(kGreen, instance->position, instance->rotation);
             else if (model->mesh.faceCount == 0)
-                model->drawBox(kBlack, instance->position, instance->rotation);
+                CmodelDrawing(*model).drawBox(kBlack, instance->position, instance->rotation);
         }
     }
     closeDrawingGroup();
     CsceneModel* model = instanceModel(current);
     if (boxMode <= 1 && model) {
-        model->drawBox(kCurrentBox, current->position, current->rotation);
+        CmodelDrawing(*model).drawBox(kCurrentBox, current->position, current->rotation);
         closeDrawingGroup();
     }
 }

@@ -13,6 +13,8 @@
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
 #include "platform/KeyCodes.h"
+#include "scene/FaceUvDrawing.h"
+#include "scene/ModelerDrawing.h"
 #include "scene/SceneModel.h"
 
 namespace {
@@ -291,9 +293,10 @@ void CtexChild::render() {
     if (const CsceneModel* model = editedModel()) {
         // The renderer may still be filling the page: the polygons go over it.
         closeDrawingGroup();
-        if (showOtherFaces) model->drawOtherFacesUv(zoom);
-        model->drawPreviousFaceUv(zoom);
-        model->drawFaceUv(zoom);
+        const CfaceUvDrawing drawing(*model);
+        if (showOtherFaces) drawing.drawOtherFacesUv(zoom);
+        drawing.drawPreviousFaceUv(zoom);
+        drawing.drawFaceUv(zoom);
     }
     pipe.endFrame();
     g_dd->showInWindow(0, 0, view());

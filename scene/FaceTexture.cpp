@@ -1,10 +1,9 @@
-// Texturing a face by hand: the Texture window's face, its default mapping, its bank, and its
-// outline in the Modeler view.
+// Texturing a face by hand: the Texture window's face, its default mapping, its bank and its
+// texture coordinates.
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "engine/Pipeline3d.h"
 #include "scene/SceneModel.h"
 #include "scene/TextureWindowLink.h"
 
@@ -13,9 +12,6 @@ namespace {
 // A face that is given a texture by hand: textured, Gouraud, Z correction.
 constexpr uint32_t kHandTextured = kFaceTextured | kFaceGouraud | kFaceZCorrection;
 constexpr float kDefaultUv[4][2] = {{20, 20}, {120, 20}, {120, 120}, {20, 120}};
-
-constexpr uint16_t kOutline = 0x7FC8;
-constexpr uint16_t kCornerColours[4] = {0xF800, 0x07C0, 0x001F, 0xFFC0};
 
 }  // namespace
 
@@ -59,42 +55,9 @@ void CsceneModel::setFaceTexture(int bank) {
         mesh.faces[textureWindowFace].texture = uint16_t(std::clamp(bank, 0, 0xFFFF));
 }
 
-void CsceneModel::drawTextureFaceOutline(int f) {
-    if (!isFace(f)) return;
-    const Cface& face = mesh.faces[f];
-    const int n = face.corners();
-    for (int k = 0; k < n; ++k) {
-        const int a = face.index[k], b = face.index[(k + 1) % n];
-        if (!isVertex(a) || !isVertex(b)) continue;
-        drawModelLine(vertexPosition(a), vertexPosition(b), kOutline);
-        drawModelPoint(vertexPosition(a), kCornerColours[k]);
-    }
-}
-
 namespace {
 
-constexpr uint16_t kPreviousCornerColours[4] = {0xC000, 0x0600, 0x0018, 0xC600};
-const Ccolour kFaceLine = makeColour(255, 255, 0);
-const Ccolour kPreviousFaceLine = makeColour(192, 192, 0);
-const Ccolour kOtherFaceLine = makeColour(128, 128, 128);
 constexpr int kFindRadius = 64;
-
-int toPixel(int scale, float texel) {
-    return int(float(scale) * texel);  // truncated toward zero
-}
-
-// A face's coordinate polygon on the Texture page, with its corners marked when asked.
-void drawUvPolygon(const Cface& face, int scale, Ccolour line, const uint16_t* cornerColours) {
-    if (!g_pipeline) return;
-    const int n = face.corners();
-    for (int k = 0; k < n; ++k) {
-        const int x = toPixel(scale, face.uv[k][0]), y = toPixel(scale, face.uv[k][1]);
-        if (cornerColours) g_pipeline->drawMarker(x, y, colourFrom565(cornerColours[k]));
-        const int next = (k + 1) % n;
-        g_pipeline->drawLine(x, y, toPixel(scale, face.uv[next][0]),
-                             toPixel(scale, face.uv[next][1]), line);
-    }
-}
 
 float clampTexel(float c) {
     return c < 0 ? 0.0f : c >= 256 ? 255.0f : c;
@@ -112,28 +75,6 @@ float keepInside(const Cface& face, int axis, float d) {
 }
 
 }  // namespace
-
-void CsceneModel::drawFaceUv(int scale) const {
-    if (isFace(textureWindowFace))
-        drawUvPolygon(mesh.faces[textureWindowFace], scale, kFaceLine, kCornerColours);
-}
-
-void CsceneModel::drawPreviousFaceUv(int scale) const {
-    if (!isFace(previousTextureWindowFace)) return;
-    const Cface& face = mesh.faces[previousTextureWindowFace];
-    if (face.texture == textureWindowLink().bank())
-        drawUvPolygon(face, scale, kPreviousFaceLine, kPreviousCornerColours);
-}
-
-void CsceneModel::drawOtherFacesUv(int scale) const {
-    const int bank = textureWindowLink().bank();
-    for (int f = 0; f < mesh.faceCount; ++f) {
-        const Cface& face = mesh.faces[f];
-        if (f == textureWindowFace || f == previousTextureWindowFace) continue;
-        if ((face.attributes & kFaceTextured) && face.texture == bank)
-            drawUvPolygon(face, scale, kOtherFaceLine, nullptr);
-    }
-}
 
 int CsceneModel::findUvPoint(int x, int y) const {
     if (!isFace(textureWindowFace)) return -1;

@@ -132,6 +132,13 @@ Cvector3 CsceneModel::cameraToWorld(Cvector3 q) const {
     return inverse.transform(q) + g_curCamera->position;
 }
 
+Cmatrix34 CsceneModel::modelToView() const {
+    const Ccamera& camera = *g_curCamera;
+    Cmatrix34 placement, view;
+    placement.fromEulerAndPosition(rotation, position - camera.position);
+    return matMultiply(view, placement, camera.rotation);
+}
+
 void CsceneModel::write(platform::File& file) const {
     writeChunkHeader(file, "3DF");
     writeNameField(file, name, sizeof name);

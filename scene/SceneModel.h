@@ -10,10 +10,6 @@
 #include "foundation/Mesh.h"
 #include "scene/SceneObject.h"
 
-namespace platform {
-class TextContext;
-}
-
 // A scene object of type 1: a mesh with the state the modeler keeps for editing it. Only the
 // name, the box and the mesh are stored (chunk "3DF"); the rest starts from its default.
 class CsceneModel : public CsceneObject {
@@ -67,6 +63,8 @@ public:
     // Through the camera of the drawing under way.
     Cvector3 worldToCamera(Cvector3 p) const;
     Cvector3 cameraToWorld(Cvector3 q) const;
+    // Model space into the camera's view space, as one matrix.
+    Cmatrix34 modelToView() const;
 
     // --- Indices and positions (an index is used only while it lies inside the mesh)
 
@@ -79,50 +77,23 @@ public:
     // Signed distance of a model-space point from the work plane.
     float workHeight(const Cvector3& p) const;
 
-    // --- Drawing and picking in the Modeler view
+    // --- The work plane and the mouse on it (the drawing is CmodelDrawing's)
 
     // The editing box's ranges in work coordinates, each ordered low to high: work x, height
     // (work y), work z; gridRangeZ gives work z first and work x last.
     void gridRangeX(int& xLow, int& xHigh, int& yLow, int& yHigh, int& zLow, int& zHigh) const;
     void gridRangeZ(int& zLow, int& zHigh, int& yLow, int& yHigh, int& xLow, int& xHigh) const;
-    // The grid on the work plane: 0 lines, 1 dots, 2 the border only; then the selected face's
-    // outline; closes the drawing group.
-    void drawGrid(int style);
-    // The world axes through the anchor; closes the group.
-    void drawAxes();
-    void drawAxisLetters(platform::TextContext& dc) const;
     // The cursor follows the mouse on the work plane (snapped, held in the box, locked
     // coordinates kept). Outputs: the cursor's work point and the box's ranges. A mouse ray that
     // misses the plane leaves the cursor where it was.
     void updateCursor(Cvector3& workPoint, int snap, int& xLow, int& xHigh, int& yLow, int& yHigh,
                       int& zLow, int& zHigh, int xLock, int zLock);
-    // The cursor's guide lines, the hot vertex's height line and the drag line; closes the group.
-    void drawCursor(int snap, int showHeight, int xLock, int zLock);
     // The world point of the work plane under a screen point; none when the ray runs along the
     // plane or meets it behind the eye.
     std::optional<Cvector3> unprojectMouse(float sx, float sy) const;
     // The vertex nearest to the mouse ray, less than one grid step from it at its depth, or -1;
     // sets g_anchorHot when the anchor is nearer still.
     int nearestVertexOnScreen(float sx, float sy) const;
-    // Recounts g_vertexUseCount, finds the hot vertex and draws the vertices by display mode
-    // (0 the hot vertex only, 1 also those on the work plane, 2 all); closes the group.
-    void drawVertices(int mode);
-    void drawPicked(int unused = 0);
-    void drawCollected();
-    // The face's outline on every other call.
-    void drawSelectedFace(int f);
-    // Queues the mesh placed at a position and Euler angles, seen through the current camera,
-    // its vertices tagged with the owner for picking. The index of its face under the mouse when
-    // pick is set (which then becomes the selected face), else -1.
-    int pickFace(int pick, const Cvector3& at, const Cvector3& angles, const void* owner);
-    // Moves the model to the placement, then draws the twelve edges of its editing box.
-    void drawBox(uint16_t colour, const Cvector3& at, const Cvector3& angles);
-    void drawBoxAtPosition(uint16_t colour);
-    // A segment between two work-space points.
-    void drawLine(const Cvector3& a, const Cvector3& b, uint16_t colour) const;
-    // The same between model-space points, and a point.
-    void drawModelLine(const Cvector3& a, const Cvector3& b, uint16_t colour) const;
-    void drawModelPoint(const Cvector3& p, uint16_t colour) const;
     // 1 when the model-space point lies within 0.1 of the work plane.
     int isOnWorkPlane(const Cvector3& p) const;
     // The work plane's view axis: 0 parallel to the model's x-z plane, 1 to x-y, 2 to y-z. Its
@@ -236,15 +207,6 @@ public:
     // mapping on the window's bank) and the window shows its bank.
     void showFaceTexture();
     void setFaceTexture(int bank);
-    // The Texture window's face outlined in the Modeler view, its corners coloured.
-    void drawTextureFaceOutline(int f);
-
-    // The Texture view's polygons, a texel c drawn at pixel trunc(scale * c): the Texture
-    // window's face with its corner markers, the face shown before it (darker, only on the
-    // window's bank), and the other textured faces of the window's bank in grey.
-    void drawFaceUv(int scale) const;
-    void drawPreviousFaceUv(int scale) const;
-    void drawOtherFacesUv(int scale) const;
     // Editing the Texture window's face's coordinates, each kept in 0..255. Nothing happens
     // without that face or for a corner outside its corners.
     // The corner nearest the texel point, closer than 64 texels (ties to the lower corner), or -1.
@@ -300,23 +262,14 @@ private:
     Cvector3 workAnchor() const { return worldToWork(anchor); }
 };
 
-// Closes a drawing layer: the queued faces are drawn and a new frame begins, so that what is
-// drawn next lies over everything drawn before.
-void closeDrawingGroup();
-
 // The most vertices a mesh may hold: 0xFFFF marks a face's absent corner.
 inline constexpr int kMaxMeshVertices = 0xFFFF;
 inline constexpr const char* kTooManyVertices = "Un objet ne peut pas avoir plus de 65535 sommets.";
 
-// --- The modeler's drawing state
+// --- The mouse on the work plane
 
 // 1 when the last search for the hot vertex found the anchor under the mouse.
 extern int g_anchorHot;
-// Blink phases of the hot vertex and of the selected face's outline.
-extern int g_hotVertexBlink;
-extern int g_selectedFaceBlink;
-// For each vertex of the mesh drawn last, the face corners that use it.
-extern std::vector<int32_t> g_vertexUseCount;
 // The cursor's last work x and z, kept while a lock holds them.
 extern float g_lastCursor[2];
 

@@ -26,6 +26,7 @@
 #include "platform/HeadlessUi.h"
 #include "platform/InputState.h"
 #include "platform/KeyCodes.h"
+#include "scene/ModelerDrawing.h"
 #include "scene/ObjectDeletionWatcher.h"
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"

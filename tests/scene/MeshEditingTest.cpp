@@ -8,6 +8,7 @@
 
 #include "foundation/Angle.h"
 #include "platform/HeadlessUi.h"
+#include "scene/ModelerDrawing.h"
 #include "tests/scene/ModelerFixture.h"
 
 using namespace testing_support;
@@ -664,12 +665,12 @@ TEST_F(MeshEditing, NoIndexOutlivesTheVertexOrFaceItPointedAt) {
             for (int v : face) EXPECT_TRUE(model.isVertex(v)) << c.name;
         EXPECT_LE(model.mesh.faceCount, faceCount + 2) << c.name;
         // Drawing what is left reads every index.
-        model.drawVertices(2);
-        model.drawPicked();
-        model.drawCollected();
-        model.drawSelectedFace(model.selectedFace);
-        model.drawTextureFaceOutline(model.textureWindowFace);
-        model.drawCursor(1, 1, 0, 0);
+        CmodelDrawing(model).drawVertices(2);
+        CmodelDrawing(model).drawPicked();
+        CmodelDrawing(model).drawCollected();
+        CmodelDrawing(model).drawSelectedFace(model.selectedFace);
+        CmodelDrawing(model).drawTextureFaceOutline(model.textureWindowFace);
+        CmodelDrawing(model).drawCursor(1, 1, 0, 0);
     }
     // The face a deleted face's follower was stays the same face.
     setFaces({{0, 1, 2}, {0, 2, 3}, {1, 4, 2}});

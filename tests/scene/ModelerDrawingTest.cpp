@@ -6,6 +6,7 @@
 
 #include "foundation/Angle.h"
 #include "platform/TextContext.h"
+#include "scene/ModelerDrawing.h"
 #include "tests/scene/ModelerFixture.h"
 
 using namespace testing_support;
@@ -41,7 +42,7 @@ TEST_F(Modeler, GridStylesDrawLinesDotsOrTheBorder) {
     // The defaults: box -1..1 of extent 256, step 32, seen from ten times higher (one pixel per
     // unit) so that the whole grid is on the screen.
     g_editorCamera.position = Cvector3(0, kEye * 10, 0);
-    model.drawGrid(0);
+    CmodelDrawing(model).drawGrid(0);
     const GridLines lines = gridLines(renderer.callsOf(RenderCall::line));
     ASSERT_EQ(lines.rows.size(), 17u);
     ASSERT_EQ(lines.columns.size(), 17u);
@@ -53,7 +54,7 @@ TEST_F(Modeler, GridStylesDrawLinesDotsOrTheBorder) {
     }
 
     renderer.calls.clear();
-    model.drawGrid(1);
+    CmodelDrawing(model).drawGrid(1);
     EXPECT_EQ(renderer.callsOf(RenderCall::line).size(), 4u);
     const std::vector<RenderCall> dots = renderer.callsOf(RenderCall::pixel);
     ASSERT_EQ(dots.size(), 15u * 15u);
@@ -66,7 +67,7 @@ TEST_F(Modeler, GridStylesDrawLinesDotsOrTheBorder) {
     EXPECT_EQ(byPoint.count({320 + 256, 240}), 0u);  // the border has no dots
 
     renderer.calls.clear();
-    model.drawGrid(2);
+    CmodelDrawing(model).drawGrid(2);
     EXPECT_EQ(renderer.callsOf(RenderCall::line).size(), 4u);
     EXPECT_TRUE(renderer.callsOf(RenderCall::pixel).empty());
 }
@@ -78,7 +79,7 @@ TEST_F(Modeler, TheSelectedFaceOutlineShowsEveryOtherFrame) {
     std::vector<size_t> outlined;
     for (int frame = 0; frame < 4; ++frame) {
         renderer.calls.clear();
-        model.drawGrid(2);
+        CmodelDrawing(model).drawGrid(2);
         outlined.push_back(renderer.callsOf(RenderCall::line).size() - 4);
     }
     EXPECT_EQ(outlined, (std::vector<size_t>{3, 0, 3, 0}));
@@ -131,7 +132,7 @@ TEST_F(Modeler, TheCursorDrawsItsGuidesTheHeightLineAndTheDragLine) {
     setVertices({{20, 50, 0}});
     model.hotVertex = 0;
     mouseAt(20, 0);
-    model.drawCursor(0, 1, 1, 0);
+    CmodelDrawing(model).drawCursor(0, 1, 1, 0);
     std::vector<Ccolour> colours;
     for (const RenderCall& line : renderer.callsOf(RenderCall::line))
         colours.push_back(line.colour);
@@ -145,7 +146,7 @@ TEST_F(Modeler, TheCursorDrawsItsGuidesTheHeightLineAndTheDragLine) {
     renderer.calls.clear();
     model.draggedVertex = 0;
     model.dragStart = Cvector3(-10, 0, 0);
-    model.drawCursor(0, 0, 0, 0);
+    CmodelDrawing(model).drawCursor(0, 0, 0, 0);
     EXPECT_EQ(renderer.callsOf(RenderCall::line).size(), 4u);
     EXPECT_EQ(renderer.callsOf(RenderCall::point).size(), 1u);
 }
@@ -193,7 +194,7 @@ TEST_F(Modeler, VerticesAreDrawnByModeUseAndPlaneWithTheHotOneBlinking) {
     };
     for (const Case& c : cases) {
         renderer.calls.clear();
-        model.drawVertices(c.mode);
+        CmodelDrawing(model).drawVertices(c.mode);
         EXPECT_EQ(model.hotVertex, 4);
         std::vector<RenderCall> points = renderer.callsOf(RenderCall::point);
         std::sort(points.begin(), points.end(), [](const RenderCall& a, const RenderCall& b) {
@@ -211,7 +212,7 @@ TEST_F(Modeler, UseCountsHoldAMeshOfMoreThan4096Vertices) {
     model.mesh.resize(5000, 64);
     model.mesh.vertexCount = 5000;
     setFaces({{4998, 4999, 0}});
-    model.drawVertices(0);
+    CmodelDrawing(model).drawVertices(0);
     ASSERT_EQ(g_vertexUseCount.size(), 5000u);
     EXPECT_EQ(g_vertexUseCount[4999], 1);
 }
@@ -220,7 +221,7 @@ TEST_F(Modeler, PicksAndTheFaceBeingBuiltAreDrawn) {
     setVertices({{0, 0, 0}, {10, 0, 0}, {10, 3, 10}, {0, 0, 10}});
     select({0, 1, 2});
     model.hotVertex = 1;
-    model.drawPicked();
+    CmodelDrawing(model).drawPicked();
     std::vector<Ccolour> colours;
     for (const RenderCall& p : drawn(RenderCall::point)) colours.push_back(p.colour);
     std::sort(colours.begin(), colours.end(),
@@ -231,7 +232,7 @@ TEST_F(Modeler, PicksAndTheFaceBeingBuiltAreDrawn) {
     model.collectedCount = 2;
     model.collectedVertices[0] = 0;
     model.collectedVertices[1] = 3;
-    model.drawCollected();
+    CmodelDrawing(model).drawCollected();
     const std::vector<RenderCall> lines = drawn(RenderCall::line);
     ASSERT_EQ(lines.size(), 2u);  // 0 to 3, then 3 to the hot vertex
     EXPECT_EQ(lines[0].colour, c565(0xFE08));
@@ -239,7 +240,7 @@ TEST_F(Modeler, PicksAndTheFaceBeingBuiltAreDrawn) {
 
 TEST_F(Modeler, AxesAndTheirLettersStandAtTheAnchor) {
     model.anchor = Cvector3(10, 0, 0);
-    model.drawAxes();
+    CmodelDrawing(model).drawAxes();
     const std::vector<RenderCall> lines = renderer.callsOf(RenderCall::line);
     std::vector<Ccolour> colours;
     for (const RenderCall& line : lines) colours.push_back(line.colour);
@@ -247,7 +248,7 @@ TEST_F(Modeler, AxesAndTheirLettersStandAtTheAnchor) {
               [](const Ccolour& a, const Ccolour& b) { return a.word() < b.word(); });
     EXPECT_EQ(colours, (std::vector<Ccolour>{c565(0x001F), c565(0x07C0), c565(0xF800)}));
     platform::RecordingTextContext dc;
-    model.drawAxisLetters(dc);
+    CmodelDrawing(model).drawAxisLetters(dc);
     ASSERT_EQ(dc.texts.size(), 3u);
     EXPECT_EQ(dc.texts[0].text, "x");
     EXPECT_EQ(dc.texts[0].x, 320 + 420);  // 10 + 32 units right of the centre

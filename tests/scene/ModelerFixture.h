@@ -12,6 +12,7 @@
 #include "foundation/Random.h"
 #include "platform/InputState.h"
 #include "scene/MeshEditWatcher.h"
+#include "scene/ModelerDrawing.h"
 #include "scene/SceneModel.h"
 #include "tests/engine/RecordingRenderer.h"
 
