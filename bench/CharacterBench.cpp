@@ -182,7 +182,7 @@ void drawSameFacesAsOneModel(benchmark::State& state) {
     Tube tube(kFrameShape);
     View view;
     countFrames(state, view, [&](Cpipeline3d& pipeline, const Ccamera& camera) {
-        pipeline.pickFace(tube.mesh(), 0, Cvector3(), Cvector3(), &tube, camera);
+        pipeline.pickFace(tube.mesh(), 0, {}, Cvector3(), Cvector3(), &tube, camera);
     });
 }
 BENCHMARK(drawSameFacesAsOneModel)->Unit(benchmark::kMillisecond);
@@ -217,7 +217,7 @@ void skelWindowFrame(benchmark::State& state) {
     if (state.range(0)) window.showAnim(0);
     window.currentTime = 600;
     window.selectedPart = &character.parts[20];
-    for (auto _ : state) window.render(16, true);
+    for (auto _ : state) window.render(16, true, {});
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["faces"] = tube.faceCount();

@@ -90,7 +90,7 @@ public:
         pipeline_.setViewport(0, 0, width_ - 1, height_ - 1);
         pipeline_.fillRect(0, 0, width_, height_, makeColour(0, 0, 0));
         pipeline_.beginFrame(1);
-        pipeline_.pickFace(room_, 1, Cvector3(), Cvector3(), &room_, camera_);
+        pipeline_.pickFace(room_, 1, {}, Cvector3(), Cvector3(), &room_, camera_);
         queued_ = pipeline_.faceQueue().entryCount();
         pipeline_.faceQueue().flush();
         pipeline_.endFrame();

@@ -8,11 +8,10 @@
 #include "character/PoseMath.h"
 #include "character/SkelInstance.h"
 #include "engine/Cdd.h"
+#include "platform/HeldKeys.h"
 #include "platform/KeyCodes.h"
-#include "platform/KeyState.h"
 
 using namespace pose_math;
-using platform::keyHeld;
 
 Cvector3 g_rotationClipboard;
 // The message a wheel driver of old registered; the input hook takes it as a wheel roll.
@@ -25,17 +24,17 @@ constexpr int kLetter(char c) {
     return platform::keyForLetter(c);
 }
 
-bool ctrlHeld() {
-    return keyHeld(platform::kKeyControl);
+bool ctrlHeld(const CheldKeys& keys) {
+    return keys.held(platform::kKeyControl);
 }
-bool shiftHeld() {
-    return keyHeld(platform::kKeyShift);
+bool shiftHeld(const CheldKeys& keys) {
+    return keys.held(platform::kKeyShift);
 }
 
 // 'X', 'Y' or 'Z' as the axis 0, 1, 2 first held in that order, else -1.
-int heldAxis() {
+int heldAxis(const CheldKeys& keys) {
     for (int axis = 0; axis < 3; ++axis)
-        if (keyHeld(kLetter(char('x' + axis)))) return axis;
+        if (keys.held(kLetter(char('x' + axis)))) return axis;
     return -1;
 }
 
@@ -178,8 +177,8 @@ int CskelWindow::isSlotVisible(int& k) const {
 
 // --- The frame step
 
-void CskelWindow::frameStep(float dt) {
-    if (undoTaken && !ctrlHeld() && heldAxis() < 0) undoTaken = 0;
+void CskelWindow::frameStep(float dt, const CheldKeys& keys) {
+    if (undoTaken && !ctrlHeld(keys) && heldAxis(keys) < 0) undoTaken = 0;
 
     highlightTimer = int(float(highlightTimer) - dt);
     if (highlightTimer < 0) {
@@ -187,11 +186,11 @@ void CskelWindow::frameStep(float dt) {
         highlightedSlot = -1;
     }
 
-    const bool play = keyHeld(kLetter('r'));
-    if (scrubFlag || play) stepFrame(dt);
+    const bool play = keys.held(kLetter('r'));
+    if (scrubFlag || play) stepFrame(dt, keys);
 
     Cvector3 target;
-    const bool still = animMode && shiftHeld() && (keyHeld(platform::kKeySpace) || play);
+    const bool still = animMode && shiftHeld(keys) && (keys.held(platform::kKeySpace) || play);
     if (character && !still)
         target = Cvector3(character->rootPosition.x, 0, character->rootPosition.z);
     camera.updateView(target, character ? character->rootRotation : Cvector3());
@@ -199,17 +198,17 @@ void CskelWindow::frameStep(float dt) {
     hoveredPart = character ? character->render(camera, mouseX, mouseY) : nullptr;
 }
 
-void CskelWindow::stepFrame(float dt) {
+void CskelWindow::stepFrame(float dt, const CheldKeys& keys) {
     heldTime += dt;
     Canim* anim = currentAnim();
     if (heldTime <= float(kScrubDelayMs) || !anim) return;
-    if (keyHeld(kLetter('r'))) {
+    if (keys.held(kLetter('r'))) {
         anim->updateLoopEnd();
         currentTime = anim->wrapPlayTime(int32_t(float(currentTime) + dt));
         poseAt(currentTime);
         return;
     }
-    if (keyHeld(platform::kKeySpace)) {
+    if (keys.held(platform::kKeySpace)) {
         anim->updateLoopEnd();
         const bool forward = mouseX > drawnWidth() / 2;
         currentTime = anim->wrapPlayTime(int32_t(float(currentTime) + (forward ? dt : -dt)));
@@ -236,15 +235,15 @@ void CskelWindow::stepFrame(float dt) {
 
 // --- Mouse
 
-void CskelWindow::onLButtonDown(int x, int y) {
+void CskelWindow::onLButtonDown(int x, int y, const CheldKeys& keys) {
     mouseX = x;
     mouseY = y;
     if (inStrip(y)) {
         Canim& anim = *currentAnim();
         draggedKey = -1;
-        if (!keyHeld(platform::kKeySpace)) {
+        if (!keys.held(platform::kKeySpace)) {
             const int slot = slotAtX(x);
-            if (ctrlHeld() && anim.key(slot)) draggedKey = slot;
+            if (ctrlHeld(keys) && anim.key(slot)) draggedKey = slot;
             if (slot >= 0) {
                 currentTime = timeOfSlot(slot);
                 poseAt(currentTime);
@@ -254,11 +253,11 @@ void CskelWindow::onLButtonDown(int x, int y) {
         scrubFlag = 1;
         return;
     }
-    if (keyHeld(kLetter('e'))) {
+    if (keys.held(kLetter('e'))) {
         if (CskelPart* part = hovered()) part->ikFlag = part->ikFlag ? 0 : 1;
         return;
     }
-    if (keyHeld(kLetter('w'))) {
+    if (keys.held(kLetter('w'))) {
         selectedPart = hovered();
         return;
     }
@@ -271,14 +270,14 @@ void CskelWindow::onLButtonDown(int x, int y) {
     }
 }
 
-void CskelWindow::onLButtonUp(int, int) {
+void CskelWindow::onLButtonUp(int, int, const CheldKeys& keys) {
     dragFlag = 0;
     if (scrubFlag) {
         if (Canim* anim = currentAnim()) {
             const int s = anim->slotOfTime(currentTime);
             currentTime = timeOfSlot(s);
-            if (draggedKey >= 0 && ctrlHeld() && s != draggedKey) {
-                if (shiftHeld())
+            if (draggedKey >= 0 && ctrlHeld(keys) && s != draggedKey) {
+                if (shiftHeld(keys))
                     anim->copyKey(draggedKey, s);
                 else
                     anim->moveKey(draggedKey, s);
@@ -317,7 +316,7 @@ void CskelWindow::onRButtonDblClk(int, int) {
     animMode = 0;
 }
 
-void CskelWindow::onMouseMove(int x, int y, int buttons) {
+void CskelWindow::onMouseMove(int x, int y, int buttons, const CheldKeys& keys) {
     mouseX = x;
     mouseY = y;
     if (!dragFlag || scrubFlag) return;
@@ -326,14 +325,14 @@ void CskelWindow::onMouseMove(int x, int y, int buttons) {
     dragX = x;
     dragY = y;
     if (buttons & kLeftButton)
-        dragLeft(dx, dy);
+        dragLeft(dx, dy, keys);
     else if (buttons & kRightButton)
         dragRight(dx, dy);
 }
 
-void CskelWindow::dragLeft(int dx, int dy) {
+void CskelWindow::dragLeft(int dx, int dy, const CheldKeys& keys) {
     const int d = std::abs(dx) > std::abs(dy) ? dx : dy;
-    if (const int axis = heldAxis(); axis >= 0) {
+    if (const int axis = heldAxis(keys); axis >= 0) {
         // The character moves along its own axis.
         if (hasCharacter())
             character->rootPosition =
@@ -342,12 +341,12 @@ void CskelWindow::dragLeft(int dx, int dy) {
         return;
     }
     CskelPart* part = selected();
-    if (ctrlHeld() && part) {
+    if (ctrlHeld(keys) && part) {
         const float angle = float(d) * std::numbers::pi_v<float> / 2048.0f;
         const Cmatrix34 turn = euler(alongAxis(gizmoAxis, angle));
         part->rotation = anglesOf(then(euler(part->rotation), turn));
         // With Shift the children keep their place in the world.
-        if (shiftHeld()) {
+        if (shiftHeld(keys)) {
             const Cmatrix34 back = inverseOf(turn);
             for (CskelPart* c = part->firstChild; c; c = c->nextSibling)
                 c->rotation = anglesOf(then(back, euler(c->rotation)));
@@ -355,11 +354,11 @@ void CskelWindow::dragLeft(int dx, int dy) {
         return;
     }
     int moveAxis = -1;
-    if (keyHeld(kLetter('g')))
+    if (keys.held(kLetter('g')))
         moveAxis = 0;
-    else if (keyHeld(kLetter('h')))
+    else if (keys.held(kLetter('h')))
         moveAxis = 1;
-    else if (keyHeld(kLetter('f')))
+    else if (keys.held(kLetter('f')))
         moveAxis = 2;
     if (moveAxis >= 0 && part) {
         const float length = std::sqrt(float(dx * dx + dy * dy));
@@ -402,11 +401,11 @@ void CskelWindow::swapUndoPose() {
     undoPose = std::move(current);
 }
 
-void CskelWindow::stepKeys(int direction) {
+void CskelWindow::stepKeys(int direction, const CheldKeys& keys) {
     Canim* anim = currentAnim();
     if (!anim) return;
     const int slot = anim->slotOfTime(currentTime);
-    if (shiftHeld()) {
+    if (shiftHeld(keys)) {
         int32_t distance = 0;
         const int k = direction < 0 ? anim->prevKey(anim->wrapSlot(slot - 1), distance)
                                     : anim->nextKey(anim->wrapSlot(slot + 1), distance);
@@ -418,7 +417,7 @@ void CskelWindow::stepKeys(int direction) {
     poseAt(currentTime);
 }
 
-void CskelWindow::onKeyDown(int key) {
+void CskelWindow::onKeyDown(int key, const CheldKeys& keys) {
     using namespace platform;
     Canim* anim = currentAnim();
     CskelPart* part = selected();
@@ -431,10 +430,10 @@ void CskelWindow::onKeyDown(int key) {
             gizmoAxis = (gizmoAxis + 1) % 3;
             break;
         case kKeyLeft:
-            stepKeys(-1);
+            stepKeys(-1, keys);
             break;
         case kKeyRight:
-            stepKeys(1);
+            stepKeys(1, keys);
             break;
         case kKeyDelete:
             if (anim) anim->deleteKey(slot);
@@ -464,19 +463,19 @@ void CskelWindow::onKeyDown(int key) {
             if (part) part->moveChain(nullptr, Cvector3());
             break;
         case keyForLetter('c'):
-            if (shiftHeld()) {
+            if (shiftHeld(keys)) {
                 if (part) g_rotationClipboard = part->rotation;
-            } else if (ctrlHeld() && hasCharacter()) {
+            } else if (ctrlHeld(keys) && hasCharacter()) {
                 poseClipboard.capturePose(*character);
             }
             break;
         case keyForLetter('v'):
-            if (shiftHeld()) {
+            if (shiftHeld(keys)) {
                 if (part) {
                     takeUndoPose();
                     part->rotation = g_rotationClipboard;
                 }
-            } else if (ctrlHeld() && hasCharacter()) {
+            } else if (ctrlHeld(keys) && hasCharacter()) {
                 poseClipboard.applyPose(*character);
             }
             break;
@@ -532,7 +531,7 @@ void CskelWindow::onKeyDown(int key) {
             uint8_t& channel = key == kKeyF1       ? background.r
                                : key == kKeyF1 + 1 ? background.g
                                                    : background.b;
-            const int step = shiftHeld() ? -kBackgroundStep : kBackgroundStep;
+            const int step = shiftHeld(keys) ? -kBackgroundStep : kBackgroundStep;
             channel = uint8_t(std::clamp(int(channel) + step, 0, 255));
             break;
         }

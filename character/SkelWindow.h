@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "foundation/Colour.h"
 #include "foundation/Vector3.h"
+#include "platform/HeldKeys.h"
 
 class Canim;
 class Cdd;
@@ -20,9 +21,9 @@ class ViewSurface;
 
 // The Skel window's own work, without any window system: it shows the posed character through its
 // camera, lets the user select and pose parts with the mouse and held keys, and in animation mode
-// edits one animation of the bank on a strip of key slots at the bottom of the view. Held keys are
-// read from the key-state table at the moment of the event or frame. The Qt window forwards its
-// events here and calls render once per frame.
+// edits one animation of the bank on a strip of key slots at the bottom of the view. The Qt window
+// forwards its events here and calls render once per frame, each with the keys held at that moment
+// as the key-state table gives them.
 class CskelWindow : public CskelWindowLink {
 public:
     static constexpr int kMinimumSide = 256;
@@ -102,22 +103,22 @@ public:
     void onPaint() { redrawFlag = 1; }
     // Zooms by whole notches of 120; returns 0.
     int onWheel(int32_t delta, bool shift);
-    void onLButtonDown(int x, int y);
-    void onLButtonUp(int x, int y);
+    void onLButtonDown(int x, int y, const CheldKeys& keys);
+    void onLButtonUp(int x, int y, const CheldKeys& keys);
     void onRButtonDown(int x, int y);
     void onRButtonUp(int x, int y);
     void onRButtonDblClk(int x, int y);
-    void onMouseMove(int x, int y, int buttons);
-    void onKeyDown(int key);
+    void onMouseMove(int x, int y, int buttons, const CheldKeys& keys);
+    void onKeyDown(int key, const CheldKeys& keys);
 
     // --- The frame: drawn only when visible and active or asked for (SkelWindowDrawing.cpp)
-    void render(float dt, bool visible);
-    void frameStep(float dt);
+    void render(float dt, bool visible, const CheldKeys& keys);
+    void frameStep(float dt, const CheldKeys& keys);
     void drawRotationGizmo(const Cvector3& position, const Cvector3& rotation,
                            const Ccamera& view) const;
     void drawGroundGrid(const Ccamera& view) const;
     void drawStrip();
-    void drawOverlay(platform::TextContext& dc) const;
+    void drawOverlay(platform::TextContext& dc, const CheldKeys& keys) const;
 
     // --- Timeline geometry
     // The view size capped to the display device.
@@ -144,16 +145,16 @@ private:
     CskelPart* validPart(CskelPart* part) const;
     bool hasCharacter() const;
     void takeUndoPose();
-    void dragLeft(int dx, int dy);
+    void dragLeft(int dx, int dy, const CheldKeys& keys);
     void dragRight(int dx, int dy);
-    void stepFrame(float dt);
-    void stepKeys(int direction);
+    void stepFrame(float dt, const CheldKeys& keys);
+    void stepKeys(int direction, const CheldKeys& keys);
     void swapUndoPose();
     bool inStrip(int y) const;
     void drawChainTests();
-    void drawAxisDisplay();
+    void drawAxisDisplay(const CheldKeys& keys);
     void drawGhost();
-    void drawSelection();
+    void drawSelection(const CheldKeys& keys);
     void worldLine(const Cvector3& a, const Cvector3& b, uint16_t colour) const;
 };
 

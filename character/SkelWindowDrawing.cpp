@@ -12,12 +12,11 @@
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/NumberText.h"
+#include "platform/HeldKeys.h"
 #include "platform/KeyCodes.h"
-#include "platform/KeyState.h"
 #include "platform/TextContext.h"
 
 using namespace pose_math;
-using platform::keyHeld;
 
 namespace {
 
@@ -78,7 +77,7 @@ void CskelWindow::worldLine(const Cvector3& a, const Cvector3& b, uint16_t colou
     g_pipeline->drawLine3d(a - camera.position, b - camera.position, colour, camera.rotation);
 }
 
-void CskelWindow::render(float dt, bool visible) {
+void CskelWindow::render(float dt, bool visible, const CheldKeys& keys) {
     if (!visible || !(activeFlag || redrawFlag) || !g_pipeline || !display) return;
     Cpipeline3d& pipe = *g_pipeline;
     const int w = drawnWidth();
@@ -88,38 +87,38 @@ void CskelWindow::render(float dt, bool visible) {
     pipe.fillRect(0, 0, w, animMode ? h - kStripHeight : h, background);
 
     pipe.beginFrame(1);
-    frameStep(dt);
+    frameStep(dt, keys);
     if (animMode && groundGrid) drawGroundGrid(camera);
     pipe.faceQueue().flush();
     pipe.endFrame();
 
-    if (selected()) drawSelection();
+    if (selected()) drawSelection(keys);
     if (currentAnim()) {
         drawStrip();
         if (hasCharacter()) {
-            drawAxisDisplay();
+            drawAxisDisplay(keys);
             drawChainTests();
         }
         pipe.faceQueue().flush();
         pipe.endFrame();
     }
     if (platform::TextContext* dc = display->getDC()) {
-        drawOverlay(*dc);
+        drawOverlay(*dc, keys);
         display->releaseDC();
     }
     display->showInWindow(0, 0, surface);
     clearRedraw();
 }
 
-void CskelWindow::drawSelection() {
+void CskelWindow::drawSelection(const CheldKeys& keys) {
     Cpipeline3d& pipe = *g_pipeline;
     CskelPart& part = *selected();
     pipe.beginFrame(1);
     part.drawSilhouette(camera, character->rootPosition, character->rootRotation,
                         makeColour(255, 255, 255));
-    const bool moving = keyHeld(platform::keyForLetter('f')) ||
-                        keyHeld(platform::keyForLetter('g')) ||
-                        keyHeld(platform::keyForLetter('h'));
+    const bool moving = keys.held(platform::keyForLetter('f')) ||
+                        keys.held(platform::keyForLetter('g')) ||
+                        keys.held(platform::keyForLetter('h'));
     if (!moving) {
         const Cmatrix34 toWorld = inverseOf(part.world);
         drawRotationGizmo(character->rootPosition + toWorld.position(), anglesOf(toWorld), camera);
@@ -246,9 +245,9 @@ void CskelWindow::drawStrip() {
     }
 }
 
-void CskelWindow::drawAxisDisplay() {
+void CskelWindow::drawAxisDisplay(const CheldKeys& keys) {
     for (int axis = 0; axis < 3; ++axis) {
-        if (!keyHeld(platform::keyForLetter(char('x' + axis)))) continue;
+        if (!keys.held(platform::keyForLetter(char('x' + axis)))) continue;
         const Cvector3& root = character->rootPosition;
         worldLine(root, root + euler(character->rootRotation).rotate(alongAxis(axis, 512.0f)),
                   kAxisColours[axis]);
@@ -288,12 +287,12 @@ void CskelWindow::drawChainTests() {
     }
 }
 
-void CskelWindow::drawOverlay(platform::TextContext& dc) const {
+void CskelWindow::drawOverlay(platform::TextContext& dc, const CheldKeys& keys) const {
     dc.setBackgroundMode(platform::TextContext::Background::transparent);
     dc.setTextColour(255, 255, 255);
     const std::string skel = "[" + std::string(g_activeSkelName.view()) + "]";
     CskelPart* part = selected();
-    if (keyHeld(platform::keyForLetter('w')))
+    if (keys.held(platform::keyForLetter('w')))
         dc.textOut(2, 2, skel + " " + partName(part) + " <- " + partName(hovered()));
     else if (part)
         dc.textOut(2, 2, skel + " " + partName(part));

@@ -6,11 +6,11 @@
 #include "editor/EditMode.h"
 #include "editor/Engine.h"
 #include "editor/InputHook.h"
+#include "editor/InputState.h"
 #include "editor/ViewWidget.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
 #include "platform/Clock.h"
-#include "platform/InputState.h"
 
 uint32_t g_frameTime = 0;
 

@@ -2,7 +2,7 @@
 
 #include "editor/DrawingMasks.h"
 #include "editor/EditMode.h"
-#include "platform/InputState.h"
+#include "editor/InputState.h"
 #include "platform/KeyCodes.h"
 
 CeditMode* g_curMode = nullptr;

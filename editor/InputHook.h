@@ -4,7 +4,7 @@
 
 // The input hook: every mouse, wheel and key event of the main frame and of the Modeler window
 // passes through engineWndProc before the window handles it. It keeps the shared input state
-// (platform/InputState.h), forwards events to the current edit mode and handles the keys the
+// (editor/InputState.h), forwards events to the current edit mode and handles the keys the
 // mode leaves alone.
 
 enum class HookMessage {

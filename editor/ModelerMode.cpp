@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "editor/Dialogs.h"
+#include "editor/InputState.h"
 #include "editor/ModelerPages.h"
 #include "engine/Camera.h"
 #include "foundation/Angle.h"
-#include "platform/InputState.h"
 #include "platform/KeyCodes.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"

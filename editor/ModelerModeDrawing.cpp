@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/InputState.h"
 #include "editor/ModelerMode.h"
 #include "engine/Camera.h"
-#include "platform/InputState.h"
 #include "platform/TextContext.h"
 #include "scene/ModelerDrawing.h"
 #include "scene/Scene.h"
@@ -29,9 +29,9 @@ void CmodelerMode::render(float) {
     closeDrawingGroup();
     drawing.drawGrid(gridStyle);
     drawing.drawAxes();
-    drawing.drawCursor(snap, project, lock1, lock2);
+    drawing.drawCursor(snap, project, lock1, lock2, mousePosition());
     finishDrag(*model);
-    drawing.drawVertices(vertexDisplay);
+    drawing.drawVertices(vertexDisplay, mousePosition());
     drawing.drawTextureFaceOutline(model->textureWindowFace);
     drawing.drawCollected();
     drawing.drawPicked();
@@ -42,17 +42,19 @@ void CmodelerMode::render(float) {
 void CmodelerMode::drawMesh(CsceneModel& model) {
     CsceneInstance* current = g_scene.current;
     if (!showNeighbours) {
-        CmodelDrawing(model).pickFace(1, current->position, current->rotation, nullptr);
+        CmodelDrawing(model).pickFace(1, mousePosition(), current->position, current->rotation,
+                                      nullptr);
         closeDrawingGroup();
         return;
     }
     if (current->on)
-        CmodelDrawing(model).pickFace(1, current->position, current->rotation, nullptr);
+        CmodelDrawing(model).pickFace(1, mousePosition(), current->position, current->rotation,
+                                      nullptr);
     for (CsceneInstance* instance = g_scene.instances; instance; instance = instance->next) {
         CsceneModel* other = instanceModel(instance);
         if (instance == current || !other || !instance->on) continue;
         if (!((instance->position - model.position).length() < kNeighbourDistance)) continue;
-        CmodelDrawing(*other).pickFace(0, instance->position, instance->rotation, nullptr);
+        CmodelDrawing(*other).pickFace(0, {}, instance->position, instance->rotation, nullptr);
     }
     closeDrawingGroup();
 }

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editor/InputState.h"
 #include "editor/ModelerMode.h"
 #include "editor/ModelerPages.h"
 #include "editor/RoomMode.h"
 #include "engine/Camera.h"
 #include "foundation/Angle.h"
-#include "platform/InputState.h"
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
@@ -84,7 +84,7 @@ void CmodelerMode::leftClickTool(CsceneModel& model) {
         model.showFaceTexture();
     } else if (placeAxis && !ctrl) {
         model.saveUndo();
-        model.anchorFromHot();
+        model.anchorFromHot(shift);
     } else if (project) {
         model.saveUndo();
         model.projectToWorkPlane();
@@ -92,10 +92,10 @@ void CmodelerMode::leftClickTool(CsceneModel& model) {
         if (shift) {
             model.saveUndo();
             if (model.isPicked(model.hotVertex)) model.clearPicks();
-            model.deleteVertex(model.hotVertex);
+            model.deleteVertex(model.hotVertex, mousePosition());
         } else if (ctrl) {
             model.saveUndo();
-            model.deletePicked();
+            model.deletePicked(mousePosition());
         } else if (model.isPicked(model.hotVertex)) {
             model.saveUndo();
             model.clearPicks();
@@ -108,10 +108,10 @@ void CmodelerMode::leftClickTool(CsceneModel& model) {
         if (shift)
             model.unshareVertices();
         else
-            model.weldVertices();
+            model.weldVertices(mousePosition());
     } else if (rotate) {
         model.saveUndo();
-        model.beginDrag(extrude);
+        model.beginDrag(extrude, shift);
     } else if (scale) {
         // Scaling is done by the drag.
     } else if (addVertex) {
@@ -132,7 +132,7 @@ void CmodelerMode::leftClickTool(CsceneModel& model) {
         }
     } else if (ctrl) {
         model.saveUndo();
-        model.beginDrag(extrude);
+        model.beginDrag(extrude, shift);
     } else if (shift) {
         model.saveUndo();
         model.buildFaceFromCollected(model.hotVertex);
@@ -192,12 +192,12 @@ void CmodelerMode::onRButtonDown(int, int) {
         model->clearPicks();
     } else if (rotate) {
         model->saveUndo();
-        model->toggleViewAxis(extrude);
+        model->toggleViewAxis(extrude, g_shiftHeld != 0);
     } else if (scale) {
         // The right button does nothing while scaling.
     } else if (g_ctrlHeld) {
         model->saveUndo();
-        model->toggleViewAxis(extrude);
+        model->toggleViewAxis(extrude, g_shiftHeld != 0);
     }
 }
 

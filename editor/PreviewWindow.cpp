@@ -140,6 +140,7 @@ void CpreviewChild::renderScene(float elapsedMs) {
     matMultiply(camera.rotation, turn, tilt);
     // The lighting mesh is in world coordinates: seen from the camera's position.
     const Cmesh& mesh = g_scene.lightingMesh;
-    if (mesh.faceCount > 0) g_pipeline->pickFace(mesh, 0, Cvector3(), Cvector3(), nullptr, camera);
+    if (mesh.faceCount > 0)
+        g_pipeline->pickFace(mesh, 0, {}, Cvector3(), Cvector3(), nullptr, camera);
     g_curCamera = saved;
 }

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "editor/InputState.h"
 #include "editor/ModelerMode.h"
 #include "engine/Camera.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/Angle.h"
 #include "foundation/Matrix34.h"
-#include "platform/InputState.h"
 #include "platform/KeyCodes.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"
@@ -259,6 +259,10 @@ void CroomMode::giveUpButton() {
     sceneHost().releaseMouseCapture();
 }
 
+void CroomMode::forgetShift() {
+    g_shiftHeld = 0;
+}
+
 void CroomMode::startDrag() {
     dragStart = cursor;
     dragActive = 1;
@@ -456,7 +460,7 @@ int CroomMode::onKeyDown(int key, uint32_t) {
             snapping = !snapping;
             return 1;
         case keyForLetter('q'):
-            if (instanceModel(current)) g_scene.renameCurrentObject();
+            if (instanceModel(current)) g_scene.renameCurrentObject(*this);
             return 1;
         case kKeyNumpad0 + 7:
         case kKeyNumpad0 + 9:

@@ -6,6 +6,7 @@
 #include "editor/EditMode.h"
 #include "editor/RoomToolDisplay.h"
 #include "foundation/Vector3.h"
+#include "scene/DialogInput.h"
 
 class CsceneObject;
 class CsceneModel;
@@ -14,7 +15,7 @@ struct CsceneInstance;
 // The room mode: the Modeler window shows and edits the whole room. The mouse ray meets a work
 // plane in a cursor point; tools, chosen by holding a key or on the room palette, act on clicks
 // and on block ranges dragged out on that plane.
-class CroomMode : public CeditMode {
+class CroomMode : public CeditMode, private CdialogInput {
 public:
     // Tool slots; slot 0 is never used.
     enum Tool : int {
@@ -144,7 +145,8 @@ private:
     void startDrag();
     void dragRelease();
     // Hands the left button back (a dialog or box is about to open).
-    static void giveUpButton();
+    void giveUpButton() override;
+    void forgetShift() override;
     enum class InstanceSet { all, offPlane, onPlane };
     void drawInstanceSet(InstanceSet set);
     bool isShown(const CsceneInstance& instance) const;

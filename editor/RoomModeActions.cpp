@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "editor/Dialogs.h"
+#include "editor/InputState.h"
 #include "editor/RoomMode.h"
 #include "platform/Clock.h"
-#include "platform/InputState.h"
 #include "platform/Ui.h"
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"

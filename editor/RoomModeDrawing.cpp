@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "editor/InputState.h"
 #include "editor/RoomMode.h"
 #include "editor/VoiceLink.h"
 #include "engine/Camera.h"
 #include "engine/FloatToInt.h"
 #include "engine/Pipeline3d.h"
-#include "platform/InputState.h"
 #include "platform/TextContext.h"
 #include "scene/DrawingColours.h"
 #include "scene/ModelerDrawing.h"
@@ -80,7 +80,7 @@ void CroomMode::render(float) {
     const CfaceMasks savedMasks = queue.faceFlagMasks();
     bool normalDrawing = false;
     if (isToolActive(SHOW_LIGHTING) && g_scene.lightingMesh.faceCount > 0) {
-        pipe.pickFace(g_scene.lightingMesh, 0, Cvector3(), Cvector3(), nullptr, *g_curCamera);
+        pipe.pickFace(g_scene.lightingMesh, 0, {}, Cvector3(), Cvector3(), nullptr, *g_curCamera);
         normalDrawing = true;
     } else if (!(queue.faceFlagsOr() & kFaceWireframe) || isToolActive(SELECT_SIDE)) {
         drawInstanceSet(InstanceSet::all);
@@ -135,14 +135,14 @@ void CroomMode::drawInstanceSet(InstanceSet set) {
         }
         if (instance->object->type == CsceneObject::MODEL) {
             auto* model = static_cast<CsceneModel*>(instance->object);
-            CmodelDrawing(*model).pickFace(0, instance->position, instance->rotation, instance);
+            CmodelDrawing(*model).pickFace(0, {}, instance->position, instance->rotation, instance);
             facesDrawn += model->mesh.faceCount;
             verticesDrawn += model->mesh.vertexCount;
         } else if (instance->object->type == CsceneObject::LIGHT) {
             const auto* light = static_cast<const CsceneLight*>(instance->object);
             // The current light blinks.
             if (!light->lampMesh || (instance == g_scene.current && !lightBlink)) continue;
-            pipe.pickFace(*light->lampMesh, 0, instance->position, instance->rotation, instance,
+            pipe.pickFace(*light->lampMesh, 0, {}, instance->position, instance->rotation, instance,
                           *g_curCamera);
         }
     }

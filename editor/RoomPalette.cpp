@@ -1,8 +1,8 @@
 #include "editor/RoomPalette.h"
 
 #include "editor/CommandIds.h"
+#include "editor/InputState.h"
 #include "editor/RoomMode.h"
-#include "platform/InputState.h"
 #include "scene/BlockCell.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/RenderVertex.h"
 #include "foundation/Colour.h"
 #include "foundation/Matrix34.h"
+#include "foundation/MousePoint.h"
 
 class Ccamera;
 class Crenderer;
@@ -96,9 +97,9 @@ public:
     // A mesh carried by m into view space and queued.
     void queueMesh(const Cmesh& mesh, const Cmatrix34& m, const void* owner);
     // The mesh placed at a position and Euler angles and seen through the camera, queued; with
-    // pick set, the index of its face under the mouse (the input state's position), else -1.
-    int pickFace(const Cmesh& mesh, int pick, const Cvector3& position, const Cvector3& angles,
-                 const void* owner, const Ccamera& camera);
+    // pick set, the index of its face under the mouse position, else -1.
+    int pickFace(const Cmesh& mesh, int pick, CmousePoint mouse, const Cvector3& position,
+                 const Cvector3& angles, const void* owner, const Ccamera& camera);
 
     // Empties the bank cache so that every bank is loaded again when next drawn.
     void resetTextureCache() { bankCache_.reset(); }

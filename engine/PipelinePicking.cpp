@@ -8,7 +8,6 @@
 #include "engine/FloatToInt.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/Mesh.h"
-#include "platform/InputState.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ void Cpipeline3d::queueMesh(const Cmesh& mesh, const Cmatrix34& m, const void* o
     queue_.cullAndQueueFaces(run, vertexCount, mesh.faces.data(), faceCount);
 }
 
-int Cpipeline3d::pickFace(const Cmesh& mesh, int pick, const Cvector3& position,
+int Cpipeline3d::pickFace(const Cmesh& mesh, int pick, CmousePoint mouse, const Cvector3& position,
                           const Cvector3& angles, const void* owner, const Ccamera& camera) {
     if (mesh.vertexCount > 0 && mesh.faceCount > 0) {
         Cmatrix34 placement, m;
@@ -105,7 +104,7 @@ int Cpipeline3d::pickFace(const Cmesh& mesh, int pick, const Cvector3& position,
         queueMesh(mesh, m, owner);
     }
     if (!pick || mesh.faceCount <= 0) return -1;
-    const Cface* face = this->pick(g_mouseX, g_mouseY);
+    const Cface* face = this->pick(mouse.x, mouse.y);
     const Cface* first = mesh.faces.data();
     const int faceCount = std::min(mesh.faceCount, mesh.faceCapacity());
     if (std::less_equal<const Cface*>()(first, face) &&

@@ -1,23 +1,25 @@
 #include "platform/KeyState.h"
 
-#include <bitset>
-
 namespace platform {
 
 namespace {
-std::bitset<256> g_held;
+CheldKeys g_held;
 }
 
 bool keyHeld(int key) {
-    return key >= 0 && key < 256 && g_held[static_cast<size_t>(key)];
+    return g_held.held(key);
 }
 
 void setKeyHeld(int key, bool held) {
-    if (key >= 0 && key < 256) g_held[static_cast<size_t>(key)] = held;
+    g_held.set(key, held);
 }
 
 void clearKeyState() {
-    g_held.reset();
+    g_held = CheldKeys();
+}
+
+CheldKeys heldKeys() {
+    return g_held;
 }
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 #include "engine/Camera.h"
 #include "foundation/Plane.h"
 #include "foundation/Random.h"
-#include "platform/InputState.h"
 #include "platform/Ui.h"
 #include "scene/MeshEditWatcher.h"
 #include "scene/SceneModel.h"
@@ -134,7 +133,7 @@ void CsceneModel::deleteFace(int f) {
     faceRemoved(f);
 }
 
-void CsceneModel::deleteVertex(int v) {
+void CsceneModel::deleteVertex(int v, CmousePoint mouse) {
     if (!isVertex(v)) return;
     // Positions move down; colours and tag bytes stay where they are.
     for (int i = v; i + 1 < mesh.vertexCount; ++i) setVertexPosition(i, vertexPosition(i + 1));
@@ -150,11 +149,11 @@ void CsceneModel::deleteVertex(int v) {
     }
     --mesh.vertexCount;
     vertexRemoved(v);
-    hotVertex = nearestVertexOnScreen(float(g_mouseX), float(g_mouseY));
+    hotVertex = nearestVertexOnScreen(float(mouse.x), float(mouse.y));
     meshEditWatcher().vertexDeleted(*this, v);
 }
 
-void CsceneModel::deletePicked() {
+void CsceneModel::deletePicked(CmousePoint mouse) {
     // The deletions renumber the selection themselves: work on a copy of it.
     std::vector<int32_t> entries(g_vertexSelection, g_vertexSelection + g_vertexSelectionCount);
     clearPicks();
@@ -168,17 +167,17 @@ void CsceneModel::deletePicked() {
             else if (entries[j] == p)
                 entries[j] = -1;
         }
-        deleteVertex(p);
+        deleteVertex(p, mouse);
     }
     clearPicks();
 }
 
 // --- Dragging
 
-void CsceneModel::beginDrag(int walls) {
+void CsceneModel::beginDrag(int walls, bool shiftHeld) {
     if (!isVertex(hotVertex)) return;
     if (!isOnWorkPlane(vertexPosition(hotVertex))) cycleViewAxis();
-    if (g_shiftHeld || walls) hotVertex = duplicateVertex(hotVertex, walls);
+    if (shiftHeld || walls) hotVertex = duplicateVertex(hotVertex, walls);
     draggedVertex = hotVertex;
     if (!isVertex(draggedVertex)) return;
     dragStart = vertexPosition(draggedVertex);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/InputState.h"
 #include "scene/SceneModel.h"
 
 namespace {
@@ -133,7 +132,7 @@ void CsceneModel::respacePicked() {
 
 // --- Welding
 
-void CsceneModel::weldVertices() {
+void CsceneModel::weldVertices(CmousePoint mouse) {
     int h = hotVertex;
     if (isVertex(h)) {
         const float radius = float(gridStep / 2);
@@ -148,7 +147,7 @@ void CsceneModel::weldVertices() {
                 continue;
             }
             if (isPicked(k)) clearPicks();
-            deleteVertex(k);
+            deleteVertex(k, mouse);
             if (k < h) --h;
         }
     }
@@ -246,8 +245,8 @@ void CsceneModel::resetAnchor() {
     pivot = anchor = Cvector3();
 }
 
-void CsceneModel::anchorFromHot() {
-    anchor = isVertex(hotVertex) && g_shiftHeld ? vertexPosition(hotVertex) : cursor;
+void CsceneModel::anchorFromHot(bool shiftHeld) {
+    anchor = isVertex(hotVertex) && shiftHeld ? vertexPosition(hotVertex) : cursor;
 }
 
 void CsceneModel::anchorToPickCentroid() {

@@ -7,7 +7,6 @@
 
 #include "engine/Camera.h"
 #include "engine/Pipeline3d.h"
-#include "platform/InputState.h"
 #include "platform/TextContext.h"
 #include "scene/DrawingColours.h"
 #include "scene/SceneModel.h"
@@ -157,10 +156,11 @@ void CmodelDrawing::drawAxisLetters(platform::TextContext& dc) const {
     }
 }
 
-int CmodelDrawing::pickFace(int pick, const Cvector3& at, const Cvector3& angles,
+int CmodelDrawing::pickFace(int pick, CmousePoint mouse, const Cvector3& at, const Cvector3& angles,
                             const void* owner) {
     if (!g_pipeline) return -1;
-    const int face = g_pipeline->pickFace(model_.mesh, pick, at, angles, owner, *g_curCamera);
+    const int face =
+        g_pipeline->pickFace(model_.mesh, pick, mouse, at, angles, owner, *g_curCamera);
     if (pick) model_.selectedFace = face;
     return face;
 }
@@ -184,10 +184,10 @@ void CmodelDrawing::drawBoxAtPosition(uint16_t colour) {
     drawBox(colour, model_.position, model_.rotation);
 }
 
-void CmodelDrawing::drawCursor(int snap, int showHeight, int xLock, int zLock) {
+void CmodelDrawing::drawCursor(int snap, int showHeight, int xLock, int zLock, CmousePoint mouse) {
     Cvector3 c;
     int xLow, xHigh, yLow, yHigh, zLow, zHigh;
-    model_.updateCursor(c, snap, xLow, xHigh, yLow, yHigh, zLow, zHigh, xLock, zLock);
+    model_.updateCursor(c, snap, xLow, xHigh, yLow, yHigh, zLow, zHigh, xLock, zLock, mouse);
     if (!g_pipeline) return;
     drawLine({float(xLow), 0, c.z}, {float(xHigh), 0, c.z}, xLock ? kLockedGuide : kYellow);
     drawLine({c.x, 0, float(zLow)}, {c.x, 0, float(zHigh)}, zLock ? kLockedGuide : kYellow);
@@ -210,7 +210,7 @@ void CmodelDrawing::drawCursor(int snap, int showHeight, int xLock, int zLock) {
 
 // --- Vertices
 
-void CmodelDrawing::drawVertices(int mode) {
+void CmodelDrawing::drawVertices(int mode, CmousePoint mouse) {
     const int n = std::max(model_.mesh.vertexCount, 0);
     g_vertexUseCount.assign(size_t(n), 0);
     for (int f = 0; f < model_.mesh.faceCount; ++f) {
@@ -218,7 +218,7 @@ void CmodelDrawing::drawVertices(int mode) {
         for (int k = 0; k < face.corners(); ++k)
             if (face.index[k] < n) ++g_vertexUseCount[face.index[k]];
     }
-    model_.hotVertex = model_.nearestVertexOnScreen(float(g_mouseX), float(g_mouseY));
+    model_.hotVertex = model_.nearestVertexOnScreen(float(mouse.x), float(mouse.y));
     if (!g_pipeline) return;
     for (int v = 0; v < n; ++v) {
         const Cvector3 p = model_.vertexPosition(v);

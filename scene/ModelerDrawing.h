@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/MousePoint.h"
 #include "foundation/Vector3.h"
 
 class CsceneModel;
@@ -24,12 +25,13 @@ public:
     // The world axes through the anchor; closes the group.
     void drawAxes();
     void drawAxisLetters(platform::TextContext& dc) const;
-    // Updates the cursor, then draws its guide lines, the hot vertex's height line and the drag
-    // line; closes the group.
-    void drawCursor(int snap, int showHeight, int xLock, int zLock);
-    // Recounts g_vertexUseCount, finds the hot vertex and draws the vertices by display mode
-    // (0 the hot vertex only, 1 also those on the work plane, 2 all); closes the group.
-    void drawVertices(int mode);
+    // Updates the cursor from the mouse, then draws its guide lines, the hot vertex's height line
+    // and the drag line; closes the group.
+    void drawCursor(int snap, int showHeight, int xLock, int zLock, CmousePoint mouse);
+    // Recounts g_vertexUseCount, finds the hot vertex (the one under the mouse) and draws the
+    // vertices by display mode (0 the hot vertex only, 1 also those on the work plane, 2 all);
+    // closes the group.
+    void drawVertices(int mode, CmousePoint mouse);
     void drawPicked(int unused = 0);
     void drawCollected();
     // The face's outline on every other call.
@@ -39,7 +41,8 @@ public:
     // Queues the mesh placed at a position and Euler angles, seen through the current camera,
     // its vertices tagged with the owner for picking. The index of its face under the mouse when
     // pick is set (which then becomes the selected face), else -1.
-    int pickFace(int pick, const Cvector3& at, const Cvector3& angles, const void* owner);
+    int pickFace(int pick, CmousePoint mouse, const Cvector3& at, const Cvector3& angles,
+                 const void* owner);
     // Moves the model to the placement, then draws the twelve edges of its editing box.
     void drawBox(uint16_t colour, const Cvector3& at, const Cvector3& angles);
     void drawBoxAtPosition(uint16_t colour);

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/InputState.h"
 #include "platform/Ui.h"
+#include "scene/DialogInput.h"
 #include "scene/ObjectDeletionWatcher.h"
 #include "scene/RoomCharacters.h"
 #include "scene/SceneHost.h"
@@ -246,14 +246,11 @@ void Cscene::applyInstanceTransform() {
     model->dropUndo();
 }
 
-void Cscene::renameCurrentObject() {
+void Cscene::renameCurrentObject(CdialogInput& input) {
     CsceneModel* model = instanceModel(current);
     if (!model) return;
-    // The dialog must not start a drag.
     CsceneHost& host = sceneHost();
-    g_leftButtonDown = 0;
-    g_mouseButtons &= ~kMouseLeft;
-    host.releaseMouseCapture();
+    input.giveUpButton();
 
     std::vector<std::string> names;
     for (const CsceneObject* o = objects; o; o = o->next)
@@ -296,5 +293,5 @@ void Cscene::renameCurrentObject() {
             placeObject(current, chosen);
         }
     }
-    g_shiftHeld = 0;
+    input.forgetShift();
 }

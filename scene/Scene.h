@@ -14,6 +14,7 @@
 #include "scene/SceneInstance.h"
 #include "scene/SceneObject.h"
 
+class CdialogInput;
 class CsceneModel;
 
 // The one world being edited: the placed instances with the current one, the named objects they
@@ -90,7 +91,7 @@ public:
     // the picks and the undo copy, which belonged to whatever was edited before, are dropped.
     void applyInstanceTransform();
     // The room mode's rename-or-copy of the current model, through the new-object dialog.
-    void renameCurrentObject();
+    void renameCurrentObject(CdialogInput& input);
 
     // --- Single objects: paths ending in a dot and a three-letter extension
 

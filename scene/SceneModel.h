@@ -8,6 +8,7 @@
 
 #include "foundation/Matrix34.h"
 #include "foundation/Mesh.h"
+#include "foundation/MousePoint.h"
 #include "scene/SceneObject.h"
 
 // A scene object of type 1: a mesh with the state the modeler keeps for editing it. Only the
@@ -87,7 +88,7 @@ public:
     // coordinates kept). Outputs: the cursor's work point and the box's ranges. A mouse ray that
     // misses the plane leaves the cursor where it was.
     void updateCursor(Cvector3& workPoint, int snap, int& xLow, int& xHigh, int& yLow, int& yHigh,
-                      int& zLow, int& zHigh, int xLock, int zLock);
+                      int& zLow, int& zHigh, int xLock, int zLock, CmousePoint mouse);
     // The world point of the work plane under a screen point; none when the ray runs along the
     // plane or meets it behind the eye.
     std::optional<Cvector3> unprojectMouse(float sx, float sy) const;
@@ -105,8 +106,9 @@ public:
     bool alignToFace();
     // Tab: the work plane moves to a hot vertex off it, or turns to the next view axis.
     void cycleViewAxis();
-    // The right button: view axis 0 and 1 swap, and the hot vertex (or its copy) starts a drag.
-    void toggleViewAxis(int duplicate);
+    // The right button: view axis 0 and 1 swap, and the hot vertex (or its copy, with Shift held
+    // or duplicate set) starts a drag.
+    void toggleViewAxis(int duplicate, bool shiftHeld);
 
     // --- Vertex selection (g_vertexSelection) and the face-vertex list
 
@@ -125,12 +127,14 @@ public:
     int addVertex(const Cvector3& p);
     int duplicateVertex(int v, int walls);
     int extrudePicked(int key, int walls);
-    void deleteVertex(int v);
-    void deletePicked();
+    // The hot vertex becomes the one under the mouse again.
+    void deleteVertex(int v, CmousePoint mouse);
+    void deletePicked(CmousePoint mouse);
 
     // --- Dragging
 
-    void beginDrag(int walls);
+    // With Shift held (or walls) the hot vertex is duplicated first.
+    void beginDrag(int walls, bool shiftHeld);
     void endDrag();
     void dragVertex(int constrained);
     void dragRotatePicked();
@@ -171,7 +175,7 @@ public:
 
     // --- Welding
 
-    void weldVertices();
+    void weldVertices(CmousePoint mouse);
     void removeDegenerateFaces();
     void unshareVertices();
 
@@ -187,7 +191,8 @@ public:
     void growGrid();
     void shrinkGrid();
     void resetAnchor();
-    void anchorFromHot();
+    // The hot vertex with Shift held, else the cursor.
+    void anchorFromHot(bool shiftHeld);
     void anchorToPickCentroid();
     void pivotToCursor();
     void movePivot(int snap, int n);

@@ -8,7 +8,6 @@
 #include "engine/FloatToInt.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/Angle.h"
-#include "platform/InputState.h"
 #include "scene/SceneModel.h"
 
 int g_anchorHot = 0;
@@ -116,10 +115,11 @@ float clampHighFirst(float c, int low, int high) {
 }  // namespace
 
 void CsceneModel::updateCursor(Cvector3& workPoint, int snap, int& xLow, int& xHigh, int& yLow,
-                               int& yHigh, int& zLow, int& zHigh, int xLock, int zLock) {
+                               int& yHigh, int& zLow, int& zHigh, int xLock, int zLock,
+                               CmousePoint mouse) {
     gridRangeX(xLow, xHigh, yLow, yHigh, zLow, zHigh);
     Cvector3 p = worldToWork(cursor);
-    if (const std::optional<Cvector3> hit = unprojectMouse(float(g_mouseX), float(g_mouseY))) {
+    if (const std::optional<Cvector3> hit = unprojectMouse(float(mouse.x), float(mouse.y))) {
         p = worldToWork(worldToModel(*hit));
         if (snap && gridStep > 0) {
             p.x = snapToStep(p.x, gridStep);
@@ -225,9 +225,9 @@ void CsceneModel::cycleViewAxis() {
     setViewAxis((viewAxis + 1) % 3);
 }
 
-void CsceneModel::toggleViewAxis(int duplicate) {
+void CsceneModel::toggleViewAxis(int duplicate, bool shiftHeld) {
     setViewAxis(viewAxis == 0 ? 1 : 0);
-    if (isVertex(hotVertex) && (g_shiftHeld || duplicate))
+    if (isVertex(hotVertex) && (shiftHeld || duplicate))
         hotVertex = duplicateVertex(hotVertex, duplicate);
     draggedVertex = hotVertex;
     if (isVertex(hotVertex)) dragStart = vertexPosition(hotVertex);

@@ -5,7 +5,9 @@ of a layer above its own, or when Qt is used where Qt has no place.
 Layers, lowest first: platform, foundation, engine, scene, character, editor; voice/ stands with
 the editor. A file may include headers of its own layer and of the layers below it, and a library
 or program may link the libraries of its own layer and of the layers below it. Qt is for the
-editor, voice and the platform's Qt backend (platform/qt/) only. Run from anywhere; it reads the
+editor, voice and the platform's Qt backend (platform/qt/) only. The input state (the editor's
+record of the mouse and modifiers, the key-state table) is read by the editor and voice only: the
+layers below are handed the input they act on as values. Run from anywhere; it reads the
 repository the script lives in.
 """
 
@@ -18,6 +20,8 @@ RANK = {name: rank for rank, name in enumerate(LAYERS)}
 RANK["voice"] = RANK["editor"]
 QT_ALLOWED = ("editor/", "voice/", "platform/qt/")
 SOURCES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
+INPUT_STATE = {"editor/InputState.h", "platform/KeyState.h"}
+INPUT_STATE_ALLOWED = ("editor/", "voice/", "platform/")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Qt[A-Za-z]*/|Q[A-Z][A-Za-z0-9]*(\.h)?$)")
@@ -77,6 +81,8 @@ def include_problems(root):
                         yield f"{relative}:{number}: includes {header}, from a layer above its own"
                     elif header.startswith(QT_ALLOWED) and not qt_allowed:
                         yield f"{relative}:{number}: includes {header}, which brings Qt"
+                    elif header in INPUT_STATE and not relative.startswith(INPUT_STATE_ALLOWED):
+                        yield f"{relative}:{number}: includes {header}, the input state"
                 elif not qt_allowed and QT_HEADER.match(header):
                     yield f"{relative}:{number}: includes the Qt header <{header}>"
 

@@ -32,15 +32,15 @@ bool CgraphChild::eventFilter(QObject* watched, QEvent* event) {
 void CgraphChild::onInput(const HookEvent& e) {
     switch (e.message) {
         case HookMessage::mouseMove:
-            skel_.onMouseMove(e.x, e.y, buttons_);
+            skel_.onMouseMove(e.x, e.y, buttons_, platform::heldKeys());
             break;
         case HookMessage::lButtonDown:
             buttons_ |= CskelWindow::kLeftButton;
-            skel_.onLButtonDown(e.x, e.y);
+            skel_.onLButtonDown(e.x, e.y, platform::heldKeys());
             break;
         case HookMessage::lButtonUp:
             buttons_ &= ~CskelWindow::kLeftButton;
-            skel_.onLButtonUp(e.x, e.y);
+            skel_.onLButtonUp(e.x, e.y, platform::heldKeys());
             break;
         case HookMessage::rButtonDown:
             buttons_ |= CskelWindow::kRightButton;
@@ -54,7 +54,7 @@ void CgraphChild::onInput(const HookEvent& e) {
             skel_.onRButtonDblClk(e.x, e.y);
             break;
         case HookMessage::keyDown:
-            skel_.onKeyDown(e.value);
+            skel_.onKeyDown(e.value, platform::heldKeys());
             break;
         case HookMessage::mouseWheel:
         case HookMessage::wheelRoll:
@@ -93,6 +93,6 @@ void CgraphChild::render(float elapsedMs) {
     if (needsRedraw()) skel_.requestRedraw();
     skel_.display = g_dd;
     skel_.surface = view();
-    skel_.render(elapsedMs, isVisible());
+    skel_.render(elapsedMs, isVisible(), platform::heldKeys());
     if (!skel_.needsRedraw()) clearRedraw();
 }

@@ -62,7 +62,7 @@ TEST_F(MeshUndo, UndoGivesBackMeshPicksAndMembersAndASecondUndoRedoes) {
     body.pickVertex(1);
     const State before = state();
     body.saveUndo();
-    body.deleteVertex(1);
+    body.deleteVertex(1, {});
     body.pickVertex(0);
     body.addVertex({7, 7, 7});
     body.addTriangle(0, 1, 4);

@@ -9,8 +9,8 @@
 #include "character/SkelWindow.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
+#include "platform/HeldKeys.h"
 #include "platform/KeyCodes.h"
-#include "platform/KeyState.h"
 #include "platform/TextContext.h"
 #include "tests/character/SkelFixtures.h"
 #include "tests/engine/RecordingRenderer.h"
@@ -25,22 +25,6 @@ namespace {
 constexpr int kShift = platform::kKeyShift;
 constexpr int kCtrl = platform::kKeyControl;
 constexpr int kStripY = 470;  // inside the strip of a 480-row view
-
-// Keys held for a scope, as the key-state table reports them.
-class HeldKeys {
-public:
-    HeldKeys(std::initializer_list<int> keys) : keys_(keys) {
-        for (int key : keys_) platform::setKeyHeld(key, true);
-    }
-    HeldKeys(const HeldKeys&) = delete;
-    HeldKeys& operator=(const HeldKeys&) = delete;
-    ~HeldKeys() {
-        for (int key : keys_) platform::setKeyHeld(key, false);
-    }
-
-private:
-    std::vector<int> keys_;
-};
 
 // The window over a character of five parts in a line (root, shoulder, upper arm, forearm and
 // hand; the hand ends a two-bone chain of 100 and 80) and the animation "walk" in bank slot 0, 100
@@ -57,10 +41,7 @@ protected:
         anim().name.set("walk");
         anim().keySlotCount = 100;
     }
-    ~SkelWindowTest() override {
-        setSkelWindowLink(nullptr);
-        platform::clearKeyState();
-    }
+    ~SkelWindowTest() override { setSkelWindowLink(nullptr); }
 
     void makeCharacter() {
         character.clear();
@@ -97,11 +78,11 @@ protected:
     void keyAt(int slot) { anim().setKey(character, slot * kSlotMs); }
     // The strip's x of a slot near the centre (the centre shows slot 0).
     int xOfSlot(int cells) const { return window.drawnWidth() / 2 + 12 * cells; }
-    void drag(int dx, int dy) {
-        window.onLButtonDown(100, 100);
-        window.onMouseMove(100 + dx, 100 + dy, CskelWindow::kLeftButton);
-        window.onLButtonUp(100 + dx, 100 + dy);
-        window.frameStep(16);
+    void drag(int dx, int dy, const CheldKeys& keys) {
+        window.onLButtonDown(100, 100, keys);
+        window.onMouseMove(100 + dx, 100 + dy, CskelWindow::kLeftButton, keys);
+        window.onLButtonUp(100 + dx, 100 + dy, keys);
+        window.frameStep(16, keys);
     }
 
     CskelWindow window;
@@ -199,18 +180,18 @@ TEST_F(SkelWindowTest, StepsGoByTheRateAndKeyStepsByKeysAtAnyRate) {
         }
         enterAnim(c.rate);
         window.currentTime = c.from;
-        HeldKeys held = c.shift ? HeldKeys{kShift} : HeldKeys{};
-        window.onKeyDown(c.key);
+        const CheldKeys held = c.shift ? CheldKeys{kShift} : CheldKeys{};
+        window.onKeyDown(c.key, held);
         EXPECT_EQ(window.currentTime, c.to) << c.rate << " " << c.key << " " << c.from;
     }
 }
 
 TEST_F(SkelWindowTest, StripClicksAtRate25TakeTheClickedSlot) {
     enterAnim(25);
-    window.onLButtonDown(xOfSlot(3), kStripY);
+    window.onLButtonDown(xOfSlot(3), kStripY, {});
     EXPECT_EQ(window.scrubFlag, 1);
     EXPECT_EQ(window.heldTime, 500.0f);
-    window.onLButtonUp(xOfSlot(3), kStripY);
+    window.onLButtonUp(xOfSlot(3), kStripY, {});
     EXPECT_EQ(window.currentTime, 60);
     EXPECT_EQ(anim().slotOfTime(window.currentTime), 3);
 
@@ -226,42 +207,42 @@ TEST_F(SkelWindowTest, StripClicksAtRate25TakeTheClickedSlot) {
 
 TEST_F(SkelWindowTest, DragsHoldingXShareOneUndoPoseThatBackspaceSwaps) {
     {
-        HeldKeys held{keyForLetter('x')};
-        drag(10, 2);
-        drag(10, -3);
-        drag(-4, 12);  // the vertical movement dominates: still along x
+        const CheldKeys held{keyForLetter('x')};
+        drag(10, 2, held);
+        drag(10, -3, held);
+        drag(-4, 12, held);  // the vertical movement dominates: still along x
     }
     EXPECT_EQ(character.rootPosition, Cvector3(32, 0, 0));
-    window.onKeyDown(platform::kKeyBack);
+    window.onKeyDown(platform::kKeyBack, {});
     EXPECT_EQ(character.rootPosition, Cvector3(0, 0, 0));
-    window.onKeyDown(platform::kKeyBack);
+    window.onKeyDown(platform::kKeyBack, {});
     EXPECT_EQ(character.rootPosition, Cvector3(32, 0, 0));
 
     // Once no key holds the series, the next drag takes a new undo pose.
-    window.frameStep(16);
+    window.frameStep(16, {});
     EXPECT_EQ(window.undoTaken, 0);
     character.rootRotation = Cvector3(0, 1.5707964f, 0);  // its own x is the world's -z
     {
-        HeldKeys held{keyForLetter('x')};
-        drag(10, 0);
+        const CheldKeys held{keyForLetter('x')};
+        drag(10, 0, held);
     }
     expectNear(character.rootPosition, Cvector3(32, 0, -10), 1e-4f);
-    window.onKeyDown(platform::kKeyBack);
+    window.onKeyDown(platform::kKeyBack, {});
     EXPECT_EQ(character.rootPosition, Cvector3(32, 0, 0));
 }
 
 TEST_F(SkelWindowTest, CtrlDragsTurnTheSelectedPartAboutTheGizmoAxis) {
     window.selectedPart = &character.parts[1];
-    window.onKeyDown(platform::kKeyTab);  // axis y
+    window.onKeyDown(platform::kKeyTab, {});  // axis y
     {
-        HeldKeys held{kCtrl};
-        drag(1024, 0);  // a quarter turn
+        const CheldKeys held{kCtrl};
+        drag(1024, 0, held);  // a quarter turn
     }
     EXPECT_NEAR(character.parts[1].rotation.y, 1.5707964f, 1e-5f);
     // With Shift the child counter-turns.
     {
-        HeldKeys held{kCtrl, kShift};
-        drag(-1024, 0);
+        const CheldKeys held{kCtrl, kShift};
+        drag(-1024, 0, held);
     }
     EXPECT_NEAR(character.parts[1].rotation.y, 0.0f, 1e-5f);
     EXPECT_NEAR(character.parts[2].rotation.y, 1.5707964f, 1e-5f);
@@ -271,15 +252,15 @@ TEST_F(SkelWindowTest, MoveDragsObeyTheReachTestUnlessItIsOff) {
     window.selectedPart = &character.parts[4];
     const std::vector<Cvector3> before = {character.parts[2].rotation, character.parts[3].rotation};
     {
-        HeldKeys held{keyForLetter('f')};
-        drag(30, 0);  // along z, away from the straight chain at its reach: nothing moves
+        const CheldKeys held{keyForLetter('f')};
+        drag(30, 0, held);  // along z, away from the straight chain at its reach: nothing moves
     }
     EXPECT_EQ(character.parts[2].rotation, before[0]);
     EXPECT_EQ(character.parts[3].rotation, before[1]);
-    window.onKeyDown(keyForLetter('d'));
+    window.onKeyDown(keyForLetter('d'), {});
     {
-        HeldKeys held{keyForLetter('f')};
-        drag(30, 0);
+        const CheldKeys held{keyForLetter('f')};
+        drag(30, 0, held);
     }
     EXPECT_NE(character.parts[2].rotation, before[0]);
     // The target point is the hand's joint by the matrices the whole character computes.
@@ -297,14 +278,14 @@ TEST_F(SkelWindowTest, AKeyDraggedWithCtrlMovesOrCopiesWhereItIsReleased) {
         anim().keySlotCount = 100;
         keyAt(2);
         enterAnim();
-        HeldKeys held{kCtrl};
-        window.onLButtonDown(xOfSlot(2), kStripY);
+        const CheldKeys held{kCtrl};
+        window.onLButtonDown(xOfSlot(2), kStripY, held);
         EXPECT_EQ(window.draggedKey, 2);
-        window.onMouseMove(xOfSlot(7), kStripY, CskelWindow::kLeftButton);
-        window.frameStep(16);  // the scrub follows the mouse at once (held time 500)
+        window.onMouseMove(xOfSlot(7), kStripY, CskelWindow::kLeftButton, held);
+        window.frameStep(16, held);  // the scrub follows the mouse at once (held time 500)
         EXPECT_EQ(anim().slotOfTime(window.currentTime), 7);
-        HeldKeys shift = c.shift ? HeldKeys{kShift} : HeldKeys{};
-        window.onLButtonUp(xOfSlot(7), kStripY);
+        const CheldKeys atRelease = c.shift ? CheldKeys{kCtrl, kShift} : CheldKeys{kCtrl};
+        window.onLButtonUp(xOfSlot(7), kStripY, atRelease);
         EXPECT_EQ(anim().key(2) != nullptr, c.keepsSource) << c.shift;
         EXPECT_NE(anim().key(7), nullptr) << c.shift;
         EXPECT_EQ(window.highlightedSlot, 7);
@@ -312,12 +293,12 @@ TEST_F(SkelWindowTest, AKeyDraggedWithCtrlMovesOrCopiesWhereItIsReleased) {
         EXPECT_EQ(window.draggedKey, -1);
     }
     // On an empty slot Ctrl starts no key drag; released elsewhere nothing moves.
-    HeldKeys held{kCtrl};
-    window.onLButtonDown(xOfSlot(4), kStripY);
+    const CheldKeys held{kCtrl};
+    window.onLButtonDown(xOfSlot(4), kStripY, held);
     EXPECT_EQ(window.draggedKey, -1);
-    window.onMouseMove(xOfSlot(9), kStripY, CskelWindow::kLeftButton);
-    window.frameStep(16);
-    window.onLButtonUp(xOfSlot(9), kStripY);
+    window.onMouseMove(xOfSlot(9), kStripY, CskelWindow::kLeftButton, held);
+    window.frameStep(16, held);
+    window.onLButtonUp(xOfSlot(9), kStripY, held);
     EXPECT_EQ(anim().key(9), nullptr);
     EXPECT_EQ(anim().slotOfTime(window.currentTime), 9);
 }
@@ -326,10 +307,10 @@ TEST_F(SkelWindowTest, PlayingWaitsAQuarterSecondThenLoopsToTheLastKey) {
     keyAt(0);
     keyAt(10);  // the loop ends at slot 10: 200 ms
     enterAnim();
-    HeldKeys held{keyForLetter('r')};
+    const CheldKeys held{keyForLetter('r')};
     std::vector<int32_t> times;
     for (int frame = 0; frame < 6; ++frame) {
-        window.frameStep(100);
+        window.frameStep(100, held);
         times.push_back(window.currentTime);
     }
     EXPECT_EQ(times, (std::vector<int32_t>{0, 0, 100, 200, 100, 200}));
@@ -337,19 +318,19 @@ TEST_F(SkelWindowTest, PlayingWaitsAQuarterSecondThenLoopsToTheLastKey) {
 
 TEST_F(SkelWindowTest, ScrubbingPastTheVisibleCellsMovesTheTimelineCentre) {
     enterAnim();
-    window.onLButtonDown(xOfSlot(0), kStripY);
-    window.onMouseMove(xOfSlot(25), kStripY, CskelWindow::kLeftButton);
-    window.frameStep(16);
+    window.onLButtonDown(xOfSlot(0), kStripY, {});
+    window.onMouseMove(xOfSlot(25), kStripY, CskelWindow::kLeftButton, {});
+    window.frameStep(16, {});
     EXPECT_EQ(window.currentTime, 25 * kSlotMs);
     EXPECT_EQ(window.timelineCentre, 0);
     // Past the last visible cell (26 on each side of a 640-wide strip), the centre moves so
     // that the current slot shows 25 cells from it, and the scrub waits again.
-    window.onMouseMove(xOfSlot(30), kStripY, CskelWindow::kLeftButton);
-    window.frameStep(16);
+    window.onMouseMove(xOfSlot(30), kStripY, CskelWindow::kLeftButton, {});
+    window.frameStep(16, {});
     EXPECT_EQ(window.currentTime, 30 * kSlotMs);
     EXPECT_EQ(window.timelineCentre, 5 * kSlotMs);
     EXPECT_EQ(window.heldTime, 220.0f);
-    window.frameStep(16);
+    window.frameStep(16, {});
     EXPECT_EQ(window.currentTime, 30 * kSlotMs);
 }
 
@@ -360,100 +341,100 @@ TEST_F(SkelWindowTest, KeysOfTheTable) {
 
     // Markers toggle on the current slot.
     window.currentTime = 4 * kSlotMs;
-    window.onKeyDown(platform::kKey0 + 5);
+    window.onKeyDown(platform::kKey0 + 5, {});
     EXPECT_EQ(anim().markers[0], 4);
-    window.onKeyDown(platform::kKey0 + 5);
+    window.onKeyDown(platform::kKey0 + 5, {});
     EXPECT_EQ(anim().markers[0], -1);
-    window.onKeyDown(platform::kKey0 + 8);
+    window.onKeyDown(platform::kKey0 + 8, {});
     EXPECT_EQ(anim().markers[3], 4);
 
     // 'S' keys the current slot and blinks it; Delete removes it.
-    window.onKeyDown(keyForLetter('s'));
+    window.onKeyDown(keyForLetter('s'), {});
     EXPECT_NE(anim().key(4), nullptr);
     EXPECT_EQ(std::pair(window.highlightedSlot, window.highlightTimer), std::pair(4, 500));
-    window.onKeyDown(platform::kKeyDelete);
+    window.onKeyDown(platform::kKeyDelete, {});
     EXPECT_EQ(anim().key(4), nullptr);
 
     // Rotation clipboard, then '0' back to rest with an undo pose.
     {
-        HeldKeys held{kShift};
-        window.onKeyDown(keyForLetter('c'));
+        const CheldKeys held{kShift};
+        window.onKeyDown(keyForLetter('c'), held);
     }
     EXPECT_EQ(g_rotationClipboard, Cvector3(0.3f, 0.2f, 0.1f));
-    window.onKeyDown(platform::kKey0);
+    window.onKeyDown(platform::kKey0, {});
     EXPECT_EQ(character.parts[2].rotation, character.parts[2].restRotation);
     {
-        HeldKeys held{kShift};
-        window.onKeyDown(keyForLetter('v'));
+        const CheldKeys held{kShift};
+        window.onKeyDown(keyForLetter('v'), held);
     }
     EXPECT_EQ(character.parts[2].rotation, Cvector3(0.3f, 0.2f, 0.1f));
-    window.onKeyDown(platform::kKeyBack);
+    window.onKeyDown(platform::kKeyBack, {});
     EXPECT_EQ(character.parts[2].rotation, character.parts[2].restRotation);
 
     // The pose clipboard holds the whole pose.
     character.rootPosition = Cvector3(5, 6, 7);
     {
-        HeldKeys held{kCtrl};
-        window.onKeyDown(keyForLetter('c'));
+        const CheldKeys held{kCtrl};
+        window.onKeyDown(keyForLetter('c'), held);
     }
     character.rootPosition = Cvector3();
     character.parts[2].rotation = Cvector3();
     {
-        HeldKeys held{kCtrl};
-        window.onKeyDown(keyForLetter('v'));
+        const CheldKeys held{kCtrl};
+        window.onKeyDown(keyForLetter('v'), held);
     }
     EXPECT_EQ(character.rootPosition, Cvector3(5, 6, 7));
     EXPECT_EQ(character.parts[2].rotation, character.parts[2].restRotation);
 
     // Keypad '+' walks the parts cyclically; the main '+' does nothing.
-    window.onKeyDown(platform::kKeyPlus);
+    window.onKeyDown(platform::kKeyPlus, {});
     EXPECT_EQ(window.selected(), &character.parts[2]);
-    for (int i = 0; i < 3; ++i) window.onKeyDown(platform::kKeyAdd);
+    for (int i = 0; i < 3; ++i) window.onKeyDown(platform::kKeyAdd, {});
     EXPECT_EQ(window.selected(), &character.parts[0]);
 
     // Toggles, target point and background.
-    for (char c : {'d', 'i', 'm', 'o', 'u', 'p'}) window.onKeyDown(keyForLetter(c));
+    for (char c : {'d', 'i', 'm', 'o', 'u', 'p'}) window.onKeyDown(keyForLetter(c), {});
     EXPECT_EQ((std::vector<int>{window.noReachTest, window.parentSpin, window.bones,
                                 window.grandparentSpin, window.chainTest, window.ghostOn}),
               (std::vector<int>{1, 1, 1, 1, 1, 0}));
-    for (char c : {'n', 'n', 'k', 'l', 'j', 'j'}) window.onKeyDown(keyForLetter(c));
+    for (char c : {'n', 'n', 'k', 'l', 'j', 'j'}) window.onKeyDown(keyForLetter(c), {});
     EXPECT_EQ(window.targetPoint, Cvector3(0, 50, -50));
-    window.onKeyDown(keyForLetter('t'));
+    window.onKeyDown(keyForLetter('t'), {});
     EXPECT_EQ(window.targetPoint, Cvector3());
-    for (int i = 0; i < 5; ++i) window.onKeyDown(platform::kKeyF1);
+    for (int i = 0; i < 5; ++i) window.onKeyDown(platform::kKeyF1, {});
     {
-        HeldKeys held{kShift};
-        for (int i = 0; i < 6; ++i) window.onKeyDown(platform::kKeyF1 + 2);
+        const CheldKeys held{kShift};
+        for (int i = 0; i < 6; ++i) window.onKeyDown(platform::kKeyF1 + 2, held);
     }
     EXPECT_EQ(window.background, makeColour(255, 128, 0));
-    window.onKeyDown(platform::kKeyF1 + 3);
+    window.onKeyDown(platform::kKeyF1 + 3, {});
     EXPECT_EQ(window.groundGrid, 0);
 
     // A right double click leaves animation mode; the keys marked for it then do nothing.
     window.onRButtonDblClk(0, 0);
     EXPECT_EQ(window.animMode, 0);
-    window.onKeyDown(keyForLetter('s'));
-    window.onKeyDown(platform::kKey0 + 6);
+    window.onKeyDown(keyForLetter('s'), {});
+    window.onKeyDown(platform::kKey0 + 6, {});
     EXPECT_EQ(anim().markers[1], -1);
 }
 
 TEST_F(SkelWindowTest, SelectingWithWAndFlaggingWithEUseTheHoveredPart) {
     window.hoveredPart = &character.parts[1];
     {
-        HeldKeys held{keyForLetter('e')};
-        window.onLButtonDown(10, 10);
+        const CheldKeys held{keyForLetter('e')};
+        window.onLButtonDown(10, 10, held);
     }
     EXPECT_EQ(character.parts[1].ikFlag, 1);
     EXPECT_EQ(window.dragFlag, 0);
     {
-        HeldKeys held{keyForLetter('w')};
-        window.onLButtonDown(10, 10);
+        const CheldKeys held{keyForLetter('w')};
+        window.onLButtonDown(10, 10, held);
     }
     EXPECT_EQ(window.selected(), &character.parts[1]);
     window.hoveredPart = nullptr;
     {
-        HeldKeys held{keyForLetter('w')};
-        window.onLButtonDown(10, 10);
+        const CheldKeys held{keyForLetter('w')};
+        window.onLButtonDown(10, 10, held);
     }
     EXPECT_EQ(window.selected(), nullptr);
 }
@@ -473,18 +454,18 @@ TEST_F(SkelWindowTest, NoFreedPartIsUsedAfterTheCharacterGoes) {
         }
         EXPECT_EQ(window.selectedPart, nullptr);
         EXPECT_EQ(window.hoveredPart, nullptr);
-        window.frameStep(16);
+        window.frameStep(16, {});
         for (int key :
              {int(platform::kKey0), keyForLetter('b'), keyForLetter('c'), keyForLetter('v'),
               int(platform::kKeyAdd), int(platform::kKeyBack), keyForLetter('a')}) {
-            HeldKeys held{kShift};
-            window.onKeyDown(key);
+            const CheldKeys held{kShift};
+            window.onKeyDown(key, held);
         }
         for (char c : {'e', 'w', 'g'}) {
-            HeldKeys held{keyForLetter(c)};
-            window.onLButtonDown(10, 10);
-            window.onMouseMove(20, 20, CskelWindow::kLeftButton);
-            window.onLButtonUp(20, 20);
+            const CheldKeys held{keyForLetter(c)};
+            window.onLButtonDown(10, 10, held);
+            window.onMouseMove(20, 20, CskelWindow::kLeftButton, held);
+            window.onLButtonUp(20, 20, held);
         }
         EXPECT_EQ(window.selected(), nullptr);
         makeCharacter();
@@ -577,14 +558,14 @@ protected:
 TEST_F(SkelWindowDrawing, AHiddenWindowDrawsNothingAndKeepsItsRedrawFlag) {
     renderer.calls.clear();
     window.requestRedraw();
-    window.render(16, false);
+    window.render(16, false, {});
     EXPECT_TRUE(renderer.calls.empty());
     EXPECT_EQ(window.needsRedraw(), 1);
     window.clearRedraw();
-    window.render(16, true);  // neither active nor asked
+    window.render(16, true, {});  // neither active nor asked
     EXPECT_TRUE(renderer.calls.empty());
     window.requestRedraw();
-    window.render(16, true);
+    window.render(16, true, {});
     EXPECT_FALSE(renderer.calls.empty());
     EXPECT_EQ(window.needsRedraw(), 0);
 }
@@ -592,7 +573,7 @@ TEST_F(SkelWindowDrawing, AHiddenWindowDrawsNothingAndKeepsItsRedrawFlag) {
 TEST_F(SkelWindowDrawing, AFrameClearsAboveTheStripAndDrawsTheStripInAnimationMode) {
     renderer.calls.clear();
     window.onActivate(true);
-    window.render(16, true);
+    window.render(16, true, {});
     ASSERT_FALSE(renderer.callsOf(RenderCall::fill).empty());
     const RenderCall clear = renderer.callsOf(RenderCall::fill)[0];
     EXPECT_EQ((std::vector<int>{clear.x, clear.y, clear.x1, clear.y1}),
@@ -602,7 +583,7 @@ TEST_F(SkelWindowDrawing, AFrameClearsAboveTheStripAndDrawsTheStripInAnimationMo
 
     enterAnim();
     renderer.calls.clear();
-    window.render(16, true);
+    window.render(16, true, {});
     const std::vector<RenderCall> fills = renderer.callsOf(RenderCall::fill);
     ASSERT_GE(fills.size(), 3u);
     EXPECT_EQ((std::vector<int>{fills[0].x, fills[0].y, fills[0].x1, fills[0].y1}),
@@ -774,9 +755,9 @@ TEST_F(SkelWindowDrawing, OverlayLinesInTheCLocale) {
         window.selectedPart = c.selected >= 0 ? &character.parts[size_t(c.selected)] : nullptr;
         window.hoveredPart = c.hovered >= 0 ? &character.parts[size_t(c.hovered)] : nullptr;
         character.parts[2].rotation = Cvector3(0.1f, 0.2f, 0.3f);
-        HeldKeys held = c.w ? HeldKeys{keyForLetter('w')} : HeldKeys{};
+        const CheldKeys held = c.w ? CheldKeys{keyForLetter('w')} : CheldKeys{};
         platform::RecordingTextContext dc;
-        window.drawOverlay(dc);
+        window.drawOverlay(dc, held);
         std::vector<std::string> texts;
         for (const platform::RecordedText& t : dc.texts) {
             texts.push_back(t.text);

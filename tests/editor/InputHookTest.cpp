@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/InputHook.h"
+#include "editor/InputState.h"
 #include "engine/Pipeline3d.h"
-#include "platform/InputState.h"
 #include "platform/KeyCodes.h"
 #include "tests/editor/RecordingMode.h"
 

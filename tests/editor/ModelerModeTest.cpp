@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/Dialogs.h"
+#include "editor/InputState.h"
 #include "editor/ModelerMode.h"
 #include "editor/ModelerPages.h"
 #include "editor/RoomMode.h"
@@ -24,7 +25,6 @@
 #include "foundation/Plane.h"
 #include "foundation/Random.h"
 #include "platform/HeadlessUi.h"
-#include "platform/InputState.h"
 #include "platform/KeyCodes.h"
 #include "scene/ModelerDrawing.h"
 #include "scene/ObjectDeletionWatcher.h"

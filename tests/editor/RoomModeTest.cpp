@@ -18,6 +18,7 @@
 #include "editor/EditorApp.h"
 #include "editor/Engine.h"
 #include "editor/InputHook.h"
+#include "editor/InputState.h"
 #include "editor/MainFrame.h"
 #include "editor/ModelerMode.h"
 #include "editor/RoomMode.h"
@@ -29,7 +30,6 @@
 #include "foundation/Angle.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessUi.h"
-#include "platform/InputState.h"
 #include "platform/KeyCodes.h"
 #include "platform/TextContext.h"
 #include "scene/ObjectDeletionWatcher.h"
@@ -483,6 +483,24 @@ TEST_F(RoomMode, KeysTurnThePlaneTheCameraAndTheCurrentInstance) {
 
     g_roomMode.onWheel(-2);
     EXPECT_EQ(g_editorCamera.pan.z, -kEyeHeight - 1024);
+}
+
+// Q renames the current model through the new-object dialog: the held left button is given up
+// before the dialog (so that it starts no drag) and Shift is forgotten after it.
+TEST_F(RoomMode, QRenamesTheCurrentModelWithTheHeldButtonAndShiftForgotten) {
+    CsceneInstance* crate = placeCrate(512, 0);
+    g_leftButtonDown = 1;
+    g_mouseButtons = kMouseLeft | kMouseRight;
+    g_shiftHeld = 1;
+    hooks.newObjectAnswers.push_back({"barrel", ""});
+    keyDown(keyForLetter('q'));
+    EXPECT_EQ(g_leftButtonDown, 0);
+    EXPECT_EQ(g_mouseButtons, kMouseRight);
+    EXPECT_EQ(g_shiftHeld, 0);
+    EXPECT_EQ(hooks.offered, std::vector<std::string>{"crate"});
+    EXPECT_EQ(g_scene.current, crate);
+    EXPECT_TRUE(crate->object->hasName("barrel"));
+    g_mouseButtons = 0;
 }
 
 TEST_F(RoomMode, RightDoubleClickEntersModelEditingOnAModelOnly) {

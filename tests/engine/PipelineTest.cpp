@@ -6,7 +6,6 @@
 
 #include "engine/Camera.h"
 #include "foundation/Mesh.h"
-#include "platform/InputState.h"
 #include "tests/engine/QueueFixture.h"
 
 using namespace testing_support;
@@ -187,20 +186,19 @@ TEST_F(QueueTest, PickFaceQueuesTheMeshAndFindsTheFaceUnderTheMouse) {
     camera.updateView(Cvector3(0, 0, 0), Cvector3());
     int owner = 0;
 
-    g_mouseX = 320;
-    g_mouseY = 240;
-    EXPECT_EQ(pipeline.pickFace(mesh, 1, Cvector3(0, 0, 0), Cvector3(), &owner, camera), 0);
+    const CmousePoint centre{320, 240};
+    EXPECT_EQ(pipeline.pickFace(mesh, 1, centre, Cvector3(0, 0, 0), Cvector3(), &owner, camera), 0);
     EXPECT_EQ(queue.entryCount(), 1);  // the back face is culled
     EXPECT_EQ(pipeline.pickNearest({320, 240}), &owner);
-    g_mouseX = 10;
-    EXPECT_EQ(pipeline.pickFace(mesh, 1, Cvector3(0, 0, 0), Cvector3(), &owner, camera), -1);
-    g_mouseX = 320;
-    EXPECT_EQ(pipeline.pickFace(mesh, 0, Cvector3(0, 0, 0), Cvector3(), &owner, camera), -1);
+    EXPECT_EQ(pipeline.pickFace(mesh, 1, {10, 240}, Cvector3(0, 0, 0), Cvector3(), &owner, camera),
+              -1);
+    EXPECT_EQ(pipeline.pickFace(mesh, 0, centre, Cvector3(0, 0, 0), Cvector3(), &owner, camera),
+              -1);
     // Moved 3540 further along x, the quad lies off the screen.
     pipeline.beginFrame(1);
-    EXPECT_EQ(pipeline.pickFace(mesh, 1, Cvector3(3540, 0, 0), Cvector3(), &owner, camera), -1);
+    EXPECT_EQ(pipeline.pickFace(mesh, 1, centre, Cvector3(3540, 0, 0), Cvector3(), &owner, camera),
+              -1);
     EXPECT_EQ(queue.entryCount(), 0);
-    g_mouseX = g_mouseY = 0;
 }
 
 // Two squares one behind the other on the line of sight, listed in either order: the mouse names
@@ -233,15 +231,12 @@ TEST_F(QueueTest, PickFaceNamesTheNearestFaceThatFacesTheEye) {
         mesh.faces[1 - nearIndex] = farFace;
         mesh.faceCount = 2;
         pipeline.beginFrame(1);
-        g_mouseX = 330;
-        g_mouseY = 250;
         int owner = 0;
-        EXPECT_EQ(pipeline.pickFace(mesh, 1, Cvector3(), Cvector3(), &owner, camera),
+        EXPECT_EQ(pipeline.pickFace(mesh, 1, {330, 250}, Cvector3(), Cvector3(), &owner, camera),
                   c.nearFacesTheEye ? nearIndex : 1 - nearIndex)
             << "near face " << (c.nearFacesTheEye ? "facing" : "turned away") << ", listed "
             << (c.nearListedFirst ? "first" : "second");
     }
-    g_mouseX = g_mouseY = 0;
 }
 
 // A vertex far out (as an object file may hold) puts its corners at the ends of the screen
@@ -266,15 +261,13 @@ TEST_F(QueueTest, PickingFacesReachingTheEndsOfTheScreenRangeDoesNotOverflow) {
     int owner = 0;
 
     const struct {
-        int x, y;
+        int16_t x, y;
         int face;
     } cases[] = {{320, 240, 0}, {320, 0, 0}, {0, 250, -1}, {320, 479, -1}};
     for (const auto& c : cases) {
         pipeline.beginFrame(1);
-        g_mouseX = c.x;
-        g_mouseY = c.y;
-        EXPECT_EQ(pipeline.pickFace(mesh, 1, Cvector3(), Cvector3(), &owner, camera), c.face)
+        EXPECT_EQ(pipeline.pickFace(mesh, 1, {c.x, c.y}, Cvector3(), Cvector3(), &owner, camera),
+                  c.face)
             << c.x << ", " << c.y;
     }
-    g_mouseX = g_mouseY = 0;
 }

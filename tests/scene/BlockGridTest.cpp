@@ -352,7 +352,7 @@ TEST_F(BlockGrid, InstanceCountsStayExactThroughTheRegistry) {
     ASSERT_EQ(scene.current->object, crate);
     hooks.dialogOk = true;
     hooks.choice.selected = "barrel";
-    scene.renameCurrentObject();
+    scene.renameCurrentObject(hooks);
     EXPECT_EQ(scene.countInstancesOf(barrel), 1);
     EXPECT_EQ(scene.countInstancesOf(crate), 1);
     expectExactCounts();

@@ -376,7 +376,7 @@ TEST_F(MeshEditing, DeletingAVertexTakesItsFacesAndRenumbersTheRest) {
     setMeshEditWatcher(&members);
     setVertices({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}, {20, 0, 0}});
     setFaces({{0, 1, 2}, {1, 3, 2}, {2, 3, 4}});
-    model.deleteVertex(1);
+    model.deleteVertex(1, mouse);
     EXPECT_EQ(faces(), (std::vector<std::vector<int>>{{1, 2, 3}}));
     EXPECT_EQ(model.mesh.vertexCount, 4);
     EXPECT_EQ(at(1), Cvector3(10, 0, 10));
@@ -387,7 +387,7 @@ TEST_F(MeshEditing, DeletingAVertexTakesItsFacesAndRenumbersTheRest) {
     setVertices({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
     model.mesh.faceCount = 0;
     select({3, 1, 3, 4});
-    model.deletePicked();
+    model.deletePicked(mouse);
     EXPECT_EQ(model.mesh.vertexCount, 2);
     EXPECT_EQ(at(0), Cvector3(0, 0, 0));
     EXPECT_EQ(at(1), Cvector3(2, 0, 0));
@@ -400,7 +400,7 @@ TEST_F(MeshEditing, WeldingMergesVerticesCloserThanHalfAStep) {
     setFaces({{1, 2, 3}, {0, 3, 2}, {2, 4, 3}});
     select({1, 4});
     model.hotVertex = 0;
-    model.weldVertices();
+    model.weldVertices(mouse);
     EXPECT_EQ(faces(), (std::vector<std::vector<int>>{{0, 1, 2}, {0, 2, 1}, {1, 3, 2}}));
     EXPECT_EQ(model.mesh.vertexCount, 4);
     EXPECT_EQ(g_vertexSelectionCount, 0);  // a welded vertex was picked
@@ -409,7 +409,7 @@ TEST_F(MeshEditing, WeldingMergesVerticesCloserThanHalfAStep) {
     setVertices({{0, 0, 0}, {40, 0, 0}, {0, 0, 40}, {1, 0, 0}});
     setFaces({{0, 1, 2}, {3, 1, 2}, {0, 3, 1}});
     model.hotVertex = 3;
-    model.weldVertices();
+    model.weldVertices(mouse);
     EXPECT_EQ(faces(), (std::vector<std::vector<int>>{{2, 0, 1}, {2, 0, 1}}));
 
     // Unsharing: the first corner keeps the vertex, each later one gets its own copy.
@@ -499,7 +499,7 @@ TEST_F(MeshEditing, RespacingSpreadsTheMiddlePicksAlongTheirLine) {
 TEST_F(MeshEditing, DraggingMovesTheVertexOrEveryPickAlongTheCursor) {
     setVertices({{10, 0, 0}, {20, 0, 0}, {30, 5, 0}});
     model.hotVertex = 0;
-    model.beginDrag(0);
+    model.beginDrag(0, false);
     EXPECT_EQ(model.draggedVertex, 0);
     EXPECT_EQ(g_lastCursor[0], 10);
     model.cursor = Cvector3(12, 0, 4);
@@ -520,9 +520,8 @@ TEST_F(MeshEditing, DraggingMovesTheVertexOrEveryPickAlongTheCursor) {
     model.endDrag();
     EXPECT_EQ(model.draggedVertex, -1);
     // Shift duplicates the vertex before the drag.
-    g_shiftHeld = 1;
     model.hotVertex = 1;
-    model.beginDrag(0);
+    model.beginDrag(0, true);
     EXPECT_EQ(model.draggedVertex, 3);
 }
 
@@ -593,19 +592,19 @@ TEST_F(MeshEditing, NoIndexOutlivesTheVertexOrFaceItPointedAt) {
         std::function<void(CsceneModel&)> run;
     } cases[] = {
         {"three collected, one deleted, Shift released",
-         [](CsceneModel& m) {
+         [this](CsceneModel& m) {
              for (int v : {2, 3, 4}) m.buildFaceFromCollected(v);
-             m.deleteVertex(4);
+             m.deleteVertex(4, mouse);
              m.buildTriangleIfThree();
          }},
         {"the last vertex deleted under every index",
-         [](CsceneModel& m) {
+         [this](CsceneModel& m) {
              m.hotVertex = m.draggedVertex = 4;
              m.selectedFace = m.textureWindowFace = m.previousTextureWindowFace = 2;
              ModelerTest::select({4, 1, 4});
              g_faceVertexList[0] = 4;
              g_faceVertexCount = 1;
-             m.deleteVertex(4);
+             m.deleteVertex(4, mouse);
          }},
         {"a face deleted before the kept ones",
          [](CsceneModel& m) {
@@ -614,18 +613,18 @@ TEST_F(MeshEditing, NoIndexOutlivesTheVertexOrFaceItPointedAt) {
              m.deleteFace(0);
          }},
         {"welding under the picks",
-         [](CsceneModel& m) {
+         [this](CsceneModel& m) {
              m.setVertexPosition(4, {1, 0, 0});
              ModelerTest::select({0, 3});
              m.hotVertex = 4;
-             m.weldVertices();
+             m.weldVertices(mouse);
          }},
         {"an undo during an extruding drag",
          [](CsceneModel& m) {
              m.hotVertex = 4;
              ModelerTest::select({4});
              m.saveUndo();
-             m.beginDrag(1);
+             m.beginDrag(1, false);
              m.collectedVertices[0] = m.mesh.vertexCount - 1;
              m.collectedCount = 1;
              m.selectedFace = m.mesh.faceCount - 1;
@@ -634,10 +633,10 @@ TEST_F(MeshEditing, NoIndexOutlivesTheVertexOrFaceItPointedAt) {
              m.dragVertex(0);
          }},
         {"picks deleted",
-         [](CsceneModel& m) {
+         [this](CsceneModel& m) {
              ModelerTest::select({4, 0, 2});
              m.hotVertex = 3;
-             m.deletePicked();
+             m.deletePicked(mouse);
          }},
     };
     for (const Case& c : cases) {
@@ -665,12 +664,12 @@ TEST_F(MeshEditing, NoIndexOutlivesTheVertexOrFaceItPointedAt) {
             for (int v : face) EXPECT_TRUE(model.isVertex(v)) << c.name;
         EXPECT_LE(model.mesh.faceCount, faceCount + 2) << c.name;
         // Drawing what is left reads every index.
-        CmodelDrawing(model).drawVertices(2);
+        CmodelDrawing(model).drawVertices(2, mouse);
         CmodelDrawing(model).drawPicked();
         CmodelDrawing(model).drawCollected();
         CmodelDrawing(model).drawSelectedFace(model.selectedFace);
         CmodelDrawing(model).drawTextureFaceOutline(model.textureWindowFace);
-        CmodelDrawing(model).drawCursor(1, 1, 0, 0);
+        CmodelDrawing(model).drawCursor(1, 1, 0, 0, mouse);
     }
     // The face a deleted face's follower was stays the same face.
     setFaces({{0, 1, 2}, {0, 2, 3}, {1, 4, 2}});

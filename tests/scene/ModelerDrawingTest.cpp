@@ -105,7 +105,7 @@ TEST_F(Modeler, TheCursorSnapsHalvesAwayFromZeroIsHeldInTheBoxAndLocks) {
         mouseAt(c.mouseX, 40);
         Cvector3 work;
         int xl, xh, yl, yh, zl, zh;
-        model.updateCursor(work, c.snap, xl, xh, yl, yh, zl, zh, c.xLock, 0);
+        model.updateCursor(work, c.snap, xl, xh, yl, yh, zl, zh, c.xLock, 0, mouse);
         EXPECT_NEAR(model.cursor.x, c.cursorX, 1e-4) << c.mouseX;
         EXPECT_NEAR(model.cursor.z, c.snap ? 32 : 40, 1e-4) << c.mouseX;
         EXPECT_EQ(model.cursor.y, 0);
@@ -119,7 +119,7 @@ TEST_F(Modeler, TheCursorSnapsHalvesAwayFromZeroIsHeldInTheBoxAndLocks) {
     mouseAt(0, 0);
     Cvector3 work;
     int xl, xh, yl, yh, zl, zh;
-    model.updateCursor(work, 0, xl, xh, yl, yh, zl, zh, 0, 0);
+    model.updateCursor(work, 0, xl, xh, yl, yh, zl, zh, 0, 0, mouse);
     EXPECT_EQ(model.cursor, before);
     EXPECT_FALSE(model.unprojectMouse(320, 240).has_value());
     // A plane above the eye is met behind it: nowhere.
@@ -132,7 +132,7 @@ TEST_F(Modeler, TheCursorDrawsItsGuidesTheHeightLineAndTheDragLine) {
     setVertices({{20, 50, 0}});
     model.hotVertex = 0;
     mouseAt(20, 0);
-    CmodelDrawing(model).drawCursor(0, 1, 1, 0);
+    CmodelDrawing(model).drawCursor(0, 1, 1, 0, mouse);
     std::vector<Ccolour> colours;
     for (const RenderCall& line : renderer.callsOf(RenderCall::line))
         colours.push_back(line.colour);
@@ -146,7 +146,7 @@ TEST_F(Modeler, TheCursorDrawsItsGuidesTheHeightLineAndTheDragLine) {
     renderer.calls.clear();
     model.draggedVertex = 0;
     model.dragStart = Cvector3(-10, 0, 0);
-    CmodelDrawing(model).drawCursor(0, 0, 0, 0);
+    CmodelDrawing(model).drawCursor(0, 0, 0, 0, mouse);
     EXPECT_EQ(renderer.callsOf(RenderCall::line).size(), 4u);
     EXPECT_EQ(renderer.callsOf(RenderCall::point).size(), 1u);
 }
@@ -194,7 +194,7 @@ TEST_F(Modeler, VerticesAreDrawnByModeUseAndPlaneWithTheHotOneBlinking) {
     };
     for (const Case& c : cases) {
         renderer.calls.clear();
-        CmodelDrawing(model).drawVertices(c.mode);
+        CmodelDrawing(model).drawVertices(c.mode, mouse);
         EXPECT_EQ(model.hotVertex, 4);
         std::vector<RenderCall> points = renderer.callsOf(RenderCall::point);
         std::sort(points.begin(), points.end(), [](const RenderCall& a, const RenderCall& b) {
@@ -212,7 +212,7 @@ TEST_F(Modeler, UseCountsHoldAMeshOfMoreThan4096Vertices) {
     model.mesh.resize(5000, 64);
     model.mesh.vertexCount = 5000;
     setFaces({{4998, 4999, 0}});
-    CmodelDrawing(model).drawVertices(0);
+    CmodelDrawing(model).drawVertices(0, mouse);
     ASSERT_EQ(g_vertexUseCount.size(), 5000u);
     EXPECT_EQ(g_vertexUseCount[4999], 1);
 }
@@ -316,12 +316,11 @@ TEST_F(Modeler, ViewAxesTurnTheWorkPlaneAndTabMovesItToTheHotVertex) {
 TEST_F(Modeler, TheRightButtonSwapsAxesAndDragsTheHotVertexOrItsCopy) {
     setVertices({{10, 0, 10}});
     model.hotVertex = 0;
-    model.toggleViewAxis(0);
+    model.toggleViewAxis(0, false);
     EXPECT_EQ(model.viewAxis, 1);
     EXPECT_EQ(model.draggedVertex, 0);
     EXPECT_EQ(model.dragStart, Cvector3(10, 0, 10));
-    g_shiftHeld = 1;
-    model.toggleViewAxis(0);
+    model.toggleViewAxis(0, true);
     EXPECT_EQ(model.viewAxis, 0);
     EXPECT_EQ(model.mesh.vertexCount, 2);
     EXPECT_EQ(model.draggedVertex, 1);

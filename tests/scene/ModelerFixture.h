@@ -8,9 +8,9 @@
 
 #include "engine/Camera.h"
 #include "engine/Pipeline3d.h"
+#include "foundation/MousePoint.h"
 #include "foundation/Plane.h"
 #include "foundation/Random.h"
-#include "platform/InputState.h"
 #include "scene/MeshEditWatcher.h"
 #include "scene/ModelerDrawing.h"
 #include "scene/SceneModel.h"
@@ -44,7 +44,6 @@ protected:
         model.clearPicks();
         g_undoSelectionCount = 0;
         g_undoValid = 0;
-        g_shiftHeld = 0;
         g_anchorHot = g_hotVertexBlink = g_selectedFaceBlink = 0;
         g_lastCursor[0] = g_lastCursor[1] = 0;
         mouseAt(0, 0);
@@ -54,8 +53,6 @@ protected:
         pipeline.setRenderer(nullptr);
         g_pipeline = nullptr;
         g_editorCamera.reset();
-        g_mouseX = g_mouseY = 0;
-        g_shiftHeld = 0;
         model.clearPicks();
         g_undoValid = 0;
         setMeshEditWatcher(nullptr);
@@ -63,10 +60,11 @@ protected:
 
 public:
     // The mouse over a point of the plane y = 0 (whole pixels).
-    static void mouseAt(float x, float z) {
-        g_mouseX = int16_t(std::lround(320 + x * kScale));
-        g_mouseY = int16_t(std::lround(240 - z * kScale));
+    void mouseAt(float x, float z) {
+        mouse = {int16_t(std::lround(320 + x * kScale)), int16_t(std::lround(240 - z * kScale))};
     }
+    // Where the mouse is, as the drawing and the mesh tools are handed it.
+    CmousePoint mouse;
 
     void setVertices(std::initializer_list<Cvector3> points) {
         model.mesh.vertexCount = 0;

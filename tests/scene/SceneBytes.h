@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/DialogInput.h"
 #include "scene/ObjectDeletionWatcher.h"
 #include "scene/RoomCharacters.h"
 #include "scene/Scene.h"
@@ -118,7 +119,10 @@ private:
 
 // Every call the scene makes into the editor and into the list files of its room file set, as
 // text in call order.
-class RecordingHooks : public CsceneHost, public CobjectDeletionWatcher, public CroomCharacters {
+class RecordingHooks : public CsceneHost,
+                       public CobjectDeletionWatcher,
+                       public CroomCharacters,
+                       public CdialogInput {
 public:
     RecordingHooks() {
         setSceneHost(this);
@@ -163,6 +167,8 @@ public:
         return dialogOk;
     }
     void releaseMouseCapture() override { calls.push_back("release capture"); }
+    void giveUpButton() override { calls.push_back("give up button"); }
+    void forgetShift() override { calls.push_back("forget shift"); }
     void rebuildPosedCharacter() override { calls.push_back("pose"); }
     void rebuildMembers() override { calls.push_back("members"); }
     void leaveAnimation() override { calls.push_back("leave animation"); }

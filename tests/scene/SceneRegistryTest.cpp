@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/HeadlessUi.h"
-#include "platform/InputState.h"
 #include "scene/Scene.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
@@ -281,16 +280,10 @@ TEST_F(SceneRegistry, RenameOrCopyTheCurrentObject) {
         hooks.choice = {c.typed, c.selected};
         ui.answers = {c.answer};
 
-        g_shiftHeld = 1;
-        g_leftButtonDown = 1;
-        g_mouseButtons = kMouseLeft | kMouseRight;
-
-        scene.renameCurrentObject();
-        // The held button is forgotten before the dialog, Shift after it.
-        EXPECT_EQ(hooks.calls.front(), "release capture");
-        EXPECT_EQ(g_leftButtonDown, 0);
-        EXPECT_EQ(g_mouseButtons, kMouseRight);
-        EXPECT_EQ(g_shiftHeld, 0);
+        scene.renameCurrentObject(hooks);
+        // The held button is given up before the dialog, Shift forgotten after it.
+        EXPECT_EQ(hooks.calls.front(), "give up button");
+        EXPECT_EQ(hooks.calls.back(), "forget shift");
         const std::vector<std::string> listed = c.onBlock
                                                     ? std::vector<std::string>{"other"}
                                                     : std::vector<std::string>{"other", "table"};

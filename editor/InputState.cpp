@@ -1,4 +1,4 @@
-#include "platform/InputState.h"
+#include "editor/InputState.h"
 
 int32_t g_shiftHeld = 0;
 int32_t g_ctrlHeld = 0;
