@@ -35,10 +35,23 @@ void CbandPool::setActiveThreads(int n) {
 
 void CbandPool::setBands(int bands, int64_t recorded) {
     bands = std::clamp(bands, 1, kMaxBands);
+    // Every band either cut may use is taken as a thread that runs it takes it: a thread still on
+    // one (its count can show it done while the thread has yet to let go) leaves it first, and a
+    // thread that takes one afterwards finds the new cut whole.
+    const int held = std::max(bands, bandCount_.load(std::memory_order_relaxed));
+    for (int b = 0; b < held; ++b) hold(bands_[b]);
     const int64_t upto = std::max(recorded, published_.load(std::memory_order_relaxed));
     for (int b = 0; b < kMaxBands; ++b) bands_[b].done.store(upto, std::memory_order_release);
     published_.store(upto, std::memory_order_release);
     bandCount_.store(bands, std::memory_order_release);
+    for (int b = 0; b < held; ++b) bands_[b].busy.store(false, std::memory_order_release);
+}
+
+void CbandPool::hold(Band& band) {
+    while (band.busy.exchange(true, std::memory_order_acquire)) {
+        const uint32_t seen = bandDone_.count();
+        bandDone_.wait(seen, [&] { return band.busy.load(std::memory_order_relaxed); });
+    }
 }
 
 int CbandPool::threadsForFrame(int64_t pixels) {
@@ -68,19 +81,21 @@ bool CbandPool::runOne(int index) {
     if (band.done.load(std::memory_order_acquire) >= upto) return false;
     if (band.busy.exchange(true, std::memory_order_acquire)) return false;
     bool ran = false;
-    // The bands may have been cut anew since this pass began: a band that is no longer one is
-    // left alone.
-    const int bands = bandCount_.load(std::memory_order_acquire);
-    if (index < bands) {
-        const int64_t from = band.done.load(std::memory_order_relaxed);
-        const int64_t to = published_.load(std::memory_order_acquire);
-        if (from < to) {
-            work_.runBand(index, bands, from, to);
-            band.done.store(to, std::memory_order_release);
-            ran = true;
-        }
+    // Read only now that the band is held: the bands may have been cut anew since the look above,
+    // and the cut, the band's count and the commands must all be of one cut. A band that is no
+    // longer one is left alone.
+    const int bands = bandCount_.load(std::memory_order_relaxed);
+    const int64_t from = band.done.load(std::memory_order_relaxed);
+    const int64_t to = published_.load(std::memory_order_acquire);
+    if (index < bands && from < to) {
+        work_.runBand(index, bands, from, to);
+        band.done.store(to, std::memory_order_release);
+        ran = true;
     }
     band.busy.store(false, std::memory_order_release);
+    // Whoever waits for the band (the recording thread for its commands, or for a new cut) may
+    // have found it held and gone to sleep.
+    bandDone_.wakeIfSleeping();
     return ran;
 }
 
@@ -127,10 +142,7 @@ void CbandPool::workerLoop(int index) {
     auto resting = [&] { return index >= active_.load(std::memory_order_relaxed); };
     while (!stop_.load(std::memory_order_acquire)) {
         const int64_t looked = published_.load(std::memory_order_acquire);
-        if (!resting() && runSome(index)) {
-            bandDone_.wakeIfSleeping();
-            continue;
-        }
+        if (!resting() && runSome(index)) continue;
         self.wake.wait(self.wake.count(), [&] {
             return (resting() || published_.load(std::memory_order_relaxed) == looked) &&
                    !stop_.load(std::memory_order_relaxed);

@@ -69,6 +69,8 @@ private:
         std::thread thread;
     };
 
+    // Takes the band as a thread that runs it does, waiting while another thread is on it.
+    void hold(Band& band);
     // Runs what the band has waiting, if no other thread is on it; false when it ran nothing.
     bool runOne(int index);
     // Runs what bands have waiting, the thread's own first; false when none had any.
@@ -84,7 +86,7 @@ private:
     std::atomic<int64_t> published_{0};
     std::atomic<bool> stop_{false};
     std::vector<std::unique_ptr<Worker>> workers_;
-    // Raised when a band finishes, for the recording thread waiting on the others.
+    // Raised when a thread lets go of a band, for the recording thread waiting on the others.
     CwakeSignal bandDone_;
     // The free cores as last asked (asking reads a file), and when.
     int freeCores_ = 1;

@@ -162,17 +162,22 @@ void CsoftRenderer::setClip(int x0, int y0, int x1, int y1) {
 }
 
 void CsoftRenderer::chooseFrameThreads() {
-    // The bands stay cut for every thread: fewer threads take more bands each.
-    if (adaptiveThreads_)
-        pool_->setActiveThreads(
-            pool_->threadsForFrame(int64_t(state_.clipWidth()) * state_.clipHeight()));
+    if (!adaptiveThreads_) return;
+    pool_->setActiveThreads(
+        pool_->threadsForFrame(int64_t(state_.clipWidth()) * state_.clipHeight()));
+    if (bandsForClip() != pool_->bandCount()) setBandsForClip();
+}
+
+int CsoftRenderer::bandsForClip() const {
+    // Cut for the threads the frame uses: bands cut for idle threads only cost their set-ups.
+    const int threads = pool_->activeThreads();
+    const int bands = threads == 1 ? 1 : threads * kBandsPerThread;
+    return std::clamp(std::min(bands, state_.clipHeight() / kFewestRowsPerBand), 1,
+                      CbandPool::kMaxBands);
 }
 
 void CsoftRenderer::setBandsForClip() {
-    const int threads = pool_->threadCount();
-    int bands = threads == 1 ? 1 : threads * kBandsPerThread;
-    bands = std::clamp(std::min(bands, state_.clipHeight() / kFewestRowsPerBand), 1,
-                       CbandPool::kMaxBands);
+    const int bands = bandsForClip();
     pool_->setBands(bands, recorder_->recorded());
     // Every published command has been run: the lists start empty.
     recorder_->clearLists();

@@ -120,8 +120,9 @@ private:
     // Cuts the bands for the clip rectangle and the pool's threads; every command published so
     // far must have been run.
     void setBandsForClip();
-    // The threads the next frame uses.
+    // The threads the next frame uses, and its bands cut for them.
     void chooseFrameThreads();
+    int bandsForClip() const;
     void makePool(int threads);
 
     Cdd* device_ = nullptr;

@@ -266,6 +266,40 @@ TEST_F(Visibility, ChangingTheThreadsWithinAFrameKeepsTheDepthsDrawn) {
     for (int threads : {2, 3, 8}) EXPECT_EQ(firstDifference(scene(threads), one), "") << threads;
 }
 
+TEST_F(Visibility, FramesOfChangingSizesDrawTheSameBytesOnTheFreeCores) {
+    // Each frame takes the threads its size keeps busy and the machine has free, and its bands are
+    // cut for them: the frames below alternate between sizes that take one thread and several.
+    makeTarget(400, 300);
+    std::mt19937 random(33);
+    std::vector<Triangle> triangles = randomTriangles(random, 1500, everyKind());
+    for (Triangle& t : triangles)
+        for (CrenderVertex* v : {&t.a, &t.b, &t.c}) v->setScreen(v->screenX * 5, v->screenY * 4);
+    struct Clip {
+        int x0, y0, x1, y1;
+    };
+    const Clip clips[] = {{0, 0, 399, 299},
+                          {10, 20, 90, 70},
+                          {0, 0, 399, 299},
+                          {0, 100, 399, 130},
+                          {40, 0, 330, 299}};
+    auto frames = [&] {
+        std::vector<std::vector<uint16_t>> images;
+        for (const Clip& c : clips) {
+            renderer.setClip(c.x0, c.y0, c.x1, c.y1);
+            images.push_back(scene(triangles));
+        }
+        return images;
+    };
+    renderer.setThreadCount(1);
+    const std::vector<std::vector<uint16_t>> one = frames();
+    renderer.setThreadCount(0);
+    for (int round = 0; round < 3; ++round) {
+        const std::vector<std::vector<uint16_t>> all = frames();
+        for (size_t k = 0; k < all.size(); ++k)
+            EXPECT_EQ(firstDifference(all[k], one[k]), "") << "round " << round << ", frame " << k;
+    }
+}
+
 TEST_F(Visibility, AQuadDrawsWhatItsTwoTrianglesDraw) {
     std::mt19937 random(28);
     const std::vector<Triangle> triangles = randomTriangles(random, 300, everyKind());

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/BandPool.h"
+
+namespace {
+
+// Each row keeps a digest of the commands run over it, in their order: a command lost, run twice,
+// run out of order or over rows of another cut changes some row's digest. The rows are written
+// by whichever thread runs their band, with nothing but the pool to order those writes.
+class DigestWork : public CbandWork {
+public:
+    static constexpr int kRows = 48;
+
+    void runBand(int band, int bands, int64_t from, int64_t to) override {
+        const int r0 = kRows * band / bands, r1 = kRows * (band + 1) / bands;
+        for (int64_t command = from; command < to; ++command)
+            for (int row = r0; row < r1; ++row) digest[row] = mix(digest[row], command);
+    }
+    static uint64_t mix(uint64_t digest, int64_t command) {
+        return (digest ^ uint64_t(command)) * 0x9E3779B97F4A7C15ull + 1;
+    }
+
+    uint64_t digest[kRows] = {};
+};
+
+TEST(BandPool, BandsCutAnewBetweenBatchesRunEveryCommandOnceInOrder) {
+    std::mt19937 random(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(random); };
+    for (int threads : {2, 5}) {
+        DigestWork work;
+        CbandPool pool(work, threads);
+        uint64_t expected = 0;
+        int64_t published = 0;
+        // Short batches and a new cut after each: the workers are often still leaving the bands
+        // of one cut when the next is made.
+        for (int round = 0; round < 20000; ++round) {
+            for (int batch = pick(1, 3); batch > 0; --batch) {
+                for (int k = pick(1, 4); k > 0; --k)
+                    expected = DigestWork::mix(expected, published++);
+                pool.publish(published);
+            }
+            pool.drain();
+            pool.setActiveThreads(pick(1, threads));
+            pool.setBands(pick(1, 12), published);
+        }
+        pool.drain();
+        for (int row = 0; row < DigestWork::kRows; ++row)
+            ASSERT_EQ(work.digest[row], expected) << threads << " threads, row " << row;
+    }
+}
+
+}  // namespace
