@@ -8,7 +8,6 @@
 #include "editor/ChildWindows.h"
 #include "editor/CommandIds.h"
 #include "editor/Engine.h"
-#include "editor/MainFrame.h"
 #include "editor/ModelerMode.h"
 #include "editor/RoomMode.h"
 #include "platform/Paths.h"
@@ -146,7 +145,7 @@ void saveObjectWithDialog() {
     g_scene.saveCurrentObject(*path);
 }
 
-void dumpObjects() {
+void dumpObjects(QStatusBar& status) {
     const std::string folder = platform::resolvePath("TarvelDump");
     std::error_code error;
     std::filesystem::create_directory(folder, error);
@@ -163,7 +162,7 @@ void dumpObjects() {
     std::string text = std::to_string(count.written);
     if (count.written != count.models) text += " sur " + std::to_string(count.models);
     text += " objets sauv\xE9s dans " + std::filesystem::absolute(folder, error).string();
-    if (g_mainFrame) g_mainFrame->statusBar()->showMessage(QString::fromLatin1(text));
+    status.showMessage(QString::fromLatin1(text));
 }
 
 void savePlacementTextWithDialog() {

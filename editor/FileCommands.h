@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+class QStatusBar;
+
 // The main frame's file commands and the folder rule every file dialog follows: the dialog opens
 // in the last folder used, the chosen folder is remembered, and the worker is handed the whole
 // chosen path, so that a file is read from, and written to, the folder the user chose. Names
@@ -39,7 +41,8 @@ void mergeObjectWithDialog();
 void saveObjectWithDialog();
 // Every model into the folder "TarvelDump" of the application folder, made first; when it
 // cannot be made (a file of that name, no permission) the user is told and nothing is dumped.
-void dumpObjects();
+// The status bar then says where the files went.
+void dumpObjects(QStatusBar& status);
 // The placement text of the instances, measured from the focus point.
 void savePlacementTextWithDialog();
 

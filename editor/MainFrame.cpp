@@ -352,7 +352,7 @@ std::function<void()> CMainFrame::handlerOf(int id) {
         case ID_FILE_SAVE_OBJECT:
             return saveObjectWithDialog;
         case ID_FILE_DUMP_OBJECTS:
-            return dumpObjects;
+            return [this] { dumpObjects(*statusBar()); };
         case ID_FILE_RELOAD_BANKS:
             return reloadBanks;
         case ID_FILE_SAVE_CUSTOM:

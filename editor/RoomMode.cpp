@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "editor/InputState.h"
-#include "editor/ModelerMode.h"
 #include "engine/Camera.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/Angle.h"
@@ -284,7 +283,7 @@ void CroomMode::onRButtonDblClk(int, int) {
     CsceneModel* model = instanceModel(g_scene.current);
     if (!model || model->name[0] == '!') return;
     g_scene.applyInstanceTransform();
-    g_curMode = &g_modelerMode;
+    g_curMode = &modelEditing_;
 }
 
 void CroomMode::onLButtonDown(int, int) {

@@ -41,8 +41,11 @@ public:
     // Instances farther than this from both the view centre and the cursor are not drawn.
     static constexpr int kDrawDistance = 8192;
 
-    // Not a virtual call: the mode starts as its own reset leaves it.
-    CroomMode() { CroomMode::reset(); }
+    // Not a virtual call: the mode starts as its own reset leaves it. A right double click on a
+    // model hands the Modeler window to modelEditing.
+    explicit CroomMode(CeditMode& modelEditing) : modelEditing_(modelEditing) {
+        CroomMode::reset();
+    }
 
     void reset() override;
     void render(float elapsedMs) override;
@@ -141,6 +144,7 @@ public:
     CroomToolDisplay* toolDisplay = nullptr;
 
 private:
+    CeditMode& modelEditing_;
     void showCameraTool() const;
     void startDrag();
     void dragRelease();

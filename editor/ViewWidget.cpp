@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/ViewWindow.h"
+#include "editor/ViewOwner.h"
 #include "platform/KeyCodes.h"
 #include "platform/qt/KeyStateFilter.h"
 
@@ -31,7 +31,7 @@ HookEvent mouseEvent(HookMessage message, const QMouseEvent* event) {
 
 }  // namespace
 
-CviewWidget::CviewWidget(CviewWindow* owner) : owner_(owner) {
+CviewWidget::CviewWidget(CviewOwner* owner) : owner_(owner) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);

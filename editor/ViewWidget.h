@@ -5,13 +5,13 @@
 
 #include "platform/ViewSurface.h"
 
-class CviewWindow;
+class CviewOwner;
 
 // The client area of a view window: shows what the display device copied into it and turns the
 // window's mouse, wheel and key events into the editor's input events.
 class CviewWidget : public QWidget, public platform::ViewSurface {
 public:
-    explicit CviewWidget(CviewWindow* owner);
+    explicit CviewWidget(CviewOwner* owner);
 
     int clientWidth() const override { return width(); }
     int clientHeight() const override { return height(); }
@@ -35,7 +35,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the edit modes
 
 private:
-    CviewWindow* owner_;
+    CviewOwner* owner_;
     QImage image_;
     int wheelRemainder_ = 0;
     // False from a frame's copy until it is painted.

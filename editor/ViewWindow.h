@@ -3,13 +3,14 @@
 #include <QMdiSubWindow>
 
 #include "editor/InputHook.h"
+#include "editor/ViewOwner.h"
 
 class CviewWidget;
 class QScrollBar;
 
 // A view window of the main frame: an MDI child whose client area the frame loop draws. Closing
 // it only hides it; it keeps its own redraw and active flags.
-class CviewWindow : public QMdiSubWindow {
+class CviewWindow : public QMdiSubWindow, private CviewOwner {
 public:
     // With a vertical scroll bar, it stands at the right of the client area.
     CviewWindow(const QString& title, int clientWidth, int clientHeight,
@@ -23,7 +24,7 @@ public:
     int clientWidth() const { return clientWidth_; }
     int clientHeight() const { return clientHeight_; }
 
-    void setRedraw() { redraw_ = true; }
+    void setRedraw() override { redraw_ = true; }
     bool needsRedraw() const { return redraw_; }
     void clearRedraw() { redraw_ = false; }
     bool isActiveChild() const { return active_; }
@@ -37,11 +38,11 @@ public:
     }
 
     // Input from the client area, in client coordinates. The default handles nothing.
-    virtual void onInput(const HookEvent& event) { (void)event; }
+    void onInput(const HookEvent& event) override { (void)event; }
     // The client area changed size (the stored size follows the window's own rule).
-    virtual void onClientResized(int width, int height);
+    void onClientResized(int width, int height) override;
     // The mouse passing over the window makes it the active child, so its keys work at once.
-    void activateByMouse();
+    void activateByMouse() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
