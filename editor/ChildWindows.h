@@ -4,6 +4,7 @@
 #include "editor/character/GraphChild.h"
 #include "engine/Camera.h"
 
+class CdisplayViews;
 class QScrollBar;
 
 // Modeler and Preview keep a client size of at least 256 on each side for their drawing.
@@ -106,3 +107,6 @@ extern CChildFrame* g_modelerWnd;
 extern CtexChild* g_textureWnd;
 extern CpreviewChild* g_previewWnd;
 extern CgraphChild* g_skelWnd;
+
+// The four windows above as the views the back buffer serves.
+const CdisplayViews& childViews();

@@ -185,6 +185,7 @@ bool CeditorApp::createWindows() {
     g_textureWnd = new CtexChild;
     g_previewWnd = new CpreviewChild;
     g_skelWnd = new CgraphChild;
+    setDisplayViews(&childViews());
     ui_->setParent(g_mainFrame);
     ui_->setStatusBar(g_mainFrame->statusBar(), g_mainFrame->progressPane());
     g_mainFrame->resize(1280, 900);
@@ -240,6 +241,7 @@ int CeditorApp::exitInstance(int code) {
     // The engine stops while the windows still exist: the scene's reset retitles and refreshes
     // them.
     stopEngine();
+    setDisplayViews(nullptr);
     removeEditorHost();
     setInputHost(nullptr);
     g_curMode = nullptr;

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "character/MemberList.h"
-#include "editor/ChildWindows.h"
+#include "editor/DisplayViews.h"
 #include "editor/InputHook.h"
-#include "editor/ViewWidget.h"
 #include "engine/Camera.h"
 #include "engine/Cdd.h"
 #include "engine/D3dRenderer.h"
@@ -36,8 +35,10 @@ constexpr int kStartHeight = 480;
 // program ends through exit() while Qt is being torn down, and the context must not be touched.
 platform::GlHardware3d* g_hardware = nullptr;
 
+const CdisplayViews* g_views = nullptr;
+
 platform::ViewSurface* modelerView() {
-    return g_modelerWnd ? g_modelerWnd->view() : nullptr;
+    return g_views ? g_views->modelerView() : nullptr;
 }
 
 // The 3D device only behind the renderer that draws with it.
@@ -121,6 +122,10 @@ void stopEngine() {
     g_lamp.clear();
 }
 
+void setDisplayViews(const CdisplayViews* views) {
+    g_views = views;
+}
+
 void resetBankCache() {
     if (g_pipeline) g_pipeline->resetTextureCache();
 }
@@ -128,13 +133,7 @@ void resetBankCache() {
 void resizeDisplay() {
     if (!g_dd) return;
     int width = 0, height = 0;
-    for (const CviewWindow* window :
-         {static_cast<CviewWindow*>(g_modelerWnd), static_cast<CviewWindow*>(g_previewWnd),
-          static_cast<CviewWindow*>(g_textureWnd), static_cast<CviewWindow*>(g_skelWnd)}) {
-        if (!window) continue;
-        width = std::max(width, window->clientWidth());
-        height = std::max(height, window->clientHeight());
-    }
+    if (g_views) g_views->largestClientSize(width, height);
     if (width <= 0 || height <= 0) return;
     if (g_optForceFixed) {
         width = std::min(width, 640);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class Cdd;
+class CdisplayViews;
 
 // The display device: null before the engine start and after the engine stop.
 extern Cdd* g_dd;
@@ -33,3 +34,6 @@ void engineStartHook();
 void resetBankCache();
 // Sizes the one back buffer to the largest view.
 void resizeDisplay();
+// The views the back buffer serves (not owned); until they are given, or with null, there are
+// none: the back buffer keeps its size and belongs to no window.
+void setDisplayViews(const CdisplayViews* views);
