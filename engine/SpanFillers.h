@@ -221,20 +221,22 @@ inline uint64_t upperPair(__m128i entries) {
 }
 
 // table[entry] for the eight entries in the 32-bit lanes of low and high, as 16-bit lanes. The
-// entries leave the registers two at a time, and each value goes straight into its lane: fewer
-// steps than lane by lane, and faster here than the AVX gather instructions, which took twice as
-// long as this for eight 16-bit entries.
+// entries leave the registers two at a time, and each value goes straight into its lane, in two
+// chains of insertions side by side: fewer steps than lane by lane, and faster here than the AVX
+// gather instructions, which took twice as long as this for eight 16-bit entries. No branch: a
+// run's set-up is not held up by a guess about where its texels lie.
 inline __m128i gather8(const uint16_t* table, __m128i low, __m128i high) {
     const uint64_t e01 = uint64_t(_mm_cvtsi128_si64(low)), e23 = upperPair(low);
     const uint64_t e45 = uint64_t(_mm_cvtsi128_si64(high)), e67 = upperPair(high);
-    __m128i r = _mm_cvtsi32_si128(table[uint32_t(e01)]);
-    r = _mm_insert_epi16(r, table[e01 >> 32], 1);
-    r = _mm_insert_epi16(r, table[uint32_t(e23)], 2);
-    r = _mm_insert_epi16(r, table[e23 >> 32], 3);
-    r = _mm_insert_epi16(r, table[uint32_t(e45)], 4);
-    r = _mm_insert_epi16(r, table[e45 >> 32], 5);
-    r = _mm_insert_epi16(r, table[uint32_t(e67)], 6);
-    return _mm_insert_epi16(r, table[e67 >> 32], 7);
+    __m128i first = _mm_cvtsi32_si128(table[uint32_t(e01)]);
+    __m128i second = _mm_cvtsi32_si128(table[uint32_t(e45)]);
+    first = _mm_insert_epi16(first, table[e01 >> 32], 1);
+    second = _mm_insert_epi16(second, table[e45 >> 32], 1);
+    first = _mm_insert_epi16(first, table[uint32_t(e23)], 2);
+    second = _mm_insert_epi16(second, table[uint32_t(e67)], 2);
+    first = _mm_insert_epi16(first, table[e23 >> 32], 3);
+    second = _mm_insert_epi16(second, table[e67 >> 32], 3);
+    return _mm_unpacklo_epi64(first, second);
 }
 
 // value + step * k in lane k, wrapping.
@@ -257,35 +259,6 @@ inline Lanes stepped(uint32_t value, uint32_t step) {
     }
 }
 
-#if defined(__AVX2__)
-// table[index] for the eight indices (each below 65536) in the lanes of `index`, as gather8. Where
-// they lie within 16 entries from the lower of the first and the last one's (a run along a
-// texture's row at up to two texels a pixel, the usual case), one load of those 16 entries and
-// two byte shuffles take the place of eight reads and insertions.
-inline __m128i fetch8(const uint16_t* table, __m256i index) {
-    const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
-    const uint32_t from =
-        std::min(std::min(uint32_t(_mm_cvtsi128_si32(low)), uint32_t(_mm_extract_epi32(high, 3))),
-                 65536u - 16);
-    const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(int32_t(from)));
-    const __m256i fifteen = _mm256_set1_epi32(15);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, fifteen), fifteen)) != -1)
-        return gather8(table, low, high);
-    // The window's low bytes in one half and its high bytes in the other, entry by entry.
-    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + from));
-    const __m256i bytes = _mm256_permute4x64_epi64(
-        _mm256_shuffle_epi8(
-            window, _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4,
-                                     6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15)),
-        0xD8);
-    const __m128i offsets16 =
-        _mm_packus_epi32(_mm256_castsi256_si128(offset), _mm256_extracti128_si256(offset, 1));
-    const __m128i offsets8 = _mm_packus_epi16(offsets16, offsets16);
-    return _mm_unpacklo_epi8(_mm_shuffle_epi8(_mm256_castsi256_si128(bytes), offsets8),
-                             _mm_shuffle_epi8(_mm256_extracti128_si256(bytes, 1), offsets8));
-}
-#endif
-
 // Texture coordinates for eight pixels at a time, in lanes as wide as the build's registers.
 class TexelSteps {
 #if defined(__AVX2__)
@@ -305,7 +278,8 @@ public:
     // The texture's values at the next eight pixels.
     __m128i next8(const uint16_t* texture) {
 #if defined(__AVX2__)
-        return fetch8(texture, as<__m256i>(indices()));
+        const __m256i index = as<__m256i>(indices());
+        return gather8(texture, _mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
 #else
         const __m128i low = as<__m128i>(indices());
         return gather8(texture, low, as<__m128i>(indices()));
@@ -874,6 +848,85 @@ template <class Rule>
     }
 }
 
+#if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
+// The texture's values at eight pixels of a perspective span: lane j, pixel k[j] of the run that
+// starts at texel coordinates u and v and steps by du and dv; a pixel before the run (k[j] < 0)
+// lies in the run before it, which stepped by duBefore and dvBefore up to u and v.
+inline __m128i runTexels8(const uint16_t* texture, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                          I32x8 k, uint32_t duBefore = 0, uint32_t dvBefore = 0) {
+    const U32x8 before = as<U32x8>(k < 0), at = as<U32x8>(k);
+    const U32x8 dus = (before & duBefore) | (~before & du);
+    const U32x8 dvs = (before & dvBefore) | (~before & dv);
+    const __m256i index =
+        as<__m256i>(texelIndex((U32x8{} + u) + at * dus, (U32x8{} + v) + at * dvs));
+    return gather8(texture, _mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+}
+
+// The lanes that write the first n pixels of a span shorter than eight (n from 1 to 7) in two
+// stores that may overlap: lanes 0-3 and 4-7 each four pixels from n >= 4 on, lanes 0-1 and 2-3
+// each two pixels for n of 2 or 3.
+inline constexpr int32_t kShortSpanPixels[8][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 0, 0, 0},
+    {0, 1, 1, 2, 0, 0, 0, 0}, {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 1, 2, 3, 4},
+    {0, 1, 2, 3, 2, 3, 4, 5}, {0, 1, 2, 3, 3, 4, 5, 6}};
+
+// Plain perspective spans eight pixels at a time with no pixel by pixel loop at their ends: every
+// group of eight from the span's start, then the eight that end the span, which may overlap the
+// group before and reach back into the run before; a span shorter than eight in two stores of
+// lanes laid out by kShortSpanPixels. A pixel written twice takes the same texel both times.
+[[gnu::always_inline]] inline void fillTexturedEights(uint16_t* row, int x0, int x1, Perspective p,
+                                                      const uint16_t* pixels) {
+    const int count = x1 - x0;
+    if (count <= 0) return;
+    const float z = 1.0f / p.wz;
+    uint32_t u = static_cast<uint32_t>(truncToInt(p.uz * z));
+    uint32_t v = static_cast<uint32_t>(truncToInt(p.vz * z));
+    uint16_t* out = row + x0;
+    const I32x8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    if (count < 8) {
+        const auto [du, dv, run] = nextRun(p, u, v, count);
+        I32x8 k;
+        std::memcpy(&k, kShortSpanPixels[run], sizeof k);
+        const __m128i t = runTexels8(pixels, u, v, du, dv, k);
+        if (run >= 4) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), t);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + run - 4), _mm_unpackhi_epi64(t, t));
+        } else if (run >= 2) {
+            const uint32_t first = uint32_t(_mm_cvtsi128_si32(t));
+            const uint32_t last = uint32_t(_mm_extract_epi32(t, 1));
+            std::memcpy(out, &first, 4);
+            std::memcpy(out + run - 2, &last, 4);
+        } else {
+            *out = uint16_t(_mm_cvtsi128_si32(t));
+        }
+        return;
+    }
+    uint32_t duBefore = 0, dvBefore = 0;
+    int left = count;
+    for (; left > 16; left -= 16) {
+        const auto [du, dv, run] = nextRun(p, u, v, left);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), runTexels8(pixels, u, v, du, dv, lanes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
+                         runTexels8(pixels, u, v, du, dv, lanes + 8));
+        u += 16 * du;
+        v += 16 * dv;
+        out += 16;
+        duBefore = du;
+        dvBefore = dv;
+    }
+    // The last run, 1 to 16 pixels, in two groups of eight without a branch on its length: its
+    // first eight (where it has fewer, the second group once more), and the eight that end the
+    // span.
+    const auto [du, dv, run] = nextRun(p, u, v, left);
+    const int last = run - 8;
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out + std::min(last, 0)),
+        runTexels8(pixels, u, v, du, dv, lanes + std::min(last, 0), duBefore, dvBefore));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + last),
+                     runTexels8(pixels, u, v, du, dv, lanes + last, duBefore, dvBefore));
+}
+#endif
+
 // The pixel rules of the perspective fillers. `pixels` is the texture at the plain level as
 // target pixels, 0 exactly where the texel is the transparent 0; the lit rules read the 12-bit
 // texels and step their brightness at every pixel, drawn or not. The deferred rules draw only
@@ -1280,8 +1333,12 @@ constexpr FillerTable fillerTable() {
     return {
         .textured =
             [](uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels) {
+#if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
+                fillTexturedEights(row, x0, x1, p, pixels);
+#else
                 TexturedRule<false> rule{pixels, nullptr};
                 fillPerspective(row, x0, x1, p, rule);
+#endif
             },
         .texturedLit =
             [](uint16_t* row, int x0, int x1, const uint16_t* shade, const uint16_t* texels,

@@ -252,6 +252,34 @@ TEST_P(SpanFillersOf, PerspectiveRulesGiveThePixelRule) {
     }
 }
 
+// Every span length up to a few runs, from even and odd pixels: the wide fillers' groups at a
+// span's ends (overlapping ones, those that reach back into the run before, the short spans')
+// give the pixel rule's texels and leave the pixels around the span as they were.
+TEST_P(SpanFillersOf, PerspectiveSpansOfEveryLengthEndAsThePixelRuleDoes) {
+    const Images images;
+    const uint16_t* px = images.pixels.data();
+    // Texel steps that change from run to run: across the texture's rows, and along them.
+    const spanfill::Perspective views[] = {
+        {1200.0f, 800.0f, 0.5f, 2100.0f, 700.0f, 0.25f},
+        {-3000.0f, 25000.0f, 2.0f, 4096.0f, -60.0f, -0.09f},
+    };
+    for (const spanfill::Perspective& p : views) {
+        for (int x0 : {0, 1, 7}) {
+            for (int n = 1; n <= 40; ++n) {
+                const int x1 = x0 + n;
+                std::vector<uint16_t> row(size_t(x1 + 8));
+                for (size_t x = 0; x < row.size(); ++x) row[x] = uint16_t(0xA000 + x);
+                std::vector<uint16_t> fast = row, slow = row;
+                fillers->textured(fast.data(), x0, x1, p, px);
+                spanfill::TexturedRule<false> rule{px, nullptr};
+                OneByOne<decltype(rule)> one{rule};
+                spanfill::fillPerspective(slow.data(), x0, x1, p, one);
+                ASSERT_EQ(fast, slow) << "[" << x0 << ", " << x1 << ") wz " << p.wz;
+            }
+        }
+    }
+}
+
 // Rows of one triangle go to the keyed fills several at a time: each row as if drawn alone.
 TEST_P(SpanFillersOf, KeyedSpansOfSeveralRowsDrawAsEachRowAlone) {
     const ShadeByChannel table;
