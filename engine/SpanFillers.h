@@ -802,9 +802,111 @@ struct PerspectiveRun {
             static_cast<uint32_t>(truncToInt((p.vz * next - float(int32_t(v))) * perPixel)), left};
 }
 
+#if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
+// The texture's values at eight pixels of a perspective span: lane j, pixel k[j] of the run that
+// starts at texel coordinates u and v and steps by du and dv; a pixel before the run (k[j] < 0)
+// lies in the run before it, which stepped by duBefore and dvBefore up to u and v.
+inline __m128i runTexels8(const uint16_t* texture, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                          I32x8 k, uint32_t duBefore = 0, uint32_t dvBefore = 0) {
+    const U32x8 before = as<U32x8>(k < 0), at = as<U32x8>(k);
+    const U32x8 dus = (before & duBefore) | (~before & du);
+    const U32x8 dvs = (before & dvBefore) | (~before & dv);
+    const __m256i index =
+        as<__m256i>(texelIndex((U32x8{} + u) + at * dus, (U32x8{} + v) + at * dvs));
+    return gather8(texture, _mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+}
+
+// The lanes that write the first n pixels of a span shorter than eight (n from 1 to 7) in two
+// stores that may overlap: lanes 0-3 and 4-7 each four pixels from n >= 4 on, lanes 0-1 and 2-3
+// each two pixels for n of 2 or 3.
+inline constexpr int32_t kShortSpanPixels[8][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 0, 0, 0},
+    {0, 1, 1, 2, 0, 0, 0, 0}, {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 1, 2, 3, 4},
+    {0, 1, 2, 3, 2, 3, 4, 5}, {0, 1, 2, 3, 3, 4, 5, 6}};
+
+// Lanes (16 bits) from lane `first` on (first from 0 to 8).
+inline __m128i lanesFrom(int first) {
+    return _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                           _mm_set1_epi16(int16_t(first - 1)));
+}
+
+// fillPerspective in groups of eight pixels with no pixel by pixel loop at a span's end, for a
+// rule that takes a group (rule.group(out, g, values, fresh): pixels [g, g + 8) of the span at
+// out, their values in `rule.texture`, only the lanes of `fresh` not drawn yet): every group of
+// eight from the span's start, then the eight that end the span, whose first lanes may overlap
+// the group before or reach back into the run before. The last run takes its two groups without
+// a branch on its length: its first eight (where it has fewer, the second group again, with no
+// fresh lane), and the eight that end the span. A span shorter than eight goes pixel by pixel, or
+// for a rule that may draw a pixel twice (kRedrawSafe), in two stores of lanes laid out by
+// kShortSpanPixels.
+template <class Rule>
+[[gnu::always_inline]] inline void fillPerspectiveGroups(uint16_t* row, int x0, int x1,
+                                                         Perspective p, Rule& rule) {
+    const int count = x1 - x0;
+    if (count <= 0) return;
+    const float z = 1.0f / p.wz;
+    uint32_t u = static_cast<uint32_t>(truncToInt(p.uz * z));
+    uint32_t v = static_cast<uint32_t>(truncToInt(p.vz * z));
+    uint16_t* out = row + x0;
+    const uint16_t* texture = rule.texture();
+    if (count < 8) {
+        const auto [du, dv, run] = nextRun(p, u, v, count);
+        if constexpr (Rule::kRedrawSafe) {
+            I32x8 k;
+            std::memcpy(&k, kShortSpanPixels[run], sizeof k);
+            const __m128i t = runTexels8(texture, u, v, du, dv, k);
+            if (run >= 4) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), t);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + run - 4),
+                                 _mm_unpackhi_epi64(t, t));
+            } else if (run >= 2) {
+                const uint32_t first = uint32_t(_mm_cvtsi128_si32(t));
+                const uint32_t last = uint32_t(_mm_extract_epi32(t, 1));
+                std::memcpy(out, &first, 4);
+                std::memcpy(out + run - 2, &last, 4);
+            } else {
+                *out = uint16_t(_mm_cvtsi128_si32(t));
+            }
+        } else {
+            for (int k = 0; k < run; ++k) {
+                rule(out + k, texelIndex(u, v), k);
+                u += du;
+                v += dv;
+            }
+        }
+        return;
+    }
+    const I32x8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    const __m128i all = _mm_set1_epi16(-1);
+    uint32_t duBefore = 0, dvBefore = 0;
+    int left = count, g = 0;
+    for (; left > 16; left -= 16, g += 16) {
+        const auto [du, dv, run] = nextRun(p, u, v, left);
+        rule.group(out + g, g, runTexels8(texture, u, v, du, dv, lanes), all);
+        rule.group(out + g + 8, g + 8, runTexels8(texture, u, v, du, dv, lanes + 8), all);
+        u += 16 * du;
+        v += 16 * dv;
+        duBefore = du;
+        dvBefore = dv;
+    }
+    const auto [du, dv, run] = nextRun(p, u, v, left);
+    const int last = run - 8, first = std::min(last, 0);
+    rule.group(out + g + first, g + first,
+               runTexels8(texture, u, v, du, dv, lanes + first, duBefore, dvBefore),
+               lanesFrom(-first));
+    rule.group(out + g + last, g + last,
+               runTexels8(texture, u, v, du, dv, lanes + last, duBefore, dvBefore),
+               lanesFrom(first + 8 - last));
+}
+#endif
+
 template <class Rule>
 [[gnu::always_inline]] inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p,
                                                    Rule& rule) {
+#if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
+    if constexpr (requires(__m128i values) { rule.group(row, 0, values, values); })
+        return fillPerspectiveGroups(row, x0, x1, p, rule);
+#endif
     float z = 1.0f / p.wz;
     uint32_t u = static_cast<uint32_t>(truncToInt(p.uz * z));
     uint32_t v = static_cast<uint32_t>(truncToInt(p.vz * z));
@@ -829,11 +931,13 @@ template <class Rule>
             continue;
         }
 #endif
-        if constexpr (requires(TexelSteps steps) { rule.eight(pixel, k, steps); }) {
+        if constexpr (requires(__m128i values) { rule.group(pixel, k, values, values); }) {
             // A rule that takes eight pixels at a time.
             if (run >= 8) {
                 TexelSteps steps(u, v, du, dv);
-                for (; run - done >= 8; done += 8) rule.eight(pixel + done, k + done, steps);
+                for (; run - done >= 8; done += 8)
+                    rule.group(pixel + done, k + done, steps.next8(rule.texture()),
+                               _mm_set1_epi16(-1));
                 u = steps.u();
                 v = steps.v();
             }
@@ -848,89 +952,14 @@ template <class Rule>
     }
 }
 
-#if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
-// The texture's values at eight pixels of a perspective span: lane j, pixel k[j] of the run that
-// starts at texel coordinates u and v and steps by du and dv; a pixel before the run (k[j] < 0)
-// lies in the run before it, which stepped by duBefore and dvBefore up to u and v.
-inline __m128i runTexels8(const uint16_t* texture, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
-                          I32x8 k, uint32_t duBefore = 0, uint32_t dvBefore = 0) {
-    const U32x8 before = as<U32x8>(k < 0), at = as<U32x8>(k);
-    const U32x8 dus = (before & duBefore) | (~before & du);
-    const U32x8 dvs = (before & dvBefore) | (~before & dv);
-    const __m256i index =
-        as<__m256i>(texelIndex((U32x8{} + u) + at * dus, (U32x8{} + v) + at * dvs));
-    return gather8(texture, _mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
-}
-
-// The lanes that write the first n pixels of a span shorter than eight (n from 1 to 7) in two
-// stores that may overlap: lanes 0-3 and 4-7 each four pixels from n >= 4 on, lanes 0-1 and 2-3
-// each two pixels for n of 2 or 3.
-inline constexpr int32_t kShortSpanPixels[8][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 0, 0, 0},
-    {0, 1, 1, 2, 0, 0, 0, 0}, {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 1, 2, 3, 4},
-    {0, 1, 2, 3, 2, 3, 4, 5}, {0, 1, 2, 3, 3, 4, 5, 6}};
-
-// Plain perspective spans eight pixels at a time with no pixel by pixel loop at their ends: every
-// group of eight from the span's start, then the eight that end the span, which may overlap the
-// group before and reach back into the run before; a span shorter than eight in two stores of
-// lanes laid out by kShortSpanPixels. A pixel written twice takes the same texel both times.
-[[gnu::always_inline]] inline void fillTexturedEights(uint16_t* row, int x0, int x1, Perspective p,
-                                                      const uint16_t* pixels) {
-    const int count = x1 - x0;
-    if (count <= 0) return;
-    const float z = 1.0f / p.wz;
-    uint32_t u = static_cast<uint32_t>(truncToInt(p.uz * z));
-    uint32_t v = static_cast<uint32_t>(truncToInt(p.vz * z));
-    uint16_t* out = row + x0;
-    const I32x8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
-    if (count < 8) {
-        const auto [du, dv, run] = nextRun(p, u, v, count);
-        I32x8 k;
-        std::memcpy(&k, kShortSpanPixels[run], sizeof k);
-        const __m128i t = runTexels8(pixels, u, v, du, dv, k);
-        if (run >= 4) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), t);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + run - 4), _mm_unpackhi_epi64(t, t));
-        } else if (run >= 2) {
-            const uint32_t first = uint32_t(_mm_cvtsi128_si32(t));
-            const uint32_t last = uint32_t(_mm_extract_epi32(t, 1));
-            std::memcpy(out, &first, 4);
-            std::memcpy(out + run - 2, &last, 4);
-        } else {
-            *out = uint16_t(_mm_cvtsi128_si32(t));
-        }
-        return;
-    }
-    uint32_t duBefore = 0, dvBefore = 0;
-    int left = count;
-    for (; left > 16; left -= 16) {
-        const auto [du, dv, run] = nextRun(p, u, v, left);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), runTexels8(pixels, u, v, du, dv, lanes));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8),
-                         runTexels8(pixels, u, v, du, dv, lanes + 8));
-        u += 16 * du;
-        v += 16 * dv;
-        out += 16;
-        duBefore = du;
-        dvBefore = dv;
-    }
-    // The last run, 1 to 16 pixels, in two groups of eight without a branch on its length: its
-    // first eight (where it has fewer, the second group once more), and the eight that end the
-    // span.
-    const auto [du, dv, run] = nextRun(p, u, v, left);
-    const int last = run - 8;
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(out + std::min(last, 0)),
-        runTexels8(pixels, u, v, du, dv, lanes + std::min(last, 0), duBefore, dvBefore));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + last),
-                     runTexels8(pixels, u, v, du, dv, lanes + last, duBefore, dvBefore));
-}
-#endif
-
 // The pixel rules of the perspective fillers. `pixels` is the texture at the plain level as
 // target pixels, 0 exactly where the texel is the transparent 0; the lit rules read the 12-bit
-// texels and step their brightness at every pixel, drawn or not. The deferred rules draw only
-// where the depth test let them; the keyed ones take the pixel's depth where they draw.
+// texels, and their brightness steps at every pixel, drawn or not, from the span's first pixel's
+// (at(k)). The deferred rules draw only where the depth test let them; the keyed ones take the
+// pixel's depth where they draw. Each rule draws pixel k of the span from its texel index, and
+// (group) pixels [k, k + 8) at out from their values in its texture(), only in the lanes of
+// `fresh` (where the group overlaps pixels drawn before; kRedrawSafe: a pixel drawn twice comes
+// out as drawn once).
 template <bool Masked>
 struct TexturedRule {
     const uint16_t* pixels;
@@ -938,9 +967,10 @@ struct TexturedRule {
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         if (!Masked || mask[k]) *pixel = pixels[index];
     }
-    // Pixels [k, k + 8) of the span, at out.
-    void eight(uint16_t* out, int, TexelSteps& steps) requires(!Masked) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), steps.next8(pixels));
+    static constexpr bool kRedrawSafe = !Masked;
+    const uint16_t* texture() const { return pixels; }
+    void group(uint16_t* out, int, __m128i values, __m128i) requires(!Masked) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), values);
     }
 #if defined(TARVEL_SPANFILL_MASKED)
     // A run of pixels (the lanes of `lanes`) at out, their texel indices in at.
@@ -991,9 +1021,10 @@ struct KeyedRule {
         const uint16_t value = pixels[index];
         if (value && depth.take(k)) *pixel = value;
     }
-    void eight(uint16_t* out, int k, TexelSteps& steps) {
-        const __m128i value = steps.next8(pixels);
-        storeWhere(out, depth.take8(k, nonZero16(value)), value);
+    static constexpr bool kRedrawSafe = false;
+    const uint16_t* texture() const { return pixels; }
+    void group(uint16_t* out, int k, __m128i value, __m128i fresh) {
+        storeWhere(out, depth.take8(k, nonZero16(value) & fresh), value);
     }
 };
 
@@ -1005,9 +1036,10 @@ struct BlendRule {
         const uint16_t value = pixels[index];
         if (value && mask[k]) *pixel = blend(value, *pixel, blendMask);
     }
-    void eight(uint16_t* out, int k, TexelSteps& steps) {
-        const __m128i value = steps.next8(pixels);
-        blendWhere(out, nonZero16(value) & tested8(mask + k), value,
+    static constexpr bool kRedrawSafe = false;
+    const uint16_t* texture() const { return pixels; }
+    void group(uint16_t* out, int k, __m128i value, __m128i fresh) {
+        blendWhere(out, nonZero16(value) & tested8(mask + k) & fresh, value,
                    _mm_set1_epi16(int16_t(blendMask)));
     }
 #if defined(TARVEL_SPANFILL_MASKED)
@@ -1026,15 +1058,16 @@ struct LitKeyedRule {
     KeyedDepth depth;
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         const uint32_t texel = texels[index];
-        if (texel && depth.take(k)) *pixel = shade[(texel << 1) | shadeLevel(brightness)];
-        brightness += step;
+        if (texel && depth.take(k)) *pixel = shade[(texel << 1) | shadeLevel(at(k))];
     }
-    void eight(uint16_t* out, int k, TexelSteps& steps) {
-        const __m128i t = steps.next8(texels);
-        const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
-        brightness += 8 * step;
-        storeWhere(out, depth.take8(k, nonZero16(t)), value);
+    static constexpr bool kRedrawSafe = false;
+    const uint16_t* texture() const { return texels; }
+    void group(uint16_t* out, int k, __m128i t, __m128i fresh) {
+        const __m128i value = BrightnessSteps(at(k), step).shade8(shade, t);
+        storeWhere(out, depth.take8(k, nonZero16(t) & fresh), value);
     }
+    // The brightness at pixel k of the span.
+    uint32_t at(int k) const { return brightness + uint32_t(k) * step; }
 };
 
 struct LitBlendRule {
@@ -1047,24 +1080,25 @@ struct LitBlendRule {
     void operator()(uint16_t* pixel, uint32_t index, int k) {
         const uint32_t texel = texels[index];
         if (texel && mask[k])
-            *pixel = blend(shade[(texel << 1) | shadeLevel(brightness)], *pixel, blendMask);
-        brightness += step;
+            *pixel = blend(shade[(texel << 1) | shadeLevel(at(k))], *pixel, blendMask);
     }
-    void eight(uint16_t* out, int k, TexelSteps& steps) {
-        const __m128i t = steps.next8(texels);
-        const __m128i value = BrightnessSteps(brightness, step).shade8(shade, t);
-        brightness += 8 * step;
-        blendWhere(out, nonZero16(t) & tested8(mask + k), value,
+    static constexpr bool kRedrawSafe = false;
+    const uint16_t* texture() const { return texels; }
+    void group(uint16_t* out, int k, __m128i t, __m128i fresh) {
+        const __m128i value = BrightnessSteps(at(k), step).shade8(shade, t);
+        blendWhere(out, nonZero16(t) & tested8(mask + k) & fresh, value,
                    _mm_set1_epi16(int16_t(blendMask)));
     }
 #if defined(TARVEL_SPANFILL_MASKED)
-    void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int n) {
-        const __m256i t = fetch16(texels, at);
-        const __m256i value = litColours16(shade, channels, t, brightness, step);
-        brightness += uint32_t(n) * step;
+    void run16(uint16_t* out, int k, const Texels16& texels16, __mmask16 lanes, int) {
+        const __m256i t = fetch16(texels, texels16);
+        const __m256i value = litColours16(shade, channels, t, at(k), step);
         blend16(out, shown16(mask + k, _mm256_mask_test_epi16_mask(lanes, t, t)), value, blendMask);
     }
 #endif
+    uint32_t at(int k) const {
+        return brightness + uint32_t(k) * step;
+    }
 };
 
 // Whole spans of the deferred perspective kinds, by the rules above.
@@ -1333,12 +1367,8 @@ constexpr FillerTable fillerTable() {
     return {
         .textured =
             [](uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels) {
-#if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
-                fillTexturedEights(row, x0, x1, p, pixels);
-#else
                 TexturedRule<false> rule{pixels, nullptr};
                 fillPerspective(row, x0, x1, p, rule);
-#endif
             },
         .texturedLit =
             [](uint16_t* row, int x0, int x1, const uint16_t* shade, const uint16_t* texels,

@@ -254,27 +254,88 @@ TEST_P(SpanFillersOf, PerspectiveRulesGiveThePixelRule) {
 
 // Every span length up to a few runs, from even and odd pixels: the wide fillers' groups at a
 // span's ends (overlapping ones, those that reach back into the run before, the short spans')
-// give the pixel rule's texels and leave the pixels around the span as they were.
+// give each rule's pixels and depths and leave those around the span as they were.
 TEST_P(SpanFillersOf, PerspectiveSpansOfEveryLengthEndAsThePixelRuleDoes) {
+    const ShadeByChannel table;
+    const uint16_t* shade = table.shade.data();
     const Images images;
     const uint16_t* px = images.pixels.data();
+    const uint16_t* texels = images.texels.data();
     // Texel steps that change from run to run: across the texture's rows, and along them.
     const spanfill::Perspective views[] = {
         {1200.0f, 800.0f, 0.5f, 2100.0f, 700.0f, 0.25f},
         {-3000.0f, 25000.0f, 2.0f, 4096.0f, -60.0f, -0.09f},
     };
+    constexpr uint32_t kBrightness = 30000, kStep = uint32_t(-230);
+    constexpr float kBase = 1.0f, kDx = 0.01f;
+    std::vector<uint8_t> mask(64);
+    for (size_t k = 0; k < mask.size(); ++k) mask[k] = uint8_t(k % 4 != 2);
+    const uint8_t* m = mask.data();
     for (const spanfill::Perspective& p : views) {
         for (int x0 : {0, 1, 7}) {
             for (int n = 1; n <= 40; ++n) {
                 const int x1 = x0 + n;
                 std::vector<uint16_t> row(size_t(x1 + 8));
-                for (size_t x = 0; x < row.size(); ++x) row[x] = uint16_t(0xA000 + x);
-                std::vector<uint16_t> fast = row, slow = row;
-                fillers->textured(fast.data(), x0, x1, p, px);
-                spanfill::TexturedRule<false> rule{px, nullptr};
-                OneByOne<decltype(rule)> one{rule};
-                spanfill::fillPerspective(slow.data(), x0, x1, p, one);
-                ASSERT_EQ(fast, slow) << "[" << x0 << ", " << x1 << ") wz " << p.wz;
+                std::vector<float> depth(row.size());
+                for (size_t x = 0; x < row.size(); ++x) {
+                    row[x] = uint16_t(0xA000 + x * 77);
+                    depth[x] = x % 3 ? 0.0f : 2.0f;
+                }
+                // The set's filler and the pixel rule over copies of the same row and depths.
+                auto both = [&](const char* kind, auto fill, auto makeRule) {
+                    std::vector<uint16_t> fastRow = row, slowRow = row;
+                    std::vector<float> fastDepth = depth, slowDepth = depth;
+                    fill(fastRow.data(), fastDepth.data());
+                    auto slow = makeRule(slowDepth.data() + x0);
+                    OneByOne<decltype(slow)> one{slow};
+                    spanfill::fillPerspective(slowRow.data(), x0, x1, p, one);
+                    ASSERT_EQ(fastRow, slowRow) << kind << " [" << x0 << ", " << x1 << ")";
+                    ASSERT_EQ(fastDepth, slowDepth) << kind << " [" << x0 << ", " << x1 << ")";
+                };
+                both(
+                    "textured", [&](uint16_t* r, float*) { fillers->textured(r, x0, x1, p, px); },
+                    [&](float*) {
+                        return spanfill::TexturedRule<false>{px, nullptr};
+                    });
+                both(
+                    "blend",
+                    [&](uint16_t* r, float*) { fillers->blend(r, x0, x1, p, px, 0x7BEF, m); },
+                    [&](float*) {
+                        return spanfill::BlendRule{px, 0x7BEF, m};
+                    });
+                both(
+                    "lit blend",
+                    [&](uint16_t* r, float*) {
+                        fillers->litBlend(r, x0, x1, p, shade, texels, kBrightness, kStep, 0x7BEF,
+                                          m, table.channels.data());
+                    },
+                    [&](float*) {
+                        return spanfill::LitBlendRule{shade, texels, kBrightness, kStep, 0x7BEF, m};
+                    });
+                auto keyed = [&](bool lit, uint16_t* r, float* d) {
+                    const spanfill::KeyedSpan span{r,     d,  p.uz, p.vz,       p.wz,
+                                                   kBase, x0, x1,   kBrightness};
+                    const spanfill::KeyedShared shared{lit ? texels : px,
+                                                       shade,
+                                                       table.channels.data(),
+                                                       p.uz16,
+                                                       p.vz16,
+                                                       p.wz16,
+                                                       kDx,
+                                                       kStep};
+                    (lit ? fillers->litKeyedSpans : fillers->keyedSpans)(&span, 1, shared);
+                };
+                both(
+                    "keyed", [&](uint16_t* r, float* d) { keyed(false, r, d); },
+                    [&](float* d) {
+                        return spanfill::KeyedRule{px, {d, kBase, kDx, x0}};
+                    });
+                both(
+                    "lit keyed", [&](uint16_t* r, float* d) { keyed(true, r, d); },
+                    [&](float* d) {
+                        return spanfill::LitKeyedRule{
+                            shade, texels, kBrightness, kStep, {d, kBase, kDx, x0}};
+                    });
             }
         }
     }
