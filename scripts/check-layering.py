@@ -7,7 +7,9 @@ the editor. A file may include headers of its own layer and of the layers below 
 or program may link the libraries of its own layer and of the layers below it. Qt is for the
 editor, voice and the platform's Qt backend (platform/qt/) only. The input state (the editor's
 record of the mouse and modifiers, the key-state table) is read by the editor and voice only: the
-layers below are handed the input they act on as values. Run from anywhere; it reads the
+layers below are handed the input they act on as values. Within the folders that are kept free
+of circles (the editor's), no file reaches back through includes to one that reaches it: a small
+interface declared by the lower side breaks such a circle. Run from anywhere; it reads the
 repository the script lives in.
 """
 
@@ -22,6 +24,7 @@ QT_ALLOWED = ("editor/", "voice/", "platform/qt/")
 SOURCES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
 INPUT_STATE = {"editor/InputState.h", "platform/KeyState.h"}
 INPUT_STATE_ALLOWED = ("editor/", "voice/", "platform/")
+CIRCLE_FREE = ("editor",)
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Qt[A-Za-z]*/|Q[A-Z][A-Za-z0-9]*(\.h)?$)")
@@ -87,14 +90,76 @@ def include_problems(root):
                     yield f"{relative}:{number}: includes the Qt header <{header}>"
 
 
+def include_graph(root, folder):
+    """Includes between the units of a folder. A unit is a header with its sources: the .cpp of
+    the same name and those whose names extend it (RoomMode.cpp, RoomModeDrawing.cpp)."""
+    files = [p for p in sorted((root / folder).rglob("*")) if p.suffix in SOURCES and p.is_file()]
+    stems = {p.relative_to(root).with_suffix("").as_posix() for p in files if p.suffix == ".h"}
+
+    def unit(stem):
+        owners = [h for h in stems if stem.startswith(h)]
+        return max(owners, key=len) if owners else stem
+
+    graph = {}
+    for path in files:
+        own = unit(path.relative_to(root).with_suffix("").as_posix())
+        edges = graph.setdefault(own, set())
+        for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+            match = INCLUDE.match(line)
+            if match and match.group(1) == '"' and match.group(2).startswith(folder + "/"):
+                theirs = unit(match.group(2).rsplit(".", 1)[0])
+                if theirs != own:
+                    edges.add(theirs)
+    return graph
+
+
+def circles(graph):
+    """The groups of units that reach each other (strongly connected, more than one unit)."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(graph.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            if len(group) > 1:
+                found.append(sorted(group))
+
+    for v in sorted(graph):
+        if v not in index:
+            visit(v)
+    return found
+
+
+def circle_problems(root):
+    for folder in CIRCLE_FREE:
+        for group in circles(include_graph(root, folder)):
+            yield f"{folder}: a circle of includes between {', '.join(group)}"
+
+
 def main():
     root = pathlib.Path(__file__).resolve().parent.parent
-    found = list(include_problems(root)) + list(link_problems(root))
+    found = (
+        list(include_problems(root)) + list(link_problems(root)) + list(circle_problems(root))
+    )
     for problem in found:
         print(problem, file=sys.stderr)
     if found:
         print(
-            f"layering: {len(found)} include(s) or link(s) point upwards or bring Qt below the editor",
+            f"layering: {len(found)} include(s), link(s) or circle(s) break the layering",
             file=sys.stderr,
         )
         return 1
