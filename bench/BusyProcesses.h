@@ -8,13 +8,17 @@
 #include <vector>
 
 // Other programs keeping cores busy while a bench runs: `count` child processes that spin until
-// the object goes, so that all-cores figures show what the work gains on a loaded machine.
+// the object goes, so that all-cores figures show what the work gains on a loaded machine. Each
+// child leaves the bench's session, as another program started elsewhere would: with the
+// scheduler's per-session groups, children left in the bench's own group would take their time
+// from the bench alone instead of from the machine.
 class BusyProcesses {
 public:
     explicit BusyProcesses(int count) {
         for (int k = 0; k < count; ++k) {
             const pid_t child = fork();
             if (child == 0) {
+                setsid();
                 volatile unsigned long spin = 0;
                 for (;;) spin = spin + 1;
             }
