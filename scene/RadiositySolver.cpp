@@ -31,12 +31,14 @@ float pointFormFactor(const Cvector3& p, const Cvector3& q, const Cvector3& norm
     return capped(f);
 }
 
-CradiositySolver::CradiositySolver(int threads) : pool_(threads) {}
+CradiositySolver::CradiositySolver(int threads, int64_t formFactorBudget)
+    : pool_(threads), formFactors_(formFactorBudget) {}
 
 void CradiositySolver::allocPatches(int32_t n) {
     std::vector<CradiosityPatch>().swap(patches);
     patches.resize(size_t(std::max(n, 0)));
     patchCount = int32_t(patches.size());
+    formFactors_.reset(patchCount);
 }
 
 void CradiositySolver::setup(const Cface* faces, int32_t faceCount, const Cvertex* vertices,
@@ -154,7 +156,7 @@ float CradiositySolver::patchFormFactor(const Cvector3& point, const Cvector3& n
     return f > 1 ? 1.0f : f;
 }
 
-void CradiositySolver::shootToPatch(int32_t shooter, int32_t receiver) {
+void CradiositySolver::shootToPatch(int32_t shooter, int32_t receiver, float* formFactors) {
     const CradiosityPatch& from = patches[size_t(shooter)];
     CradiosityPatch& to = patches[size_t(receiver)];
     if (from.inert() || to.inert()) return;
@@ -163,7 +165,11 @@ void CradiositySolver::shootToPatch(int32_t shooter, int32_t receiver) {
     const float own = luminance(to.unshot);
     if (own > 0 && luminance(from.unshot) * to.area / (own * vecDot(d, d) * kTwoPi) < threshold)
         return;  // too little to matter
-    const float f = patchFormFactor(to.centre, to.normal, shooter, receiver);
+    float f = formFactors ? formFactors[receiver] : CformFactorCache::kUnknown;
+    if (f == CformFactorCache::kUnknown) {
+        f = patchFormFactor(to.centre, to.normal, shooter, receiver);
+        if (formFactors) formFactors[receiver] = f;
+    }
     const Cvector3 s = channelProduct(from.unshot, to.reflectance) * f;
     if (!to.seeThrough) to.unshot = to.unshot + s;
     to.radiosity = to.radiosity + s;
@@ -195,10 +201,12 @@ CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
             }
         }
         if (shooter >= 0) {
-            // Every receiver reads the shooter, fixed for the pass, and writes only itself.
+            // Every receiver reads the shooter, fixed for the pass, and writes only itself (and
+            // its own entry of the shooter's form factors).
+            float* formFactors = formFactors_.rowFor(shooter);
             pool_.run(patchCount, [&](int32_t begin, int32_t stop) {
                 for (int32_t j = begin; j < stop; ++j)
-                    if (j != shooter) shootToPatch(shooter, j);
+                    if (j != shooter) shootToPatch(shooter, j, formFactors);
             });
             patches[size_t(shooter)].unshot = Cvector3();
         }

@@ -7,6 +7,7 @@
 #include "foundation/Face.h"
 #include "foundation/Vector3.h"
 #include "foundation/Vertex.h"
+#include "scene/FormFactorCache.h"
 #include "scene/RadiosityPatch.h"
 #include "scene/VoxelGrid.h"
 #include "scene/WorkerPool.h"
@@ -35,7 +36,9 @@ float pointFormFactor(const Cvector3& p, const Cvector3& q, const Cvector3& norm
 class CradiositySolver {
 public:
     // threads: how many threads light the patches, the caller included; 0: one per core.
-    explicit CradiositySolver(int threads = 0);
+    // formFactorBudget: the bytes that may keep form factors from one pass to the next.
+    explicit CradiositySolver(int threads = 0,
+                              int64_t formFactorBudget = CformFactorCache::kDefaultBudget);
 
     std::vector<CradiosityPatch> patches;
     int32_t patchCount = 0;
@@ -55,7 +58,9 @@ public:
     float lightFormFactor(const Cvector3& lightPosition, int32_t receiver) const;
     float patchFormFactor(const Cvector3& point, const Cvector3& normal, int32_t shooter,
                           int32_t receiver) const;
-    void shootToPatch(int32_t shooter, int32_t receiver);
+    const CformFactorCache& formFactors() const { return formFactors_; }
+    // formFactors: the shooter's row of known form factors, or nullptr.
+    void shootToPatch(int32_t shooter, int32_t receiver, float* formFactors = nullptr);
 
     // How the radiosity loop ended.
     struct LoopEnd {
@@ -64,7 +69,8 @@ public:
         bool converged = true;  // the unshot light fell to 1 % of the total (or there is none)
         bool cancelled = false;
     };
-    // Passes until the unshot light is at most 1 % of the total, at most maxPasses of them.
+    // Passes until the unshot light is at most 1 % of the total, at most maxPasses of them. The
+    // geometry must stay as setup left it: form factors are kept from one pass to the next.
     // After each pass afterPass(percent) is called on this thread; true stops the loop there.
     LoopEnd radiosityLoop(int64_t maxPasses, const std::function<bool(int percent)>& afterPass);
 
@@ -78,4 +84,5 @@ private:
     void directLight(const ClightRecord* lights, int32_t lightCount);
 
     CworkerPool pool_;
+    CformFactorCache formFactors_;
 };

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Rounding allowance, as a share of the largest coordinate: far above the few float roundings
@@ -20,6 +24,17 @@ double at(const Cvector3& v, int axis) {
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
 
+// The float nearest above or at v, and nearest below or at v: for a float f, f < v exactly when
+// f < floatAbove(v), and f > v exactly when f > floatBelow(v).
+float floatAbove(double v) {
+    const float f = float(v);
+    return double(f) < v ? std::nextafter(f, HUGE_VALF) : f;
+}
+float floatBelow(double v) {
+    const float f = float(v);
+    return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
+}
+
 double magnitude(const Cvector3& v) {
     return std::max({std::fabs(double(v.x)), std::fabs(double(v.y)), std::fabs(double(v.z))});
 }
@@ -28,7 +43,9 @@ double magnitude(const Cvector3& v) {
 
 void CvoxelGrid::clear() {
     std::vector<uint32_t>().swap(cellStart_);
-    std::vector<CblockerEntry>().swap(cellPatches_);
+    std::vector<CblockerPlane>().swap(cellPlanes_);
+    std::vector<CblockerPatch>().swap(planePatches_);
+    std::vector<CpatchShape>().swap(shapes_);
     std::vector<double>().swap(patchBoxes_);
     patches_ = nullptr;
     patchCount_ = 0;
@@ -40,10 +57,10 @@ void CvoxelGrid::clear() {
     margin_ = 0;
 }
 
-CpatchList CvoxelGrid::cell(int64_t index) const {
+CplaneList CvoxelGrid::cell(int64_t index) const {
     if (index < 0 || index >= cellCount_) return {};
     const uint32_t begin = cellStart_[size_t(index)];
-    return {cellPatches_.data() + begin, int32_t(cellStart_[size_t(index) + 1] - begin)};
+    return {cellPlanes_.data() + begin, int32_t(cellStart_[size_t(index) + 1] - begin)};
 }
 
 int32_t CvoxelGrid::cellOf(int axis, double coordinate) const {
@@ -150,25 +167,74 @@ void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvec
     };
     for (int32_t j : listed) forEachCell(j, [&](int64_t c) { ++fill[size_t(c) + 1]; });
     for (size_t c = 1; c < fill.size(); ++c) fill[c] += fill[c - 1];
-    cellStart_ = fill;
-    cellPatches_.resize(cellStart_.back());
+    const std::vector<uint32_t> entryStart = fill;
+    // A patch as a cell lists it, with its plane, before the cell's patches gather by plane.
+    struct Entry {
+        Cvector3 normal;
+        float offset;
+        int32_t patch, oneSided;
+    };
+    std::vector<Entry> entries(entryStart.back());
+    shapes_.assign(size_t(count), CpatchShape());
     for (int32_t j : listed) {
         const CradiosityPatch& patch = patches[j];
-        const CblockerEntry entry{patch.normal, -vecDot(patch.normal, patch.centre), j,
-                                  patch.oneSided};
-        forEachCell(j, [&](int64_t c) { cellPatches_[fill[size_t(c)]++] = entry; });
+        const Entry entry{patch.normal, -vecDot(patch.normal, patch.centre), j, patch.oneSided};
+        CpatchShape& shape = shapes_[size_t(j)];
+        const double* box = &patchBoxes_[size_t(j) * 6];
+        for (int axis = 0; axis < 3; ++axis) {
+            shape.low[axis] = floatAbove(box[axis]);
+            shape.high[axis] = floatBelow(box[axis + 3]);
+        }
+        for (int i = 0; i < patch.cornerCount; ++i) {
+            shape.edgeX[i] = patch.edgeNormals[i].x;
+            shape.edgeY[i] = patch.edgeNormals[i].y;
+            shape.edgeZ[i] = patch.edgeNormals[i].z;
+            shape.edgeOffset[i] = patch.edgeOffsets[i];
+        }
+        forEachCell(j, [&](int64_t c) { entries[fill[size_t(c)]++] = entry; });
     }
-    // Each cell's patches of one plane side by side, so that they share one crossing point (the
-    // order within a cell changes no answer).
-    auto key = [](const CblockerEntry& e) {
+    // Each cell's patches of one plane (the same bits) side by side, then one plane record for
+    // each such run (the order within a cell changes no answer).
+    auto key = [](const Entry& e) {
         return std::make_tuple(
             std::bit_cast<uint32_t>(e.offset), std::bit_cast<uint32_t>(e.normal.x),
             std::bit_cast<uint32_t>(e.normal.y), std::bit_cast<uint32_t>(e.normal.z), e.patch);
     };
-    for (int64_t c = 0; c < cellCount_; ++c)
-        std::sort(cellPatches_.begin() + cellStart_[size_t(c)],
-                  cellPatches_.begin() + cellStart_[size_t(c) + 1],
-                  [&](const CblockerEntry& a, const CblockerEntry& b) { return key(a) < key(b); });
+    auto samePlane = [](const Entry& a, const Entry& b) {
+        return std::bit_cast<uint32_t>(a.offset) == std::bit_cast<uint32_t>(b.offset) &&
+               std::bit_cast<uint32_t>(a.normal.x) == std::bit_cast<uint32_t>(b.normal.x) &&
+               std::bit_cast<uint32_t>(a.normal.y) == std::bit_cast<uint32_t>(b.normal.y) &&
+               std::bit_cast<uint32_t>(a.normal.z) == std::bit_cast<uint32_t>(b.normal.z);
+    };
+    cellStart_.assign(size_t(cellCount_) + 1, 0);
+    planePatches_.reserve(entries.size());
+    for (int64_t c = 0; c < cellCount_; ++c) {
+        const auto begin = entries.begin() + entryStart[size_t(c)];
+        const auto end = entries.begin() + entryStart[size_t(c) + 1];
+        std::sort(begin, end, [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
+        for (auto e = begin; e != end; ++e) {
+            if (e == begin || !samePlane(*e, *(e - 1))) {
+                CblockerPlane plane;
+                plane.normal = e->normal;
+                plane.offset = e->offset;
+                for (int axis = 0; axis < 3; ++axis) {
+                    plane.low[axis] = HUGE_VALF;
+                    plane.high[axis] = -HUGE_VALF;
+                }
+                plane.first = uint32_t(planePatches_.size());
+                cellPlanes_.push_back(plane);
+            }
+            CblockerPlane& plane = cellPlanes_.back();
+            const CpatchShape& shape = shapes_[size_t(e->patch)];
+            for (int axis = 0; axis < 3; ++axis) {
+                plane.low[axis] = std::min(plane.low[axis], shape.low[axis]);
+                plane.high[axis] = std::max(plane.high[axis], shape.high[axis]);
+            }
+            ++plane.count;
+            planePatches_.push_back({e->patch, e->oneSided});
+        }
+        cellStart_[size_t(c) + 1] = uint32_t(cellPlanes_.size());
+    }
 }
 
 bool CvoxelGrid::cuts(int32_t j, const Cvector3& a, const Cvector3& b) const {
@@ -177,51 +243,64 @@ bool CvoxelGrid::cuts(int32_t j, const Cvector3& a, const Cvector3& b) const {
     const float w = -vecDot(n, patch.centre);
     const float ha = vecDot(n, a) + w;
     const float hb = vecDot(n, b) + w;
-    return crossesPlane(patch.oneSided != 0, ha, hb) && onPatch(j, crossingPoint(ha, hb, a, b));
-}
-
-Cvector3 CvoxelGrid::crossingPoint(float ha, float hb, const Cvector3& a, const Cvector3& b) {
-    const float wa = std::fabs(hb), wb = std::fabs(ha), sum = wa + wb;
-    const Cvector3 p = a * wa + b * wb;
-    return {p.x / sum, p.y / sum, p.z / sum};
-}
-
-bool CvoxelGrid::onPatch(int32_t j, const Cvector3& crossing) const {
-    // A crossing that its edges accept lies on the patch, within rounding; the box keeps a
-    // twisted quad, whose edges may bound an endless strip, to its own place. The box is
-    // asked first: of the patches of one plane (a floor of tiles) it turns away all but one.
+    if (!crossesPlane(patch.oneSided != 0, ha, hb)) return false;
+    const Cvector3 crossing = crossingPoint(ha, hb, a, b);
     const double* box = &patchBoxes_[size_t(j) * 6];
     for (int axis = 0; axis < 3; ++axis) {
         const double v = at(crossing, axis);
         if (v < box[axis] || v > box[axis + 3]) return false;
     }
-    return patches_[j].contains(crossing);
+    return patch.contains(crossing);
 }
 
-bool CvoxelGrid::cellBlocks(const CpatchList& list, const Cvector3& from, const Cvector3& to,
+bool CvoxelGrid::onPatch(int32_t patch, const Cvector3& crossing) const {
+    // A crossing that its edges accept lies on the patch, within rounding; the box keeps a
+    // twisted quad, whose edges may bound an endless strip, to its own place. The box is
+    // asked first: of the patches of one plane (a floor of tiles) it turns away all but one.
+    const CpatchShape& s = shapes_[size_t(patch)];
+    if (crossing.x < s.low[0] || crossing.x > s.high[0] || crossing.y < s.low[1] ||
+        crossing.y > s.high[1] || crossing.z < s.low[2] || crossing.z > s.high[2])
+        return false;
+        // Each edge as CradiosityPatch::contains computes it: (x nx + y ny) + z nz, plus the
+        // offset.
+#if defined(__SSE2__)
+    const __m128 h =
+        _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(crossing.x), _mm_load_ps(s.edgeX)),
+                                         _mm_mul_ps(_mm_set1_ps(crossing.y), _mm_load_ps(s.edgeY))),
+                              _mm_mul_ps(_mm_set1_ps(crossing.z), _mm_load_ps(s.edgeZ))),
+                   _mm_load_ps(s.edgeOffset));
+    return _mm_movemask_ps(_mm_cmpge_ps(h, _mm_setzero_ps())) == 0xF;
+#else
+    for (int i = 0; i < 4; ++i)
+        if (!(crossing.x * s.edgeX[i] + crossing.y * s.edgeY[i] + crossing.z * s.edgeZ[i] +
+                  s.edgeOffset[i] >=
+              0))
+            return false;
+    return true;
+#endif
+}
+
+bool CvoxelGrid::cellBlocks(const CplaneList& list, const Cvector3& from, const Cvector3& to,
                             int32_t excluded1, int32_t excluded2) const {
-    // Patches of one plane (a floor of tiles) stand together in the list and share the ends'
-    // heights over it and the crossing point: both are worked out once a plane.
-    const CblockerEntry* plane = nullptr;
-    float ha = 0, hb = 0;
-    bool crossingKnown = false;
-    Cvector3 crossing;
     for (int32_t i = 0; i < list.count; ++i) {
-        const CblockerEntry& e = list.entries[i];
-        if (!plane || !(e.offset == plane->offset && e.normal == plane->normal)) {
-            plane = &e;
-            // The ends' heights over the plane, as cuts computes them.
-            ha = vecDot(e.normal, from) + e.offset;
-            hb = vecDot(e.normal, to) + e.offset;
-            crossingKnown = false;
-        }
-        if (!crossesPlane(e.oneSided != 0, ha, hb) || e.patch == excluded1 || e.patch == excluded2)
+        const CblockerPlane& plane = list.planes[i];
+        // The ends' heights over the plane, as cuts computes them.
+        const float ha = vecDot(plane.normal, from) + plane.offset;
+        const float hb = vecDot(plane.normal, to) + plane.offset;
+        if (!crossesPlane(false, ha, hb)) continue;  // no patch of the plane is crossed
+        const Cvector3 crossing = crossingPoint(ha, hb, from, to);
+        // Outside the box around the plane's patches: on none of them.
+        if (crossing.x < plane.low[0] || crossing.x > plane.high[0] || crossing.y < plane.low[1] ||
+            crossing.y > plane.high[1] || crossing.z < plane.low[2] || crossing.z > plane.high[2])
             continue;
-        if (!crossingKnown) {
-            crossing = crossingPoint(ha, hb, from, to);
-            crossingKnown = true;
+        const CblockerPatch* patches = planePatches_.data() + plane.first;
+        for (uint32_t k = 0; k < plane.count; ++k) {
+            const CblockerPatch& p = patches[k];
+            if (!crossesPlane(p.oneSided != 0, ha, hb) || p.patch == excluded1 ||
+                p.patch == excluded2)
+                continue;
+            if (onPatch(p.patch, crossing)) return true;
         }
-        if (onPatch(e.patch, crossing)) return true;
     }
     return false;
 }

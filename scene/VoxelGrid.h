@@ -1,25 +1,44 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "foundation/Vector3.h"
 #include "scene/RadiosityPatch.h"
 
-// A patch as a cell lists it: its plane beside its number, so that the walk reads the cell's
-// patches one after the other and tests the planes without reaching for the patches; only a
-// segment that crosses a plane looks at the patch itself.
-struct CblockerEntry {
-    Cvector3 normal;
-    float offset = 0;  // -(normal . centre)
+// A patch as a cell lists it: its number, and whether it hides only what lies behind its back.
+struct CblockerPatch {
     int32_t patch = 0;
     int32_t oneSided = 0;
 };
 
-// The patches listed in one voxel cell, those of one plane together: a view into the grid's one
-// array.
-struct CpatchList {
-    const CblockerEntry* entries = nullptr;
+// One plane of the patches listed in a cell, with the box around those patches' boxes: the walk
+// works out the ends' heights over a plane and its crossing point once, and looks at the
+// patches only when the crossing lies in that box.
+struct CblockerPlane {
+    Cvector3 normal;
+    float offset = 0;  // -(normal . centre) of its patches
+    float low[3] = {};
+    float high[3] = {};
+    uint32_t first = 0;  // its patches in the grid's one array
+    uint32_t count = 0;
+};
+
+// What the point-in-patch test reads of a patch, in one place. The widened box has its low ends
+// rounded up and its high ends down to floats: a float lies outside these exactly when it lies
+// outside the box itself. The edges stand coordinate by coordinate, four at once; a triangle's
+// fourth edge has no normal and no offset, so that it turns nothing away.
+struct alignas(32) CpatchShape {
+    float edgeX[4] = {}, edgeY[4] = {}, edgeZ[4] = {};
+    float edgeOffset[4] = {};
+    float low[3] = {};
+    float high[3] = {};
+};
+
+// The planes listed in one voxel cell: a view into the grid's one array.
+struct CplaneList {
+    const CblockerPlane* planes = nullptr;
     int32_t count = 0;
 };
 
@@ -48,15 +67,15 @@ public:
     int64_t cellCount() const { return cellCount_; }
     int32_t cells(int axis) const { return n_[axis]; }
     double cellSize(int axis) const { return size_[axis]; }
-    CpatchList cell(int64_t index) const;
+    CplaneList cell(int64_t index) const;
 
     // The most cells a grid may hold: past it the cells grow by half on every axis.
     static constexpr int64_t kMaxCells = int64_t(1) << 21;
 
 private:
-    // Whether patch j cuts the segment: its plane crosses it (from front to back only when it is
-    // one-sided) at a point inside the patch.
-    bool cellBlocks(const CpatchList& list, const Cvector3& from, const Cvector3& to,
+    // Whether a patch of the cell cuts the segment: its plane crosses it (from front to back only
+    // when it is one-sided) at a point inside the patch.
+    bool cellBlocks(const CplaneList& list, const Cvector3& from, const Cvector3& to,
                     int32_t excluded1, int32_t excluded2) const;
     bool cuts(int32_t j, const Cvector3& from, const Cvector3& to) const;
     // Whether the segment, whose ends lie at heights ha and hb over patch j's plane, meets the
@@ -66,15 +85,21 @@ private:
         return frontToBack || (!oneSided && ha <= 0 && hb >= 0);
     }
     // The point where the segment meets a plane at those heights.
-    static Cvector3 crossingPoint(float ha, float hb, const Cvector3& from, const Cvector3& to);
-    // Whether a crossing point of patch j's plane lies on the patch.
-    bool onPatch(int32_t j, const Cvector3& crossing) const;
+    static Cvector3 crossingPoint(float ha, float hb, const Cvector3& from, const Cvector3& to) {
+        const float wa = std::fabs(hb), wb = std::fabs(ha), sum = wa + wb;
+        const Cvector3 p = from * wa + to * wb;
+        return {p.x / sum, p.y / sum, p.z / sum};
+    }
+    // Whether a crossing point of the patch's plane lies on the patch.
+    bool onPatch(int32_t patch, const Cvector3& crossing) const;
     int32_t cellOf(int axis, double coordinate) const;
 
     const CradiosityPatch* patches_ = nullptr;
     int32_t patchCount_ = 0;
-    std::vector<uint32_t> cellStart_;  // cellCount + 1 offsets into cellPatches_
-    std::vector<CblockerEntry> cellPatches_;
+    std::vector<uint32_t> cellStart_;  // cellCount + 1 offsets into cellPlanes_
+    std::vector<CblockerPlane> cellPlanes_;
+    std::vector<CblockerPatch> planePatches_;
+    std::vector<CpatchShape> shapes_;  // one per patch
     // Each listed patch's box, widened by the margin: a crossing point must lie in it.
     std::vector<double> patchBoxes_;  // 6 per patch: low x, y, z, high x, y, z
     int64_t cellCount_ = 0;

@@ -476,3 +476,72 @@ TEST(LightingThreads, SameBytesForAnyThreadCount) {
             }
         }
 }
+
+// The form factor cache makes rows while the budget lasts; a reset forgets them.
+TEST(LightingRadiosity, FormFactorRowsStayWithinTheBudget) {
+    CformFactorCache cache(3 * 10 * int64_t(sizeof(float)));
+    cache.reset(10);
+    float* row = cache.rowFor(4);
+    ASSERT_NE(row, nullptr);
+    for (int j = 0; j < 10; ++j) EXPECT_EQ(row[j], CformFactorCache::kUnknown);
+    row[2] = 0.25f;
+    EXPECT_EQ(cache.rowFor(4), row);  // the same row, its values kept
+    EXPECT_EQ(cache.rowFor(4)[2], 0.25f);
+    EXPECT_NE(cache.rowFor(0), nullptr);
+    EXPECT_NE(cache.rowFor(9), nullptr);
+    EXPECT_EQ(cache.rowFor(5), nullptr);  // past the budget
+    EXPECT_EQ(cache.rowFor(-1), nullptr);
+    EXPECT_EQ(cache.rowFor(10), nullptr);
+    EXPECT_EQ(cache.bytes(), 3 * 10 * int64_t(sizeof(float)));
+    cache.reset(10);
+    EXPECT_EQ(cache.bytes(), 0);
+    ASSERT_NE(cache.rowFor(5), nullptr);
+    EXPECT_EQ(cache.rowFor(5)[2], CformFactorCache::kUnknown);
+}
+
+// Form factors kept from pass to pass, for every shooter, for some or for none, give the same
+// light to the bit, on any number of threads.
+TEST(LightingRadiosity, KeptFormFactorsGiveTheSameLight) {
+    Cmesh box = insideOfBox(1000, 6);
+    // A shelf across the middle, so that the form factors see shadows.
+    addFloor(box, 400, 100);
+    addFloor(box, 400, 100, 0, true);
+    const ClightRecord lamps[] = {{{300, 500, -100}, {128, 128, 128}},
+                                  {{-500, -300, 400}, {90, 60, 30}}};
+    const int32_t patches = box.faceCount;
+    const int64_t row = int64_t(patches) * int64_t(sizeof(float));
+    struct Run {
+        int threads;
+        int64_t budget;
+    };
+    const Run runs[] = {{1, 0},
+                        {1, 5 * row},
+                        {3, 0},
+                        {3, 5 * row},
+                        {3, CformFactorCache::kDefaultBudget},
+                        {0, CformFactorCache::kDefaultBudget}};
+    std::vector<CradiosityPatch> reference;
+    int64_t referencePasses = 0;
+    for (const Run& run : runs) {
+        CradiositySolver solver(run.threads, run.budget);
+        solver.setup(box.faces.data(), box.faceCount, box.vertices.data(), box.vertexCount, lamps,
+                     2, {0.1f, 0.1f, 0.1f}, 0.0078125f);
+        const int64_t passes = solver.radiosityLoop(100000, {}).passes;
+        EXPECT_LE(solver.formFactors().bytes(), run.budget);
+        if (run.budget > 0) {
+            EXPECT_GT(solver.formFactors().bytes(), 0);
+        }
+        if (reference.empty()) {
+            reference = solver.patches;
+            referencePasses = passes;
+            EXPECT_GT(passes, patches);  // some patch shoots again and reads its row
+            continue;
+        }
+        EXPECT_EQ(passes, referencePasses);
+        for (int32_t j = 0; j < patches; ++j) {
+            EXPECT_EQ(solver.patches[size_t(j)].radiosity, reference[size_t(j)].radiosity)
+                << run.threads << " threads, budget " << run.budget << ", patch " << j;
+            EXPECT_EQ(solver.patches[size_t(j)].unshot, reference[size_t(j)].unshot);
+        }
+    }
+}

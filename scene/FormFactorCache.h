@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The form factors of a shooter towards its receivers, kept from one of its passes to the next:
+// a patch shoots about twice on average, and each form factor walks the voxel grid five times.
+// One row of patchCount floats a shooter, made when it first shoots, while the rows stay under a
+// byte budget; a shooter past the budget has no row and its form factors are computed each time.
+//
+// Rows are made on the calling thread between passes; during a pass, receiver j alone reads and
+// writes entry j of the shooter's row, so the threads never share an entry.
+class CformFactorCache {
+public:
+    // A value not yet computed: form factors are never negative.
+    static constexpr float kUnknown = -1.0f;
+    // The rows' bytes at most: the 3,656-face bench room fits whole.
+    static constexpr int64_t kDefaultBudget = int64_t(64) << 20;
+
+    explicit CformFactorCache(int64_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
+
+    // Forgets every row; rows of `patches` floats from now on.
+    void reset(int32_t patches);
+    // The shooter's row, made (every entry kUnknown) if the budget allows; nullptr otherwise.
+    float* rowFor(int32_t shooter);
+    int64_t bytes() const { return bytes_; }
+
+private:
+    int64_t budget_;
+    int64_t bytes_ = 0;
+    int32_t patches_ = 0;
+    std::vector<std::unique_ptr<float[]>> rows_;
+};
