@@ -165,41 +165,20 @@ void Cdd::SetFormat(platform::ViewSurface* window, int width, int height, int bp
                 return;
             }
             m_deviceStarted = true;
+            m_drawing.attach(m_lpD3DDevice.get());
             std::vector<platform::PixelFormat3d> formats;
             if (const uint32_t result = m_lpD3DDevice->textureFormats(formats)) {
                 Directdrawerror(result, "EnumTextureFormats");
                 return;
             }
-            chooseTextureFormats(formats);
-            m_slotCount = countLoadableTexture(256);
-            debugPrint("countLoadableTexture(256):%d\n", m_slotCount);
+            m_textures.chooseFormats(formats);
+            m_textures.setCount(countLoadableTexture(256));
+            debugPrint("countLoadableTexture(256):%d\n", m_textures.count());
             for (int slot = 0; slot < kTextureSlots; ++slot)
-                if (!m_slots[size_t(slot)].file.empty()) loadTexture(slot);
+                if (!m_textures.slot(slot).file.empty()) loadTexture(slot);
         }
         debugPrint("ddsd.lPitch=%d m_pitch=%d\n", m_pitch, m_pitch);
         return;
-    }
-}
-
-void Cdd::chooseTextureFormats(const std::vector<platform::PixelFormat3d>& formats) {
-    m_textureFormats = {};
-    for (const platform::PixelFormat3d& f : formats) {
-        if (f.palette || !f.rgb || (f.bits != 15 && f.bits != 16)) continue;
-        if (!f.alpha) {
-            m_textureFormats[0] = f;
-            debugPrint("Cdd:enumtextureformat[0]: %x:%x:%x:%x\n", f.red, f.green, f.blue, f.alpha);
-            continue;
-        }
-        const int width = maskWidth(f.alpha);
-        const int stored = m_textureFormats[1].alpha ? maskWidth(m_textureFormats[1].alpha) : 0;
-        if (stored != 4 && stored < width && width <= 8) {
-            m_textureFormats[1] = f;
-            debugPrint("Cdd:enumtextureformat[1]: %x:%x:%x:%x\n", f.red, f.green, f.blue, f.alpha);
-        }
-        if (!m_textureFormats[2].alpha || maskWidth(m_textureFormats[2].alpha) != 1) {
-            m_textureFormats[2] = f;
-            debugPrint("Cdd:enumtextureformat[2]: %x:%x:%x:%x\n", f.red, f.green, f.blue, f.alpha);
-        }
     }
 }
 
@@ -234,11 +213,11 @@ void Cdd::allocateBackBuffer(int width, int height) {
 
 void Cdd::releaseSurfaces() {
     m_dc.reset();
+    m_drawing.attach(nullptr);
     m_lpD3DDevice.reset();
     m_deviceStarted = false;
     m_zBufferBits = 0;
-    m_slotCount = 0;
-    m_textureFormats = {};
+    m_textures.forgetDevice();
     m_drawn = false;
     std::vector<uint16_t>().swap(m_pixels);
     m_width = m_height = m_pitch = 0;
@@ -286,21 +265,6 @@ void Cdd::FillRectangle(int x0, int y0, int x1, int y1, Ccolour colour) {
         uint16_t* row = m_pixels.data() + size_t(y) * size_t(m_pitch / 2);
         std::fill(row + x0, row + x1, pixel);
     }
-}
-
-uint32_t Cdd::packColour(Ccolour colour) const {
-    return (m_red.place(colour.r) & m_red.mask) | (m_green.place(colour.g) & m_green.mask) |
-           (m_blue.place(colour.b) & m_blue.mask);
-}
-
-Ccolour Cdd::pixelColour(uint32_t pixel) const {
-    return {m_blue.take(pixel), m_green.take(pixel), m_red.take(pixel), 255};
-}
-
-Ccolour Cdd::asStored(Ccolour colour) const {
-    Ccolour out = pixelColour(packColour(colour));
-    out.a = colour.a;
-    return out;
 }
 
 void Cdd::Show() {

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/BackBufferFormat.h"
+#include "engine/DeviceDrawing.h"
 #include "engine/RenderVertex.h"
+#include "engine/TextureSlots.h"
 #include "foundation/Colour.h"
 #include "foundation/PixelMask.h"
 #include "platform/Hardware3d.h"
@@ -35,8 +37,8 @@ public:
     static constexpr int kMaxSide = 8192;
     static constexpr int kMaxDrivers = 16;
     static constexpr int kMaxModes = 256;
-    static constexpr int kTextureSlots = 64;
-    static constexpr int kCachedTextures = 32;
+    static constexpr int kTextureSlots = CtextureSlots::kTextureSlots;
+    static constexpr int kCachedTextures = CtextureSlots::kCachedTextures;
     static constexpr int kNameLength = 30;
     static constexpr int kDescriptionLength = 50;
 
@@ -55,11 +57,7 @@ public:
     struct DisplayMode {
         int width, height, bits, refresh;
     };
-    struct TextureSlot {
-        std::string file;  // the whole path; empty when the slot has no image
-        uint32_t handle = 0;
-        int alpha = 0;  // 1: a 32-bit image in the alpha format
-    };
+    using TextureSlot = CtextureSlots::Slot;
 
     // Over the installed hardware 3D backend (platform::hardware3d()).
     Cdd();
@@ -80,9 +78,9 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     int pitch() const { return m_pitch; }  // bytes
-    uint32_t redMask() const { return m_red.mask; }
-    uint32_t greenMask() const { return m_green.mask; }
-    uint32_t blueMask() const { return m_blue.mask; }
+    uint32_t redMask() const { return m_format.red.mask; }
+    uint32_t greenMask() const { return m_format.green.mask; }
+    uint32_t blueMask() const { return m_format.blue.mask; }
     platform::ViewSurface* hwnd() const { return m_window; }
     int isWindowed() const { return m_windowed; }
     int refreshRate() const { return m_refresh; }
@@ -98,7 +96,7 @@ public:
     int zBufferDepth() const { return m_zBufferBits; }
     // The three texture formats: 0 without alpha, 1 with the widest alpha up to 8 bits (a 4-bit
     // one once found stays), 2 with alpha, a 1-bit one once found staying. bits 0: none.
-    const platform::PixelFormat3d& textureFormat(int k) const { return m_textureFormats[k]; }
+    const platform::PixelFormat3d& textureFormat(int k) const { return m_textures.format(k); }
 
     // The back buffer's memory, or null when there is none; fatal when already locked.
     uint16_t* Lock();
@@ -109,7 +107,7 @@ public:
     // device, a clear of that rectangle of its target. Fatal while locked.
     void FillRectangle(int x0, int y0, int x1, int y1, Ccolour colour);
     // The colour as a back-buffer pixel.
-    uint32_t packColour(Ccolour colour) const;
+    uint32_t packColour(Ccolour colour) const { return m_format.pack(colour); }
     // Presents the back buffer in the display's window; fatal while locked.
     void Show();
     // Copies the back buffer from (x, y) into a view window's client area, inside a one-pixel
@@ -136,14 +134,14 @@ public:
     static constexpr int kFailureExitCode = 1;
 
     // The render settings the 3D renderer draws with.
-    void setFogColour(Ccolour colour) { m_fogColour = colour; }
-    Ccolour fogColour() const { return m_fogColour; }
-    void setFogEnable(int on) { m_fogEnable = on; }
-    int fogEnable() const { return m_fogEnable; }
-    void setTextureFiltering(int on) { m_filtering = on; }
-    int textureFiltering() const { return m_filtering; }
-    void setDither(int on) { m_dither = on; }
-    int dither() const { return m_dither; }
+    void setFogColour(Ccolour colour) { m_drawing.setFogColour(colour); }
+    Ccolour fogColour() const { return m_drawing.fogColour(); }
+    void setFogEnable(int on) { m_drawing.setFogEnable(on); }
+    int fogEnable() const { return m_drawing.fogEnable(); }
+    void setTextureFiltering(int on) { m_drawing.setTextureFiltering(on); }
+    int textureFiltering() const { return m_drawing.textureFiltering(); }
+    void setDither(int on) { m_drawing.setDither(on); }
+    int dither() const { return m_drawing.dither(); }
 
     // Frames of the 3D device; without a chosen driver they do nothing and answer 0.
     // beginRender: optional z-buffer clear, the scene begins, default render states.
@@ -157,21 +155,27 @@ public:
     uint32_t restoreSurfaces();
     // How many size x size textures the device can hold (at most 64), 0 without a driver.
     int countLoadableTexture(int size);
-    int textureSlotCount() const { return m_slotCount; }
-    const TextureSlot& textureSlot(int slot) const { return m_slots[size_t(slot)]; }
+    int textureSlotCount() const { return m_textures.count(); }
+    const TextureSlot& textureSlot(int slot) const { return m_textures.slot(slot); }
 
-    // Drawing through the 3D device: positions in target pixels.
-    void setDefaultRenderStates();
-    void setPrimitiveState(uint32_t flags, int slot);
+    // Drawing through the 3D device (CdeviceDrawing): positions in target pixels. What is drawn
+    // there is read back before the back buffer is next read.
+    void setDefaultRenderStates() { m_drawing.setDefaultRenderStates(); }
+    void setPrimitiveState(uint32_t flags, int slot) { m_drawing.setPrimitiveState(flags, slot); }
     void drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
-                      const CrenderVertex& c, int slot, Ccolour colour);
+                      const CrenderVertex& c, int slot, Ccolour colour) {
+        if (m_drawing.drawTriangle(flags, a, b, c, slot, colour)) m_drawn = true;
+    }
     void drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
-                  const CrenderVertex& c, const CrenderVertex& d, int slot, Ccolour colour);
-    // Opaque, untextured and unfogged, in the colour.
-    void drawLine(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b, Ccolour colour);
-    // One pixel of the back buffer's format, over what was drawn before it in the scene and
-    // under what follows.
-    void putPixel(int x, int y, uint16_t pixel);
+                  const CrenderVertex& c, const CrenderVertex& d, int slot, Ccolour colour) {
+        if (m_drawing.drawQuad(flags, a, b, c, d, slot, colour)) m_drawn = true;
+    }
+    void drawLine(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b, Ccolour colour) {
+        if (m_drawing.drawLine(flags, a, b, colour)) m_drawn = true;
+    }
+    void putPixel(int x, int y, uint16_t pixel) {
+        if (m_drawing.putPixel(x, y, pixel)) m_drawn = true;
+    }
 
     // Binds an image file to a slot and loads it: 1 when loaded. A file that does not open
     // empties the slot's name.
@@ -179,47 +183,26 @@ public:
     // Loads the slot's file into a texture: 1 when loaded.
     int loadTexture(int slot);
     // Every slot's texture released; the files stay bound.
-    void releaseTextureSlots();
-    void releaseTextureCache();
-    void forgetCachedTexture(int slot);
+    void releaseTextureSlots() { m_textures.releaseAll(m_lpD3DDevice.get()); }
+    void releaseTextureCache() { m_textures.releaseCache(); }
+    void forgetCachedTexture(int slot) { m_textures.forgetCached(slot); }
 
 private:
-    struct CachedTexture {
-        std::string file;
-        std::vector<uint16_t> pixels;  // the first entry's: the staging image of a load
-    };
-    enum class Placement { none, agp, video, system };
-
     void construct();
     void recordDrivers(const platform::Capabilities3d& caps);
     void recordModes(const platform::Capabilities3d& caps);
     int chooseDriver(int no3d, int fullscreen) const;
     int fullscreenRefresh() const;
-    void chooseTextureFormats(const std::vector<platform::PixelFormat3d>& formats);
     int createZBuffer();
-    Placement texturePlacement() const;
-    void releaseSlot(TextureSlot& slot);
+    // The 3D device as the texture slots see it.
+    CtextureSlots::Device textureDevice() const;
+    // A texture the device refused ends the program, as every other device failure does.
+    int reportTextureFailure(int loaded, uint32_t failure);
     void releaseSurfaces();
     void allocateBackBuffer(int width, int height);
     // The hardware's picture into memory, when it drew since the last time.
     void readBackIfDrawn();
     bool drawing() const { return m_lpD3DDevice && m_deviceStarted && m_driver >= 0; }
-    // Lines and pixels: untextured, opaque and unfogged whatever the last primitive left; the
-    // state memory says so, so that the next primitive sends its own states again.
-    void setOverlayStates(bool depthWrites);
-    // A colour as the back buffer holds it, and a back-buffer pixel as a colour: whole steps of
-    // each channel, which the hardware's dithering leaves as they are.
-    Ccolour asStored(Ccolour colour) const;
-    // Shaded faces are lit as the software renderer lights them: the level of a vertex colour
-    // (ShadeLevels.h), and what a texel or a face colour becomes at that level.
-    int vertexLevel(Ccolour vertex, uint32_t flags) const;
-    void litTexel(int level, Ccolour& diffuse, Ccolour& specular) const;
-    Ccolour litColour(Ccolour face, int level) const;
-    Ccolour pixelColour(uint32_t pixel) const;
-    uint32_t primitiveFlags(uint32_t flags, int slot, const CrenderVertex* const* corners,
-                            int n) const;
-    void drawPolygon(platform::Primitive3d type, uint32_t flags,
-                     const CrenderVertex* const* corners, int n, int slot, Ccolour colour);
 
     platform::Hardware3d& m_backend;
     std::unique_ptr<platform::Device3d> m_lpD3DDevice;
@@ -238,30 +221,13 @@ private:
 
     std::vector<uint16_t> m_pixels;
     int m_pitch = 0;
-    ChannelMask m_red{0xF800};
-    ChannelMask m_green{0x07E0};
-    ChannelMask m_blue{0x001F};
+    CbackBufferFormat m_format;
     int m_locked = 0;
     std::unique_ptr<platform::TextContext> m_dc;
     bool m_drawn = false;  // the hardware drew since its picture was last read back
 
-    std::array<platform::PixelFormat3d, 3> m_textureFormats{};
-    std::array<TextureSlot, kTextureSlots> m_slots{};
-    int m_slotCount = 0;
-    std::array<CachedTexture, kCachedTextures> m_textureCache{};
+    CtextureSlots m_textures;
 
-    Ccolour m_fogColour{0, 0, 0, 64};
-    int m_fogEnable = 0;
-    int m_filtering = 1;
-    int m_dither = 1;
-
-    // Render-state memory of the scene: the last primitive's flags, the slot whose texture is
-    // set, the last specular switch, and whether a line or pixel switched the fog or the depth
-    // writes off or took its own depth test.
-    uint32_t m_lastFlags = 0;
-    int m_slotSet = -1;
-    int m_lastSpecular = 0;
-    bool m_fogOffForOverlay = false;
-    bool m_depthOffForOverlay = false;
-    bool m_overlayDepthTest = false;
+    // After the slots and the format, which it reads.
+    CdeviceDrawing m_drawing{m_textures, m_format};
 };

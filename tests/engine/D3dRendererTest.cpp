@@ -9,6 +9,7 @@
 
 #include "engine/Cdd.h"
 #include "engine/D3dRenderer.h"
+#include "foundation/Face.h"
 #include "platform/HeadlessUi.h"
 #include "platform/RecordingHardware3d.h"
 #include "tests/support/TestFiles.h"
@@ -416,4 +417,65 @@ TEST_F(D3d, FillAndReadBack) {
     display.Lock();
     display.unlock();
     EXPECT_EQ(backend.callsStartingWith("readBack").size(), 1u);
+}
+
+TEST_F(D3d, WhatTheDeviceDrawsIsReadBackBeforeTheBufferIsRead) {
+    const struct Case {
+        const char* name;
+        void (*draw)(Cdd&);
+    } cases[] = {
+        {"triangle", [](Cdd& d) { d.drawTriangle(0, at(1, 1), at(9, 1), at(1, 9), -1, {}); }},
+        {"quad", [](Cdd& d) { d.drawQuad(0, at(1, 1), at(9, 1), at(9, 9), at(1, 9), -1, {}); }},
+        {"wireframe",
+         [](Cdd& d) { d.drawTriangle(kFaceWireframe, at(1, 1), at(9, 1), at(1, 9), -1, {}); }},
+        {"line", [](Cdd& d) { d.drawLine(0, at(1, 1), at(9, 9), {}); }},
+        {"pixel", [](Cdd& d) { d.putPixel(4, 4, 0xFFFF); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display.Lock();
+        display.unlock();
+        backend.calls.clear();
+        c.draw(display);
+        display.Lock();
+        display.unlock();
+        EXPECT_EQ(backend.callsStartingWith("readBack").size(), 1u);
+    }
+    // Without a 3D device nothing is drawn, so nothing is read back.
+    display.SetFormat(kWidth, kHeight);
+    backend.calls.clear();
+    for (const Case& c : cases) c.draw(display);
+    display.Lock();
+    display.unlock();
+    EXPECT_TRUE(backend.calls.empty());
+}
+
+TEST_F(D3d, ATextureTheDeviceRefusesTwiceEndsTheProgram) {
+    struct Exited {
+        int code;
+    };
+    struct ExitGuard {
+        ExitGuard() {
+            Cdd::setExitFunction([](int code) { throw Exited{code}; });
+        }
+        ~ExitGuard() { Cdd::setExitFunction(nullptr); }
+    } guard;
+    loadImage(0, 24);
+    backend.textureLimit = backend.liveTextures;
+    take();
+    int code = -1;
+    try {
+        loadImage(1, 24);
+    } catch (const Exited& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, Cdd::kFailureExitCode);
+    EXPECT_EQ(backend.callsStartingWith("createTexture 2x2").size(), 2u);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes.back().text,
+              "DirectDraw error\n(Err 0x8876017c) DirectDraw does not have enough display memory "
+              "to perform the operation.\n");
+    // Every texture and the device were released before the box.
+    EXPECT_EQ(backend.liveTextures, 0);
+    EXPECT_EQ(backend.liveDevices, 0);
 }

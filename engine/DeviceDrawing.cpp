@@ -1,9 +1,9 @@
-// The display device's drawing through the hardware 3D device: scenes, the render states chosen
-// per primitive, and the vertex records of triangles, quads and lines.
+// Drawing through the hardware 3D device: the render states chosen per primitive, and the vertex
+// records of triangles, quads, lines and pixels.
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Cdd.h"
+#include "engine/DeviceDrawing.h"
 #include "engine/ShadeLevels.h"
 #include "foundation/Face.h"
 
@@ -40,43 +40,9 @@ uint8_t channelByte(uint32_t value) {
 
 }  // namespace
 
-void Cdd::beginRender(int clearDepth) {
-    if (!drawing()) return;
-    if (clearDepth) clearZBuffer();
-    if (const uint32_t result = m_lpD3DDevice->beginScene()) {
-        Directdrawerror(result, "Cdd:beginRender (beginScene)");
-        return;
-    }
-    setDefaultRenderStates();
-}
-
-void Cdd::clearZBuffer() {
-    if (!drawing() || !m_zBufferBits) return;
-    if (const uint32_t result = m_lpD3DDevice->clear(0, 0, m_width, m_height, false, 0, true))
-        Directdrawerror(result, "clearzbuffer ");
-}
-
-void Cdd::endScene() {
-    if (!drawing()) return;
-    if (const uint32_t result = m_lpD3DDevice->endScene()) Directdrawerror(result, nullptr);
-}
-
-void Cdd::resumeRender() {
-    if (!drawing()) return;
-    if (const uint32_t result = m_lpD3DDevice->beginScene()) {
-        Directdrawerror(result, "Cdd:beginRender (beginScene)");
-        return;
-    }
-    setDefaultRenderStates();
-}
-
-uint32_t Cdd::endRender() {
-    return drawing() ? m_lpD3DDevice->endScene() : 0;
-}
-
-void Cdd::setDefaultRenderStates() {
-    if (!drawing()) return;
-    platform::Device3d& d = *m_lpD3DDevice;
+void CdeviceDrawing::setDefaultRenderStates() {
+    if (!m_device) return;
+    platform::Device3d& d = *m_device;
     const uint32_t filter = m_filtering ? state3d::filterLinear : state3d::filterNearest;
     d.setRenderState(RenderState::textureHandle, 0);
     d.setRenderState(RenderState::shadeMode, state3d::shadeFlat);
@@ -122,9 +88,9 @@ void setBlending(platform::Device3d& d, bool translucent) {
 
 }  // namespace
 
-void Cdd::setPrimitiveState(uint32_t flags, int slot) {
-    if (!drawing()) return;
-    platform::Device3d& d = *m_lpD3DDevice;
+void CdeviceDrawing::setPrimitiveState(uint32_t flags, int slot) {
+    if (!m_device) return;
+    platform::Device3d& d = *m_device;
     // A line or pixel switched the fog or the depth writes off: this primitive has them as the
     // scene does.
     if (m_fogOffForOverlay) {
@@ -147,9 +113,10 @@ void Cdd::setPrimitiveState(uint32_t flags, int slot) {
         d.setRenderState(RenderState::colourKeyEnable, flags & kFaceTransparent ? 1 : 0);
     if (changed & kFaceTranslucent) setBlending(d, flags & kFaceTranslucent);
 
-    const bool textured = (flags & kFaceTextured) && slot >= 0 && slot < kTextureSlots;
+    const bool textured =
+        (flags & kFaceTextured) && slot >= 0 && slot < CtextureSlots::kTextureSlots;
     if (textured && slot != m_slotSet) {
-        d.setRenderState(RenderState::textureHandle, m_slots[size_t(slot)].handle);
+        d.setRenderState(RenderState::textureHandle, m_textures.slot(slot).handle);
         m_slotSet = slot;
     } else if (!textured && m_slotSet != -1) {
         d.setRenderState(RenderState::textureHandle, 0);
@@ -162,7 +129,7 @@ void Cdd::setPrimitiveState(uint32_t flags, int slot) {
         d.setRenderState(RenderState::textureMag, filter);
         d.setRenderState(RenderState::textureMin, filter);
     }
-    const bool alphaTexture = textured && m_slots[size_t(slot)].alpha;
+    const bool alphaTexture = textured && m_textures.slot(slot).alpha;
     const int specular =
         ((flags & kFaceTranslucent) && alphaTexture) || (flags & kFaceHalvedColours) ? 0 : 1;
     if (specular != m_lastSpecular) {
@@ -172,11 +139,11 @@ void Cdd::setPrimitiveState(uint32_t flags, int slot) {
     m_lastFlags = flags;
 }
 
-uint32_t Cdd::primitiveFlags(uint32_t flags, int slot, const CrenderVertex* const* corners,
-                             int n) const {
+uint32_t CdeviceDrawing::primitiveFlags(uint32_t flags, int slot,
+                                        const CrenderVertex* const* corners, int n) const {
     // A slot without a texture draws the face in its colour, as the software renderer does.
     if ((flags & kFaceTextured) &&
-        (slot < 0 || slot >= kTextureSlots || !m_slots[size_t(slot)].handle))
+        (slot < 0 || slot >= CtextureSlots::kTextureSlots || !m_textures.slot(slot).handle))
         flags &= ~uint32_t(kFaceTextured);
     if (flags & kFaceCornerAlpha) {
         for (int i = 0; i < n; ++i)
@@ -185,7 +152,7 @@ uint32_t Cdd::primitiveFlags(uint32_t flags, int slot, const CrenderVertex* cons
     return flags;
 }
 
-int Cdd::vertexLevel(Ccolour c, uint32_t flags) const {
+int CdeviceDrawing::vertexLevel(Ccolour c, uint32_t flags) const {
     if (flags & kFaceHalvedColours) {
         c.b >>= 1;
         c.g >>= 1;
@@ -199,7 +166,7 @@ int Cdd::vertexLevel(Ccolour c, uint32_t flags) const {
     return shading::levelOf(shading::limited(shading::brightness(c, 255)));
 }
 
-void Cdd::litTexel(int level, Ccolour& diffuse, Ccolour& specular) const {
+void CdeviceDrawing::litTexel(int level, Ccolour& diffuse, Ccolour& specular) const {
     // Below 16 the texel darkens through the diffuse colour; above it, where the specular colour
     // is on, it goes toward white by the part the specular colour adds.
     const uint32_t up = m_lastSpecular ? uint32_t(std::max(level - 16, 0)) : 0;
@@ -209,26 +176,27 @@ void Cdd::litTexel(int level, Ccolour& diffuse, Ccolour& specular) const {
     specular = {s, s, s, specular.a};
 }
 
-Ccolour Cdd::litColour(Ccolour face, int level) const {
+Ccolour CdeviceDrawing::litColour(Ccolour face, int level) const {
     const auto at = [&](uint8_t channel) {
         return channelByte(shading::channelAt(channel >> 4, uint32_t(level)));
     };
-    return asStored({at(face.b), at(face.g), at(face.r), 255});
+    return m_format.asStored({at(face.b), at(face.g), at(face.r), 255});
 }
 
-void Cdd::drawPolygon(platform::Primitive3d type, uint32_t flags,
-                      const CrenderVertex* const* corners, int n, int slot, Ccolour colour) {
-    if (!drawing()) return;
+bool CdeviceDrawing::drawPolygon(platform::Primitive3d type, uint32_t flags,
+                                 const CrenderVertex* const* corners, int n, int slot,
+                                 Ccolour colour) {
+    if (!m_device) return false;
     if (flags & kFaceWireframe) {
         for (int i = 0; i < n; ++i) drawLine(flags, *corners[i], *corners[(i + 1) % n], colour);
-        return;
+        return true;
     }
     flags = primitiveFlags(flags, slot, corners, n);
     setPrimitiveState(flags, slot);
     const bool shaded = flags & kFaceGouraud;
     const bool textured = flags & kFaceTextured;
     const bool translucent = flags & kFaceTranslucent;
-    const bool alphaTexture = textured && m_slots[size_t(slot)].alpha;
+    const bool alphaTexture = textured && m_textures.slot(slot).alpha;
     platform::TlVertex out[4];
     for (int i = 0; i < n; ++i) {
         const CrenderVertex& v = *corners[i];
@@ -244,30 +212,31 @@ void Cdd::drawPolygon(platform::Primitive3d type, uint32_t flags,
         } else if (textured) {
             diffuse.a = translucent && !alphaTexture ? c.a : 255;
         } else {
-            diffuse = asStored(colour);
+            diffuse = m_format.asStored(colour);
         }
         // The fog factor rides in the specular alpha: -1 (no fog computed) reads as 255.
         specular.a = uint8_t(v.fogAlpha & 0xFF);
         out[i] = tlVertex(v, diffuse, specular, textured);
     }
-    m_drawn = true;
-    m_lpD3DDevice->drawPrimitive(type, out, n);
+    m_device->drawPrimitive(type, out, n);
+    return true;
 }
 
-void Cdd::drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
-                       const CrenderVertex& c, int slot, Ccolour colour) {
+bool CdeviceDrawing::drawTriangle(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
+                                  const CrenderVertex& c, int slot, Ccolour colour) {
     const CrenderVertex* corners[3] = {&a, &b, &c};
-    drawPolygon(platform::Primitive3d::triangleList, flags, corners, 3, slot, colour);
+    return drawPolygon(platform::Primitive3d::triangleList, flags, corners, 3, slot, colour);
 }
 
-void Cdd::drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
-                   const CrenderVertex& c, const CrenderVertex& d, int slot, Ccolour colour) {
+bool CdeviceDrawing::drawQuad(uint32_t flags, const CrenderVertex& a, const CrenderVertex& b,
+                              const CrenderVertex& c, const CrenderVertex& d, int slot,
+                              Ccolour colour) {
     const CrenderVertex* corners[4] = {&a, &b, &c, &d};
-    drawPolygon(platform::Primitive3d::triangleFan, flags, corners, 4, slot, colour);
+    return drawPolygon(platform::Primitive3d::triangleFan, flags, corners, 4, slot, colour);
 }
 
-void Cdd::setOverlayStates(bool depthWrites) {
-    platform::Device3d& d = *m_lpD3DDevice;
+void CdeviceDrawing::setOverlayStates(bool depthWrites) {
+    platform::Device3d& d = *m_device;
     if (m_slotSet != -1) {
         d.setRenderState(RenderState::textureHandle, 0);
         m_slotSet = -1;
@@ -295,10 +264,11 @@ void Cdd::setOverlayStates(bool depthWrites) {
     }
 }
 
-void Cdd::drawLine(uint32_t, const CrenderVertex& a, const CrenderVertex& b, Ccolour colour) {
-    if (!drawing()) return;
+bool CdeviceDrawing::drawLine(uint32_t, const CrenderVertex& a, const CrenderVertex& b,
+                              Ccolour colour) {
+    if (!m_device) return false;
     setOverlayStates(true);
-    Ccolour opaque = asStored(colour);
+    Ccolour opaque = m_format.asStored(colour);
     opaque.a = 255;
     platform::TlVertex out[2] = {tlVertex(a, opaque, Ccolour{0, 0, 0, 255}, false),
                                  tlVertex(b, opaque, Ccolour{0, 0, 0, 255}, false)};
@@ -309,12 +279,12 @@ void Cdd::drawLine(uint32_t, const CrenderVertex& a, const CrenderVertex& b, Cco
     const float longer = std::max(std::fabs(dx), std::fabs(dy));
     out[1].sx += longer > 0 ? 0.6f * dx / longer : 0.6f;
     out[1].sy += longer > 0 ? 0.6f * dy / longer : 0.0f;
-    m_drawn = true;
-    m_lpD3DDevice->drawPrimitive(platform::Primitive3d::lineList, out, 2);
+    m_device->drawPrimitive(platform::Primitive3d::lineList, out, 2);
+    return true;
 }
 
-void Cdd::putPixel(int x, int y, uint16_t pixel) {
-    if (!drawing()) return;
+bool CdeviceDrawing::putPixel(int x, int y, uint16_t pixel) {
+    if (!m_device) return false;
     // Over everything drawn so far, under everything that follows, as a pixel written into
     // memory at once would be.
     setOverlayStates(false);
@@ -322,8 +292,8 @@ void Cdd::putPixel(int x, int y, uint16_t pixel) {
     out.sx = float(x);
     out.sy = float(y);
     out.rhw = 1.0f;
-    out.diffuse = pixelColour(pixel).word();
+    out.diffuse = m_format.unpack(pixel).word();
     out.specular = 0xFF000000u;
-    m_drawn = true;
-    m_lpD3DDevice->drawPrimitive(platform::Primitive3d::pointList, &out, 1);
+    m_device->drawPrimitive(platform::Primitive3d::pointList, &out, 1);
+    return true;
 }
