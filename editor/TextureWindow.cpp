@@ -293,7 +293,7 @@ void CtexChild::render() {
     if (const CsceneModel* model = editedModel()) {
         // The renderer may still be filling the page: the polygons go over it.
         closeDrawingGroup();
-        const CfaceUvDrawing drawing(*model);
+        const CfaceUvDrawing drawing(*model, currentTexture_);
         if (showOtherFaces) drawing.drawOtherFacesUv(zoom);
         drawing.drawPreviousFaceUv(zoom);
         drawing.drawFaceUv(zoom);

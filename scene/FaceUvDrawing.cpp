@@ -5,7 +5,6 @@
 #include "engine/Pipeline3d.h"
 #include "scene/DrawingColours.h"
 #include "scene/SceneModel.h"
-#include "scene/TextureWindowLink.h"
 
 namespace {
 
@@ -44,16 +43,15 @@ void CfaceUvDrawing::drawFaceUv(int scale) const {
 void CfaceUvDrawing::drawPreviousFaceUv(int scale) const {
     if (!model_.isFace(model_.previousTextureWindowFace)) return;
     const Cface& face = model_.mesh.faces[model_.previousTextureWindowFace];
-    if (face.texture == textureWindowLink().bank())
+    if (face.texture == bank_)
         drawUvPolygon(face, scale, kPreviousFaceLine, kPreviousCornerColours);
 }
 
 void CfaceUvDrawing::drawOtherFacesUv(int scale) const {
-    const int bank = textureWindowLink().bank();
     for (int f = 0; f < model_.mesh.faceCount; ++f) {
         const Cface& face = model_.mesh.faces[f];
         if (f == model_.textureWindowFace || f == model_.previousTextureWindowFace) continue;
-        if ((face.attributes & kFaceTextured) && face.texture == bank)
+        if ((face.attributes & kFaceTextured) && face.texture == bank_)
             drawUvPolygon(face, scale, kOtherFaceLine, nullptr);
     }
 }

@@ -188,7 +188,7 @@ TEST_F(TextureMapping, PolygonsAreDrawnAtTheScale) {
     (void)other;
 
     renderer.calls.clear();
-    CfaceUvDrawing(model).drawFaceUv(2);
+    CfaceUvDrawing(model, window.shownBank).drawFaceUv(2);
     const std::vector<RenderCall> markers = renderer.callsOf(RenderCall::marker);
     ASSERT_EQ(markers.size(), 4u);
     const int expected[4][2] = {{21, 40}, {510, 40}, {510, 510}, {21, 510}};
@@ -209,20 +209,20 @@ TEST_F(TextureMapping, PolygonsAreDrawnAtTheScale) {
     }
 
     renderer.calls.clear();
-    CfaceUvDrawing(model).drawPreviousFaceUv(2);
+    CfaceUvDrawing(model, window.shownBank).drawPreviousFaceUv(2);
     ASSERT_EQ(renderer.callsOf(RenderCall::marker).size(), 3u);
     EXPECT_EQ(renderer.callsOf(RenderCall::marker)[0].colour, makeColour(192, 0, 0));
     EXPECT_EQ(renderer.callsOf(RenderCall::line)[0].colour, makeColour(192, 192, 0));
     // Only on the bank it uses.
     window.shownBank = 8;
     renderer.calls.clear();
-    CfaceUvDrawing(model).drawPreviousFaceUv(2);
+    CfaceUvDrawing(model, window.shownBank).drawPreviousFaceUv(2);
     EXPECT_TRUE(renderer.calls.empty());
 
     // Other faces: grey lines of the window's bank only, no markers.
     window.shownBank = 7;
     renderer.calls.clear();
-    CfaceUvDrawing(model).drawOtherFacesUv(1);
+    CfaceUvDrawing(model, window.shownBank).drawOtherFacesUv(1);
     EXPECT_TRUE(renderer.callsOf(RenderCall::marker).empty());
     const std::vector<RenderCall> grey = renderer.callsOf(RenderCall::line);
     ASSERT_EQ(grey.size(), 3u);
