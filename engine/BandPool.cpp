@@ -93,9 +93,11 @@ bool CbandPool::runOne(int index) {
         ran = true;
     }
     band.busy.store(false, std::memory_order_release);
-    // Whoever waits for the band (the recording thread for its commands, or for a new cut) may
-    // have found it held and gone to sleep.
-    bandDone_.wakeIfSleeping();
+    // Every release counts, whether or not the recording thread sleeps yet: a thread may let go
+    // of a band with commands still waiting (it read the list's end before the last publish), and
+    // the recording thread, which looked at the count before it tried the bands, must then try
+    // again rather than sleep on work that nobody holds.
+    bandDone_.raise();
     return ran;
 }
 
@@ -125,8 +127,10 @@ void CbandPool::waitUntilDone(int64_t upto) {
     // The recording thread helps, then sleeps while other threads hold the last bands: on a busy
     // machine a spinning thread keeps a core from the very thread it waits for.
     while (doneByAll() < upto) {
-        if (runSome(0)) continue;
+        // The count is read before the bands are tried: a band let go after this look wakes the
+        // wait below, and one let go before it is free when the bands are tried.
         const uint32_t seen = bandDone_.count();
+        if (runSome(0)) continue;
         bandDone_.wait(seen, [&] { return doneByAll() < upto; });
     }
 }
