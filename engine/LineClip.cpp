@@ -14,27 +14,24 @@ std::optional<CclippedLine> clipFlatLine(Cpoint2 from, Cpoint2 to, int maxX, int
         std::swap(p, q);
         pIsFrom = !pIsFrom;
     };
+    // Clips to 0..limit along one axis, sliding the ends along the line on the other; false when
+    // the line lies wholly outside.
+    auto clipAxis = [&](float Point::*along, float Point::*across, float limit) {
+        order(p.*along > q.*along);
+        if (q.*along < 0 || p.*along > limit) return false;
+        if (p.*along < 0) {
+            p.*across -= (q.*across - p.*across) * p.*along / (q.*along - p.*along);
+            p.*along = 0;
+        }
+        if (q.*along > limit) {
+            q.*across -= (q.*along - limit) * (q.*across - p.*across) / (q.*along - p.*along);
+            q.*along = limit;
+        }
+        return true;
+    };
     const float right = float(maxX), bottom = float(maxY);
-    order(p.y > q.y);
-    if (q.y < 0 || p.y > bottom) return std::nullopt;
-    if (p.y < 0) {
-        p.x -= (q.x - p.x) * p.y / (q.y - p.y);
-        p.y = 0;
-    }
-    if (q.y > bottom) {
-        q.x -= (q.y - bottom) * (q.x - p.x) / (q.y - p.y);
-        q.y = bottom;
-    }
-    order(p.x > q.x);
-    if (q.x < 0 || p.x > right) return std::nullopt;
-    if (p.x < 0) {
-        p.y -= (q.y - p.y) * p.x / (q.x - p.x);
-        p.x = 0;
-    }
-    if (q.x > right) {
-        q.y -= (q.x - right) * (q.y - p.y) / (q.x - p.x);
-        q.x = right;
-    }
+    if (!clipAxis(&Point::y, &Point::x, bottom) || !clipAxis(&Point::x, &Point::y, right))
+        return std::nullopt;
     // Rounding on far-off ends may leave a hair outside.
     p.y = std::clamp(p.y, 0.0f, bottom);
     q.y = std::clamp(q.y, 0.0f, bottom);
