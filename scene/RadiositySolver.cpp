@@ -185,14 +185,22 @@ CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
         if (afterPass) afterPass(end.percent);
         return end;
     }
+    // Each patch's area x unshot, as the choice of the next shooter reads it: every receiver's
+    // is worked out by the thread that lit it, so that the one ordered part of a pass, on this
+    // thread, reads a short array instead of every patch.
+    std::vector<Cvector3> lights(patches.size());
+    auto lightOf = [&](int32_t j) {
+        const CradiosityPatch& patch = patches[size_t(j)];
+        lights[size_t(j)] = patch.unshot * patch.area;
+    };
+    for (int32_t j = 0; j < patchCount; ++j) lightOf(j);
     for (;;) {
         // The unshot light and the shooter, in patch order (the first brightest on a tie).
         unshotLight = Cvector3();
         int32_t shooter = -1;
         float brightest = 0;
         for (int32_t j = 0; j < patchCount; ++j) {
-            const CradiosityPatch& patch = patches[size_t(j)];
-            const Cvector3 light = patch.unshot * patch.area;
+            const Cvector3& light = lights[size_t(j)];
             unshotLight = unshotLight + light;
             const float l = luminance(light);
             if (shooter < 0 || l > brightest) {
@@ -202,13 +210,17 @@ CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
         }
         if (shooter >= 0) {
             // Every receiver reads the shooter, fixed for the pass, and writes only itself (and
-            // its own entry of the shooter's form factors).
+            // its own entries of the shooter's form factors and of the lights).
             float* formFactors = formFactors_.rowFor(shooter);
             pool_.run(patchCount, [&](int32_t begin, int32_t stop) {
-                for (int32_t j = begin; j < stop; ++j)
-                    if (j != shooter) shootToPatch(shooter, j, formFactors);
+                for (int32_t j = begin; j < stop; ++j) {
+                    if (j == shooter) continue;
+                    shootToPatch(shooter, j, formFactors);
+                    lightOf(j);
+                }
             });
             patches[size_t(shooter)].unshot = Cvector3();
+            lightOf(shooter);
         }
         ++end.passes;
         const float ratio = 100 * luminance(unshotLight) / total;
