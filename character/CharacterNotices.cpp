@@ -1,13 +1,13 @@
 #include "character/CharacterNotices.h"
 
 #include "scene/RoomCharacters.h"
-#include "scene/SceneHost.h"
+#include "scene/Scene.h"
 
 void noticeMembersChanged() {
     roomCharacters().rebuildPosedCharacter();
-    sceneHost().markForRedraw(ViewWindow::skel);
+    g_scene.host().markForRedraw(ViewWindow::skel);
 }
 
 void noticeMemberListChanged() {
-    sceneHost().refreshPages(PageGroup::members);
+    g_scene.host().refreshPages(PageGroup::members);
 }

@@ -12,7 +12,7 @@
 #include "character/SkelInstance.h"
 #include "character/SkelWindowLink.h"
 #include "scene/SafeFileName.h"
-#include "scene/SceneHost.h"
+#include "scene/Scene.h"
 
 const char* const CPropModelerSkel::kNoMember = "[Aucun]";
 
@@ -28,7 +28,7 @@ std::vector<std::string> skelCells(const CskelDef& definition) {
 }
 
 void refreshAnims() {
-    sceneHost().refreshPages(PageGroup::animations);
+    g_scene.host().refreshPages(PageGroup::animations);
 }
 
 }  // namespace

@@ -18,11 +18,11 @@ class CeditorHost : public CsceneHost, public CtextureWindowLink, public Cmember
 public:
     void install() {
         CmemberUpkeep::install();
-        setSceneHost(this);
+        g_scene.setHost(this);
         setTextureWindowLink(this);
     }
     ~CeditorHost() override {
-        setSceneHost(nullptr);
+        g_scene.setHost(nullptr);
         setTextureWindowLink(nullptr);
     }
 

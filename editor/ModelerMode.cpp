@@ -19,7 +19,7 @@ namespace {
 using platform::keyForLetter;
 
 void refreshGeneralPages() {
-    sceneHost().refreshPages(PageGroup::general);
+    g_scene.host().refreshPages(PageGroup::general);
 }
 
 // The box stays within 8 grid extents of the centre and keeps at least one on each side.

@@ -15,7 +15,7 @@
 namespace {
 
 void refreshGeneralPages() {
-    sceneHost().refreshPages(PageGroup::general);
+    g_scene.host().refreshPages(PageGroup::general);
 }
 
 // The larger movement wins; ties go to the vertical one.

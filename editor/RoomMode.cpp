@@ -73,7 +73,7 @@ bool validSlot(int slot) {
 }
 
 void refreshGeneralPages() {
-    sceneHost().refreshPages(PageGroup::general);
+    g_scene.host().refreshPages(PageGroup::general);
 }
 
 }  // namespace
@@ -255,7 +255,7 @@ void CroomMode::pickInstance() {
 void CroomMode::giveUpButton() {
     g_mouseButtons &= ~kMouseLeft;
     g_leftButtonDown = 0;
-    sceneHost().releaseMouseCapture();
+    g_scene.host().releaseMouseCapture();
 }
 
 void CroomMode::forgetShift() {

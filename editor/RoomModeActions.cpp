@@ -110,7 +110,7 @@ void CroomMode::addInstance() {
     for (const CsceneObject* object = g_scene.objects; object; object = object->next)
         if (object->name[0] != '!') names.emplace_back(object->nameView());
     ObjectNameChoice choice;
-    if (sceneHost().askNewObject(names, choice)) {
+    if (g_scene.host().askNewObject(names, choice)) {
         const Cvector3 at(cursor.x, cursor.y + 256, cursor.z);
         const std::string_view typed =
             std::string_view(choice.typed).substr(0, kObjectNameSize - 1);

@@ -1,5 +1,3 @@
-#include "scene/SceneHost.h"
-
 #include "foundation/HostSlot.h"
 #include "scene/MeshEditWatcher.h"
 #include "scene/ObjectDeletionWatcher.h"
@@ -9,20 +7,12 @@
 // The installed implementations of every interface the scene calls upward.
 namespace {
 
-ChostSlot<CsceneHost> g_host;
 ChostSlot<CobjectDeletionWatcher> g_deletion;
 ChostSlot<CmeshEditWatcher> g_meshEdit;
 ChostSlot<CtextureWindowLink> g_textureWindow;
 ChostSlot<CroomCharacters> g_characters;
 
 }  // namespace
-
-CsceneHost& sceneHost() {
-    return g_host.get();
-}
-void setSceneHost(CsceneHost* host) {
-    g_host.set(host);
-}
 
 CobjectDeletionWatcher& objectDeletionWatcher() {
     return g_deletion.get();

@@ -13,9 +13,9 @@
 Cscene g_scene;
 std::string g_roomName;
 
-void setRoomName(std::string_view name) {
+void Cscene::setRoomName(std::string_view name) {
     g_roomName = name;
-    sceneHost().setModelerTitle(g_roomName);
+    host().setModelerTitle(g_roomName);
 }
 
 namespace {
@@ -83,7 +83,7 @@ void Cscene::clear() {
 }
 
 void Cscene::resetAll() {
-    CsceneHost& host = sceneHost();
+    CsceneHost& host = this->host();
     roomFiles.reset();
     clear();
     hash_.clear();
@@ -98,7 +98,7 @@ void Cscene::resetAll() {
 
 // Every view shows the scene or its models, and none may keep a picture of what went.
 void Cscene::markViewsForRedraw() {
-    CsceneHost& host = sceneHost();
+    CsceneHost& host = this->host();
     for (ViewWindow view :
          {ViewWindow::modeler, ViewWindow::texture, ViewWindow::preview, ViewWindow::skel})
         host.markForRedraw(view);
@@ -111,7 +111,7 @@ void Cscene::clearGenerated() {
         model->dropUndo();
     }
     g_undoValid = 0;
-    sceneHost().returnToRoomMode();
+    host().returnToRoomMode();
     freeAllInstances();
     for (CsceneObject* object = objects; object;) {
         CsceneObject* next = object->next;
@@ -249,7 +249,7 @@ void Cscene::applyInstanceTransform() {
 void Cscene::renameCurrentObject(CdialogInput& input) {
     CsceneModel* model = instanceModel(current);
     if (!model) return;
-    CsceneHost& host = sceneHost();
+    CsceneHost& host = this->host();
     input.giveUpButton();
 
     std::vector<std::string> names;

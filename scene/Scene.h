@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/HostSlot.h"
 #include "foundation/Mesh.h"
 #include "scene/BlockCell.h"
 #include "scene/LevelMap.h"
 #include "scene/NameHash.h"
 #include "scene/RoomFileSet.h"
+#include "scene/SceneHost.h"
 #include "scene/SceneInstance.h"
 #include "scene/SceneObject.h"
 
@@ -50,6 +52,14 @@ public:
     void clearGenerated();
     // Asks every view window for a new picture (the scene was emptied or replaced).
     void markViewsForRedraw();
+    // Sets the room name (g_roomName) and titles the Modeler window with it.
+    void setRoomName(std::string_view name);
+
+    // --- The editor around the scene, handed in once when the editor is wired together; without
+    // one (tests, batch tools) nothing is told and every question is cancelled.
+
+    void setHost(CsceneHost* host) { host_.set(host); }
+    CsceneHost& host() const { return host_.get(); }
 
     // --- Objects and instances
 
@@ -232,12 +242,11 @@ private:
     void releaseGridCell(const CsceneInstance* instance);
 
     CnameHash hash_;
+    ChostSlot<CsceneHost> host_;
 };
 
 extern Cscene g_scene;
 
 // The prefix of the current room file set; empty at start, "Modeler" for a room without a name.
 extern std::string g_roomName;
-// Sets the room name and titles the Modeler window with it.
-void setRoomName(std::string_view name);
 inline constexpr const char* kUnnamedRoom = "Modeler";

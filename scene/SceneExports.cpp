@@ -151,7 +151,7 @@ void Cscene::remapBank(int oldBank, int newBank) {
     CroomCharacters& characters = roomCharacters();
     characters.rebuildMembers();
     characters.rebuildPosedCharacter();
-    sceneHost().markForRedraw(ViewWindow::skel);
+    host().markForRedraw(ViewWindow::skel);
 }
 
 std::string Cscene::bankUsageReport() const {

@@ -214,7 +214,7 @@ bool Cscene::saveRoom(std::string_view prefix) {
         return false;
     roomFiles.saved();
     roomCharacters().rebuildPosedCharacter();
-    sceneHost().markForRedraw(ViewWindow::skel);
+    host().markForRedraw(ViewWindow::skel);
     setRoomName(prefix);
     return true;
 }
@@ -236,7 +236,7 @@ bool Cscene::loadRoom(std::string_view prefix) {
     adoptInstances(fileOfSet(prefix, "erm"), instancesRead);
     rebuildGrid();
     roomFiles.adopt();
-    CsceneHost& host = sceneHost();
+    CsceneHost& host = this->host();
     CroomCharacters& characters = roomCharacters();
     for (PageGroup group :
          {PageGroup::models, PageGroup::members, PageGroup::skeletons, PageGroup::animations})

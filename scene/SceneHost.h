@@ -4,8 +4,8 @@
 #include <vector>
 
 // What the scene tells the windows that show it: redraws, page refreshes, the modeler's title,
-// the return to the room mode and the new-object question. The editor installs its own; until
-// then (and in tests and batch tools) every call does nothing.
+// the return to the room mode and the new-object question. The editor hands its own to the scene
+// (Cscene::setHost); until then (and in tests and batch tools) every call does nothing.
 
 enum class PageGroup { general, members, skeletons, models, animations };
 enum class ViewWindow { modeler, texture, preview, skel };
@@ -34,7 +34,3 @@ public:
         return false;
     }
 };
-
-CsceneHost& sceneHost();
-// Installs the host (not owned); null restores the silent one.
-void setSceneHost(CsceneHost* host);

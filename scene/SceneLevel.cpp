@@ -37,7 +37,7 @@ bool Cscene::generateLevel() {
             platform::kDefaultTitle, platform::Buttons::yesNo,
             platform::Icon::question) != platform::Answer::yes)
         return false;
-    CsceneHost& host = sceneHost();
+    CsceneHost& host = this->host();
     // The blocks made below share their models; none of them may become the edited model.
     host.returnToRoomMode();
     clearGenerated();

@@ -92,7 +92,7 @@ void Cscene::computeLighting(int mode, int threads) {
     if (weld.count() > kLightingVertexLimit) {
         // Past the Preview's vertex pool the indices would wrap: nothing is lit.
         lightingMesh.clear();
-        sceneHost().markForRedraw(ViewWindow::preview);
+        host().markForRedraw(ViewWindow::preview);
         platform::showMessage(formatted(
             "\311clairage impossible : la sc\350ne fusionn\351e compte %lld sommets, plus que la "
             "limite de %lld.",
@@ -113,5 +113,5 @@ void Cscene::computeLighting(int mode, int threads) {
             platform::showMessage(formatted(format, end.percent, end.passes));
         }
     }
-    sceneHost().markForRedraw(ViewWindow::preview);
+    host().markForRedraw(ViewWindow::preview);
 }

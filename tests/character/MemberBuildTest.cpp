@@ -1,7 +1,7 @@
 #include <memory>
 #include <vector>
 
-#include "scene/SceneHost.h"
+#include "scene/Scene.h"
 #include "scene/SceneModel.h"
 #include "tests/character/CharacterFixtures.h"
 
@@ -102,14 +102,14 @@ TEST_F(MemberBuild, CopiesVerticesRelativeToThePivotAndSortsFacesByTheirCorners)
 
 TEST_F(MemberBuild, DeletingAVertexRenumbersEveryMemberOfThatMeshOnly) {
     RecordingHooks hooks;
-    setSceneHost(&hooks);
+    g_scene.setHost(&hooks);
     Cmember& arm = addMember("arm", body, {3, 5, 7, 5, 9});
     Cmember& dot = addMember("dot", body, {5});
     Cmember& low = addMember("low", body, {1, 2});
     Cmember& elsewhere = addMember("elsewhere", other, {5, 6});
 
     membersOnVertexDeleted(body, 5);
-    setSceneHost(nullptr);
+    g_scene.setHost(nullptr);
 
     EXPECT_EQ(arm.indices, (std::vector<int32_t>{3, 6, 8}));
     EXPECT_EQ(arm.vertexCopies.size(), 3u);

@@ -428,13 +428,30 @@ TEST(EditorStart, TheRendererFollowsTheCommandLineAndTheHardware) {
     }
 }
 
+// What the scene and the character data call upward reaches the editor's windows once it has
+// started: none of those links is left silent.
+TEST_F(EditorApp, TheSceneReachesTheWindowsItWasHandedAtStartUp) {
+    const struct {
+        ViewWindow view;
+        CviewWindow* window;
+    } views[] = {{ViewWindow::modeler, g_modelerWnd},
+                 {ViewWindow::texture, g_textureWnd},
+                 {ViewWindow::preview, g_previewWnd},
+                 {ViewWindow::skel, g_skelWnd}};
+    for (const auto& v : views) {
+        v.window->clearRedraw();
+        g_scene.host().markForRedraw(v.view);
+        EXPECT_TRUE(v.window->needsRedraw()) << int(v.view);
+    }
+}
+
 TEST_F(EditorApp, TheModelerTitleNamesTheRoomWithoutThePrefixDot) {
     const struct {
         const char* roomName;
         const char* title;
     } cases[] = {{"rooms/demo.", "rooms/demo"}, {"Modeler", "Modeler"}, {".", "."}};
     for (const auto& c : cases) {
-        setRoomName(c.roomName);
+        g_scene.setRoomName(c.roomName);
         EXPECT_EQ(g_modelerWnd->windowTitle(), c.title);
         EXPECT_EQ(g_roomName, c.roomName);
     }

@@ -56,7 +56,7 @@ struct ScriptedHooks : CsceneHost, CobjectDeletionWatcher, CtextureWindowLink {
     // Installs these as the scene's host and watchers, or the silent ones again.
     void install(bool on) {
         ScriptedHooks* hooks = on ? this : nullptr;
-        setSceneHost(hooks);
+        g_scene.setHost(hooks);
         setObjectDeletionWatcher(hooks);
         setTextureWindowLink(hooks);
     }

@@ -69,7 +69,7 @@ struct ScriptedHooks : CsceneHost, CobjectDeletionWatcher {
     // Installs these as the scene's host and watchers, or the silent ones again.
     void install(bool on) {
         ScriptedHooks* hooks = on ? this : nullptr;
-        setSceneHost(hooks);
+        g_scene.setHost(hooks);
         setObjectDeletionWatcher(hooks);
     }
 };

@@ -21,6 +21,8 @@ constexpr int32_t WALL = CblockCell::WALL, FLOOR = CblockCell::FLOOR, CEILING = 
 const std::string kLoneWall = "!BAAAAAAAAAAAAABAAAAAAAAAAAAA";
 
 struct BlockGrid : ::testing::Test {
+    BlockGrid() { hooks.attachTo(scene); }
+
     platform::ScopedHeadlessUi ui;
     RecordingHooks hooks;
     Cscene scene;

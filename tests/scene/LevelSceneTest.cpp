@@ -49,6 +49,7 @@ struct LevelScene : ::testing::Test {
 
 TEST_F(LevelScene, TheFirstLevelAfterStartUpLaysItsBlocksInTheGrid) {
     Cscene scene;
+    hooks.attachTo(scene);
     ASSERT_TRUE(scene.generateLevel());
     EXPECT_TRUE(ui.boxes.empty());
     expectLevel(scene.levelMap, readLevel("level-state1-1"));
@@ -112,6 +113,7 @@ TEST_F(LevelScene, TheSameLevelIsSavedByteForByteByTwoFreshRunsAndLoadsBack) {
 
 TEST_F(LevelScene, PlacedInstancesAreErasedOnlyWhenTheUserAgrees) {
     Cscene scene;
+    hooks.attachTo(scene);
     CsceneInstance* crate =
         scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::MODEL, "crate");
     CsceneInstance* lamp = scene.newModelInstance(Cvector3(512, 256, 0), CsceneObject::LIGHT, "+1");

@@ -393,6 +393,7 @@ TEST(LightingDegenerate, EveryOddSceneEndsCleanly) {
         platform::ScopedHeadlessUi ui;
         scene_bytes::RecordingHooks hooks;
         Cscene scene;
+        hooks.attachTo(scene);
         c.build(scene);
         scene.computeLighting(c.mode);
         EXPECT_EQ(scene.lightingMesh.faceCount, c.faces) << c.what;

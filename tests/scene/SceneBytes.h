@@ -125,15 +125,15 @@ class RecordingHooks : public CsceneHost,
                        public CdialogInput {
 public:
     RecordingHooks() {
-        setSceneHost(this);
         setObjectDeletionWatcher(this);
         setRoomCharacters(this);
     }
     ~RecordingHooks() override {
-        setSceneHost(nullptr);
         setObjectDeletionWatcher(nullptr);
         setRoomCharacters(nullptr);
     }
+    // These record what the scene tells its editor; the scene goes before them.
+    void attachTo(Cscene& scene) { scene.setHost(this); }
 
     std::vector<std::string> calls;
     // The list whose save fails, or whose file is refused, when set.

@@ -14,6 +14,8 @@ using namespace scene_bytes;
 namespace {
 
 struct SceneExports : ::testing::Test {
+    SceneExports() { hooks.attachTo(scene); }
+
     TempFolder folder;
     platform::ScopedHeadlessUi ui;
     RecordingHooks hooks;

@@ -46,7 +46,10 @@ std::vector<std::string> instanceNames(const Cscene& scene) {
 }
 
 struct SceneFiles : ::testing::Test {
-    SceneFiles() { hooks.addListsTo(scene); }
+    SceneFiles() {
+        hooks.attachTo(scene);
+        hooks.addListsTo(scene);
+    }
 
     TempFolder folder;
     platform::ScopedHeadlessUi ui;

@@ -88,7 +88,10 @@ TEST(NameHash, SignedNamesAreFoundThroughTheScene) {
 }
 
 struct SceneRegistry : ::testing::Test {
-    SceneRegistry() { hooks.addListsTo(scene); }
+    SceneRegistry() {
+        hooks.attachTo(scene);
+        hooks.addListsTo(scene);
+    }
 
     platform::ScopedHeadlessUi ui;
     RecordingHooks hooks;
