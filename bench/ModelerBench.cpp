@@ -9,7 +9,7 @@
 #include "editor/EditMode.h"
 #include "editor/Engine.h"
 #include "editor/FrameLoop.h"
-#include "editor/InputState.h"
+#include "editor/ModeInput.h"
 #include "editor/ModelerMode.h"
 #include "editor/RoomMode.h"
 #include "engine/Camera.h"
@@ -20,6 +20,13 @@
 #include "scene/SceneModel.h"
 
 namespace {
+
+// The mouse a little right of and below the middle of the 640x480 view, as the frames see it.
+const CmodeInput kMouseOverView = [] {
+    CmodeInput input;
+    input.position = {400, 300};
+    return input;
+}();
 
 constexpr int kColumns = 64;  // 64 x 63 vertices, 63 x 62 quads
 constexpr int kRows = 63;
@@ -82,14 +89,12 @@ bool setUp(benchmark::State& state) {
     g_scene.applyInstanceTransform();
     g_editorCamera.angles = Cvector3(0.6f, 0.4f, 0);
     g_editorCamera.pan = Cvector3(0, 0, -1500);
-    g_mouseX = 400;
-    g_mouseY = 300;
     return true;
 }
 
 void runFrames(benchmark::State& state, CeditMode& mode) {
     for (auto _ : state) {
-        drawModeFrame(&mode, 640, 480, 16);
+        drawModeFrame(&mode, 640, 480, 16, kMouseOverView);
     }
     state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
     stopEngine();

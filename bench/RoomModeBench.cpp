@@ -13,7 +13,7 @@
 #include "editor/EditMode.h"
 #include "editor/Engine.h"
 #include "editor/FrameLoop.h"
-#include "editor/InputState.h"
+#include "editor/ModeInput.h"
 #include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
 #include "engine/Camera.h"
@@ -24,6 +24,13 @@
 #include "scene/SceneModel.h"
 
 namespace {
+
+// The mouse a little right of and below the middle of the 640x480 view, as the frames see it.
+const CmodeInput kMouseOverView = [] {
+    CmodeInput input;
+    input.position = {400, 300};
+    return input;
+}();
 
 // A cube whose six faces carry sample banks: tiles up, plaster down, brick on the sides. Blocks
 // based on it take their textures from it.
@@ -65,7 +72,7 @@ void buildRoom() {
     mode.cursor = Cvector3(7680, 0, 7680);
     mode.sideMask = CblockCell::WALL | CblockCell::FLOOR;
     mode.setTool(CroomMode::SIDES, CroomMode::KEY);
-    mode.applySides();
+    mode.applySides(CmodeInput{});
     mode.clearTools();
     mode.textureSource = makeTextureSource();
     mode.dragStart = Cvector3(-8192, 0, -8192);
@@ -84,11 +91,9 @@ void roomModeFrame(benchmark::State& state) {
     buildRoom();
     g_editorCamera.angles = Cvector3(0.6f, 0.4f, 0);
     g_editorCamera.pan = Cvector3(0, 0, -7000);
-    g_mouseX = 400;
-    g_mouseY = 300;
     int faces = 0;
     for (auto _ : state) {
-        drawModeFrame(&g_roomMode, 640, 480, 16);
+        drawModeFrame(&g_roomMode, 640, 480, 16, kMouseOverView);
         faces = g_roomMode.facesDrawn;
     }
     state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
@@ -225,12 +230,11 @@ void sheetRefreshGeneral(benchmark::State& state) {
     g_scene.current = g_scene.instances;
     g_editorCamera.angles = Cvector3(0.6f, 0.4f, 0);
     g_editorCamera.pan = Cvector3(0, 0, -7000);
-    g_mouseX = 400;
-    g_mouseY = 300;
     constexpr int kFrames = 20;
-    for (int i = 0; i < 3; ++i) drawModeFrame(&g_roomMode, 640, 480, 16);  // banks loaded
+    // The first frames load the banks.
+    for (int i = 0; i < 3; ++i) drawModeFrame(&g_roomMode, 640, 480, 16, kMouseOverView);
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kFrames; ++i) drawModeFrame(&g_roomMode, 640, 480, 16);
+    for (int i = 0; i < kFrames; ++i) drawModeFrame(&g_roomMode, 640, 480, 16, kMouseOverView);
     const double frameSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFrames;
 

@@ -84,21 +84,23 @@ void renderViews(float elapsedMs) {
 
 void renderModelerView(float elapsedMs) {
     if (!shouldDraw(g_modelerWnd, true) || !g_pipeline || !g_dd) return;
-    drawModeFrame(g_curMode, g_modelerWnd->clientWidth(), g_modelerWnd->clientHeight(), elapsedMs);
+    drawModeFrame(g_curMode, g_modelerWnd->clientWidth(), g_modelerWnd->clientHeight(), elapsedMs,
+                  recordedInput());
     g_dd->showInWindow(0, 0, g_modelerWnd->view());
     g_modelerWnd->clearRedraw();
 }
 
-void drawModeFrame(CeditMode* mode, int width, int height, float elapsedMs) {
+void drawModeFrame(CeditMode* mode, int width, int height, float elapsedMs,
+                   const CmodeInput& input) {
     g_pipeline->setViewport(0, 0, width, height);
     g_pipeline->setFocal(float(width), float(width));
     g_pipeline->fillRect(0, 0, g_dd->width(), g_dd->height(), kModelerBackground);
     g_pipeline->beginFrame(1);
-    if (mode) mode->render(elapsedMs);
+    if (mode) mode->render(elapsedMs, input);
     g_pipeline->faceQueue().flush();
     g_pipeline->endFrame();
     if (platform::TextContext* dc = g_dd->getDC()) {
-        if (mode) mode->drawOverlay(*dc);
+        if (mode) mode->drawOverlay(*dc, input);
         g_dd->releaseDC();
     }
 }

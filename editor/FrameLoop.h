@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "editor/ModeInput.h"
+
 class CeditMode;
 
 // One frame: the elapsed time, the edit mode's update, then every view that needs drawing.
@@ -15,8 +17,9 @@ void frameTick();
 void renderViews(float elapsedMs);
 void renderModelerView(float elapsedMs);
 // The Modeler view's frame of an edit mode into the back buffer, not yet shown: the background,
-// the mode's drawing and its overlay.
-void drawModeFrame(CeditMode* mode, int width, int height, float elapsedMs);
+// the mode's drawing and its overlay, both for the input of this frame.
+void drawModeFrame(CeditMode* mode, int width, int height, float elapsedMs,
+                   const CmodeInput& input);
 void renderTextureView();
 
 // Whether something on screen moves by itself this moment: a mouse button held (a drag, a scrub)

@@ -41,6 +41,20 @@ void wheel(int32_t delta) {
 
 }  // namespace
 
+void ChookInputRecord::clearModifiers() {
+    g_shiftHeld = 0;
+    g_ctrlHeld = 0;
+}
+
+void ChookInputRecord::clearShift() {
+    g_shiftHeld = 0;
+}
+
+void ChookInputRecord::releaseLeftButton() {
+    g_mouseButtons &= ~kMouseLeft;
+    g_leftButtonDown = 0;
+}
+
 void setInputHost(CinputHost* host) {
     g_host = host;
 }
@@ -63,42 +77,40 @@ int engineWndProc(void* window, const HookEvent& e) {
         case HookMessage::mouseMove:
             storePosition(e.x, e.y, true);
             storeDelta();
-            if (g_curMode)
-                g_curMode->onMouseMove(g_mouseButtons, g_mouseX, g_mouseY, g_mouseDelta.x,
-                                       g_mouseDelta.y);
+            if (g_curMode) g_curMode->onMouseMove(recordedInput());
             break;
         case HookMessage::lButtonDown:
             g_leftButtonDown = 1;
             storePosition(e.x, e.y, true);
             g_mouseButtons |= kMouseLeft;
             if (g_host) g_host->captureMouse(window);
-            if (g_curMode) g_curMode->onLButtonDown(g_mouseX, g_mouseY);
+            if (g_curMode) g_curMode->onLButtonDown(recordedInput());
             break;
         case HookMessage::lButtonUp:
             g_mouseButtons &= ~kMouseLeft;
             g_leftButtonDown = 0;
-            if (g_curMode) g_curMode->onLButtonUp(g_mouseX, g_mouseY);
+            if (g_curMode) g_curMode->onLButtonUp(recordedInput());
             if (g_host) g_host->releaseMouse();
             break;
         case HookMessage::lButtonDblClk:
             storePosition(e.x, e.y, true);
-            if (g_curMode) g_curMode->onLButtonDblClk(g_mouseX, g_mouseY);
+            if (g_curMode) g_curMode->onLButtonDblClk(recordedInput());
             break;
         case HookMessage::rButtonDown:
             g_leftButtonDown = 0;
             storePosition(e.x, e.y, true);
             g_mouseButtons |= kMouseRight;
-            if (g_curMode) g_curMode->onRButtonDown(g_mouseX, g_mouseY);
+            if (g_curMode) g_curMode->onRButtonDown(recordedInput());
             if (g_host) g_host->captureMouse(window);
             break;
         case HookMessage::rButtonUp:
             g_mouseButtons &= ~kMouseRight;
-            if (g_curMode) g_curMode->onRButtonUp(g_mouseX, g_mouseY);
+            if (g_curMode) g_curMode->onRButtonUp(recordedInput());
             if (g_host) g_host->releaseMouse();
             break;
         case HookMessage::rButtonDblClk:
             storePosition(e.x, e.y, true);
-            if (g_curMode) g_curMode->onRButtonDblClk(g_mouseX, g_mouseY);
+            if (g_curMode) g_curMode->onRButtonDblClk(recordedInput());
             break;
         case HookMessage::mouseWheel:
         case HookMessage::wheelRoll:
@@ -120,7 +132,7 @@ int engineWndProc(void* window, const HookEvent& e) {
 }
 
 void engineKeyDown(void*, int key, uint32_t keyData) {
-    if (g_curMode && g_curMode->onKeyDown(key, keyData)) return;
+    if (g_curMode && g_curMode->onKeyDown(key, keyData, recordedInput())) return;
     switch (key) {
         case platform::kKeyShift:
             g_shiftHeld = 1;

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "editor/InputRecord.h"
+
 // The input hook: every mouse, wheel and key event of the main frame and of the Modeler window
 // passes through engineWndProc before the window handles it. It keeps the shared input state
-// (editor/InputState.h), forwards events to the current edit mode and handles the keys the
-// mode leaves alone.
+// (editor/InputState.h), forwards events to the current edit mode with the input they carry as a
+// value and handles the keys the mode leaves alone.
 
 enum class HookMessage {
     destroy,
@@ -64,6 +66,15 @@ public:
 };
 
 void setInputHost(CinputHost* host);
+
+// The edit modes' way to change the hook's record. It keeps nothing of its own.
+class ChookInputRecord final : public CinputRecord {
+public:
+    constexpr ChookInputRecord() = default;
+    void clearModifiers() override;
+    void clearShift() override;
+    void releaseLeftButton() override;
+};
 
 // 0 when the message is taken and goes no further, else non-zero.
 int engineWndProc(void* window, const HookEvent& event);

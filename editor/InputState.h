@@ -2,18 +2,15 @@
 
 #include <cstdint>
 
+#include "editor/ModeInput.h"
 #include "foundation/MousePoint.h"
 
-// The editor's record of the mouse and the modifiers: the input hook writes it and the edit modes
-// read it, handing what they act on to picking and the mesh tools as values. Besides the hook, only
-// the room palette (Shift and Ctrl emulating held keys) and the room mode (which forgets the
-// modifiers and the held left button, for itself and for the scene's rename dialog) change it.
+// The editor's record of the mouse and the modifiers: the input hook writes it and hands the edit
+// modes what they act on as a value (CmodeInput), as the frame loop does each frame. Besides the
+// hook, only the room palette (Shift and Ctrl emulating held keys) writes it directly; the room
+// mode forgets the modifiers and the held left button through CinputRecord.
 
-// Mouse button bits of g_mouseButtons.
-enum : int32_t {
-    kMouseRight = 1,
-    kMouseLeft = 2,
-};
+// g_mouseButtons holds kMouseRight and kMouseLeft (editor/ModeInput.h).
 
 extern int32_t g_shiftHeld;
 extern int32_t g_ctrlHeld;
@@ -24,7 +21,5 @@ extern CmousePoint g_mouseDelta;  // movement of the last mouse event
 extern int32_t g_mouseButtons;
 extern int32_t g_leftButtonDown;
 
-// The recorded position as one value, as picking and the mesh tools take it.
-inline CmousePoint mousePosition() {
-    return {g_mouseX, g_mouseY};
-}
+// The record as one value, as the edit modes take it.
+CmodeInput recordedInput();

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "editor/Dialogs.h"
-#include "editor/InputState.h"
 #include "editor/ModelerPages.h"
 #include "engine/Camera.h"
 #include "foundation/Angle.h"
@@ -62,14 +61,14 @@ void CmodelerMode::objectDeleted(const CsceneObject& object) {
 
 // --- Keys
 
-int CmodelerMode::onKeyDown(int key, uint32_t) {
+int CmodelerMode::onKeyDown(int key, uint32_t, const CmodeInput& input) {
     CsceneModel* model = editedModel();
     // Without a model to edit every key is swallowed.
     if (!model) return 1;
-    return commandKey(*model, key);
+    return commandKey(*model, key, input);
 }
 
-void CmodelerMode::arrowKey(CsceneModel& model, int key) {
+void CmodelerMode::arrowKey(CsceneModel& model, int key, const CmodeInput& input) {
     struct Arrow {
         int key;
         Cvector3 turn;   // of the picks about their centroid
@@ -83,7 +82,7 @@ void CmodelerMode::arrowKey(CsceneModel& model, int key) {
     };
     for (const Arrow& arrow : kArrows) {
         if (arrow.key != key) continue;
-        if (g_shiftHeld) {
+        if (input.shift) {
             Cmatrix34 turn;
             turn.fromEuler(arrow.frame);
             matMultiply(model.workFrame, turn, model.workFrame);
@@ -94,19 +93,20 @@ void CmodelerMode::arrowKey(CsceneModel& model, int key) {
     }
 }
 
-void CmodelerMode::boxKey(CsceneModel& model, int key) {
-    if (!g_ctrlHeld) return;
+void CmodelerMode::boxKey(CsceneModel& model, int key, const CmodeInput& input) {
+    if (!input.ctrl) return;
+    const bool shift = input.shift;
     static constexpr char kMinimum[] = "uio";
     static constexpr char kMaximum[] = "jkl";
     for (int axis = 0; axis < 3; ++axis) {
         float& low = model.boxMinimum[axis];
         float& high = model.boxMaximum[axis];
         if (key == keyForLetter(kMinimum[axis])) {
-            if (!g_shiftHeld && low > -kBoxLimit) low -= 1;
-            if (g_shiftHeld && low < -1) low += 1;
+            if (!shift && low > -kBoxLimit) low -= 1;
+            if (shift && low < -1) low += 1;
         } else if (key == keyForLetter(kMaximum[axis])) {
-            if (!g_shiftHeld && high < kBoxLimit) high += 1;
-            if (g_shiftHeld && high > 1) high -= 1;
+            if (!shift && high < kBoxLimit) high += 1;
+            if (shift && high > 1) high -= 1;
         } else {
             continue;
         }
@@ -115,9 +115,9 @@ void CmodelerMode::boxKey(CsceneModel& model, int key) {
     }
 }
 
-int CmodelerMode::commandKey(CsceneModel& model, int key) {
+int CmodelerMode::commandKey(CsceneModel& model, int key, const CmodeInput& input) {
     using namespace platform;
-    const bool shift = g_shiftHeld != 0, ctrl = g_ctrlHeld != 0;
+    const bool shift = input.shift, ctrl = input.ctrl;
     Ccamera& camera = *g_curCamera;
     switch (key) {
         case kKeyBack:
@@ -153,7 +153,7 @@ int CmodelerMode::commandKey(CsceneModel& model, int key) {
         case kKeyRight:
         case kKeyUp:
         case kKeyDown:
-            arrowKey(model, key);
+            arrowKey(model, key, input);
             return 1;
         case kKeyInsert:
         case keyForLetter('q'):
@@ -216,7 +216,7 @@ int CmodelerMode::commandKey(CsceneModel& model, int key) {
         case keyForLetter('j'):
         case keyForLetter('k'):
         case keyForLetter('l'):
-            boxKey(model, key);
+            boxKey(model, key, input);
             return 1;
         case keyForLetter('m'):
             model.saveUndo();

@@ -19,19 +19,19 @@ public:
     CmodelerMode() { CmodelerMode::reset(); }
 
     void reset() override;
-    void render(float elapsedMs) override;
+    void render(float elapsedMs, const CmodeInput& input) override;
     void update(float) override {}
     void reserved() override {}
-    void onLButtonDblClk(int x, int y) override;
-    void onRButtonDblClk(int x, int y) override;
-    void onLButtonDown(int x, int y) override;
-    void onLButtonUp(int x, int y) override;
-    void onRButtonDown(int x, int y) override;
-    void onRButtonUp(int x, int y) override;
-    void onMouseMove(int32_t buttons, int x, int y, int dx, int dy) override;
+    void onLButtonDblClk(const CmodeInput& input) override;
+    void onRButtonDblClk(const CmodeInput& input) override;
+    void onLButtonDown(const CmodeInput& input) override;
+    void onLButtonUp(const CmodeInput& input) override;
+    void onRButtonDown(const CmodeInput& input) override;
+    void onRButtonUp(const CmodeInput& input) override;
+    void onMouseMove(const CmodeInput& input) override;
     void onWheel(int notches) override;
-    void drawOverlay(platform::TextContext& dc) override;
-    int onKeyDown(int key, uint32_t keyData) override;
+    void drawOverlay(platform::TextContext& dc, const CmodeInput& input) override;
+    int onKeyDown(int key, uint32_t keyData, const CmodeInput& input) override;
     int onKeyUp(int key) override;
 
     // Disarms every tool and modifier; snap, vertex display, grid style and show neighbours
@@ -75,15 +75,15 @@ public:
 
 private:
     // Keys with and without Shift and Ctrl; 0 for a key the mode does not take.
-    int commandKey(CsceneModel& model, int key);
-    void arrowKey(CsceneModel& model, int key);
-    void boxKey(CsceneModel& model, int key);
+    int commandKey(CsceneModel& model, int key, const CmodeInput& input);
+    void arrowKey(CsceneModel& model, int key, const CmodeInput& input);
+    void boxKey(CsceneModel& model, int key, const CmodeInput& input);
     void faceSelectDialog(CsceneModel& model);
     void bankRemapDialog(CsceneModel& model);
     // The left click's tool, by precedence.
-    void leftClickTool(CsceneModel& model);
+    void leftClickTool(CsceneModel& model, const CmodeInput& input);
     void twoPickTool(CsceneModel& model);
-    void drawMesh(CsceneModel& model);
+    void drawMesh(CsceneModel& model, CmousePoint mouse);
     // A drag step moves the dragged vertex to the cursor of the frame before: the release ends
     // the drag only after the next frame has put the cursor under the release point and the
     // last step has taken the vertex there (or at the next press, whichever comes first).
@@ -91,7 +91,8 @@ private:
     void dragStep(CsceneModel& model, DragStep step);
     void releaseDrag(CsceneModel& model);
     void finishDrag(CsceneModel& model);
-    void overlayToolNames(platform::TextContext& dc, int y, int lineHeight) const;
+    void overlayToolNames(platform::TextContext& dc, int y, int lineHeight,
+                          const CmodeInput& input) const;
 
     // The model the undo copy was taken of, so that it is never swapped into another.
     const CsceneModel* lastEdited_ = nullptr;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/InputState.h"
 #include "editor/ModelerMode.h"
 #include "engine/Camera.h"
 #include "platform/TextContext.h"
@@ -19,19 +18,19 @@ constexpr float kNeighbourDistance = 5120.0f;
 
 }  // namespace
 
-void CmodelerMode::render(float) {
+void CmodelerMode::render(float, const CmodeInput& input) {
     CsceneModel* model = editedModel();
     if (!model) return;
     g_curCamera->updateView(model->modelToWorld(model->anchor), model->rotation);
-    drawMesh(*model);
+    drawMesh(*model, input.position);
     CmodelDrawing drawing(*model);
     drawing.drawBoxAtPosition(0);
     closeDrawingGroup();
     drawing.drawGrid(gridStyle);
     drawing.drawAxes();
-    drawing.drawCursor(snap, project, lock1, lock2, mousePosition());
+    drawing.drawCursor(snap, project, lock1, lock2, input.position);
     finishDrag(*model);
-    drawing.drawVertices(vertexDisplay, mousePosition());
+    drawing.drawVertices(vertexDisplay, input.position);
     drawing.drawTextureFaceOutline(model->textureWindowFace);
     drawing.drawCollected();
     drawing.drawPicked();
@@ -39,17 +38,15 @@ void CmodelerMode::render(float) {
 
 // The edited model at its instance's placement (which picks the face under the mouse), and the
 // switched-on instances of models around it.
-void CmodelerMode::drawMesh(CsceneModel& model) {
+void CmodelerMode::drawMesh(CsceneModel& model, CmousePoint mouse) {
     CsceneInstance* current = g_scene.current;
     if (!showNeighbours) {
-        CmodelDrawing(model).pickFace(1, mousePosition(), current->position, current->rotation,
-                                      nullptr);
+        CmodelDrawing(model).pickFace(1, mouse, current->position, current->rotation, nullptr);
         closeDrawingGroup();
         return;
     }
     if (current->on)
-        CmodelDrawing(model).pickFace(1, mousePosition(), current->position, current->rotation,
-                                      nullptr);
+        CmodelDrawing(model).pickFace(1, mouse, current->position, current->rotation, nullptr);
     for (CsceneInstance* instance = g_scene.instances; instance; instance = instance->next) {
         CsceneModel* other = instanceModel(instance);
         if (instance == current || !other || !instance->on) continue;
@@ -86,7 +83,7 @@ std::string faceAttributes(const Cface& face) {
 
 }  // namespace
 
-void CmodelerMode::drawOverlay(platform::TextContext& dc) {
+void CmodelerMode::drawOverlay(platform::TextContext& dc, const CmodeInput& input) {
     using Background = platform::TextContext::Background;
     const int h = dc.fontHeight();
     dc.setBackgroundMode(Background::transparent);
@@ -118,14 +115,15 @@ void CmodelerMode::drawOverlay(platform::TextContext& dc) {
         dc.setBackgroundColour(64, 180, 230);
         dc.textOut(2, 2 * h + 4, Ccamera::typeName(g_curCamera->type));
         dc.setBackgroundColour(230, 180, 64);
-        overlayToolNames(dc, 3 * h + 5, h + 1);
+        overlayToolNames(dc, 3 * h + 5, h + 1, input);
     }
     // A fresh context draws opaque text: leave it as it was given.
     dc.setBackgroundMode(Background::opaque);
 }
 
-void CmodelerMode::overlayToolNames(platform::TextContext& dc, int y, int lineHeight) const {
-    const bool shift = g_shiftHeld != 0, ctrl = g_ctrlHeld != 0;
+void CmodelerMode::overlayToolNames(platform::TextContext& dc, int y, int lineHeight,
+                                    const CmodeInput& input) const {
+    const bool shift = input.shift, ctrl = input.ctrl;
     std::vector<const char*> lines;
     // The two-pick tools, else the selection: the line that ends most lists.
     const auto lastLine = [&] {

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "editor/InputState.h"
 #include "editor/ModelerMode.h"
 #include "editor/ModelerPages.h"
 #include "editor/RoomMode.h"
@@ -34,11 +33,11 @@ float CmodelerMode::scaleFactor(int d) {
 
 // --- Buttons
 
-void CmodelerMode::onLButtonDown(int, int) {
+void CmodelerMode::onLButtonDown(const CmodeInput& input) {
     CsceneModel* model = editedModel();
     if (!model) return;
     finishDrag(*model);
-    leftClickTool(*model);
+    leftClickTool(*model, input);
     // The scale tool saves its undo copy once, at the first click after C is pressed.
     if (scale && scaleUndoPending) {
         model->saveUndo();
@@ -46,8 +45,8 @@ void CmodelerMode::onLButtonDown(int, int) {
     }
 }
 
-void CmodelerMode::leftClickTool(CsceneModel& model) {
-    const bool shift = g_shiftHeld != 0, ctrl = g_ctrlHeld != 0;
+void CmodelerMode::leftClickTool(CsceneModel& model, const CmodeInput& input) {
+    const bool shift = input.shift, ctrl = input.ctrl;
     Cmesh& mesh = model.mesh;
     const bool hasFace = model.isFace(model.selectedFace);
     if (volumeTexture) {
@@ -92,10 +91,10 @@ void CmodelerMode::leftClickTool(CsceneModel& model) {
         if (shift) {
             model.saveUndo();
             if (model.isPicked(model.hotVertex)) model.clearPicks();
-            model.deleteVertex(model.hotVertex, mousePosition());
+            model.deleteVertex(model.hotVertex, input.position);
         } else if (ctrl) {
             model.saveUndo();
-            model.deletePicked(mousePosition());
+            model.deletePicked(input.position);
         } else if (model.isPicked(model.hotVertex)) {
             model.saveUndo();
             model.clearPicks();
@@ -108,7 +107,7 @@ void CmodelerMode::leftClickTool(CsceneModel& model) {
         if (shift)
             model.unshareVertices();
         else
-            model.weldVertices(mousePosition());
+            model.weldVertices(input.position);
     } else if (rotate) {
         model.saveUndo();
         model.beginDrag(extrude, shift);
@@ -161,7 +160,7 @@ void CmodelerMode::twoPickTool(CsceneModel& model) {
     pickCounter = 0;
 }
 
-void CmodelerMode::onLButtonUp(int, int) {
+void CmodelerMode::onLButtonUp(const CmodeInput&) {
     if (CsceneModel* model = editedModel()) releaseDrag(*model);
 }
 
@@ -183,7 +182,7 @@ void CmodelerMode::dragStep(CsceneModel& model, DragStep step) {
     if (step == DragStep::rotatePicked) model.dragRotatePicked();
 }
 
-void CmodelerMode::onRButtonDown(int, int) {
+void CmodelerMode::onRButtonDown(const CmodeInput& input) {
     CsceneModel* model = editedModel();
     if (!model) return;
     finishDrag(*model);
@@ -192,28 +191,28 @@ void CmodelerMode::onRButtonDown(int, int) {
         model->clearPicks();
     } else if (rotate) {
         model->saveUndo();
-        model->toggleViewAxis(extrude, g_shiftHeld != 0);
+        model->toggleViewAxis(extrude, input.shift);
     } else if (scale) {
         // The right button does nothing while scaling.
-    } else if (g_ctrlHeld) {
+    } else if (input.ctrl) {
         model->saveUndo();
-        model->toggleViewAxis(extrude, g_shiftHeld != 0);
+        model->toggleViewAxis(extrude, input.shift);
     }
 }
 
-void CmodelerMode::onRButtonUp(int, int) {
+void CmodelerMode::onRButtonUp(const CmodeInput&) {
     if (CsceneModel* model = editedModel()) releaseDrag(*model);
 }
 
-void CmodelerMode::onLButtonDblClk(int, int) {
+void CmodelerMode::onLButtonDblClk(const CmodeInput& input) {
     CsceneModel* model = editedModel();
     if (!model) return;
     finishDrag(*model);
-    if (!g_shiftHeld) model->clearPicks();
+    if (!input.shift) model->clearPicks();
     model->pickFaceVertices();
 }
 
-void CmodelerMode::onRButtonDblClk(int, int) {
+void CmodelerMode::onRButtonDblClk(const CmodeInput&) {
     // Model editing always ends here, with or without a model to leave.
     g_curMode = &g_roomMode;
     CsceneModel* model = editedModel();
@@ -225,12 +224,14 @@ void CmodelerMode::onRButtonDblClk(int, int) {
 
 // --- Movement
 
-void CmodelerMode::onMouseMove(int32_t buttons, int, int, int dx, int dy) {
+void CmodelerMode::onMouseMove(const CmodeInput& input) {
     CsceneModel* model = editedModel();
     if (!model) return;
     finishDrag(*model);
+    const int dx = input.delta.x, dy = input.delta.y;
+    const int32_t buttons = input.buttons;
     const int d = dominant(dx, dy);
-    const bool shift = g_shiftHeld != 0, ctrl = g_ctrlHeld != 0;
+    const bool shift = input.shift, ctrl = input.ctrl;
     Ccamera& camera = *g_curCamera;
     if (buttons & kMouseLeft) {
         if (rotate) {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "editor/InputState.h"
 #include "engine/Camera.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/Angle.h"
@@ -142,8 +141,7 @@ bool CroomMode::anyTool() const {
 void CroomMode::clearTools() {
     for (int slot = 0; slot < kToolSlots; ++slot) clearToolBits(slot, KEY | PALETTE);
     sideMask = 0;
-    g_shiftHeld = 0;
-    g_ctrlHeld = 0;
+    record_.clearModifiers();
     dragActive = 0;
 }
 
@@ -186,8 +184,8 @@ std::optional<Cvector3> CroomMode::screenToPlane(float sx, float sy) const {
     return hit;
 }
 
-void CroomMode::updateCursor() {
-    const std::optional<Cvector3> hit = screenToPlane(float(g_mouseX), float(g_mouseY));
+void CroomMode::updateCursor(CmousePoint mouse) {
+    const std::optional<Cvector3> hit = screenToPlane(float(mouse.x), float(mouse.y));
     if (!hit) return;
     const Cvector3 q = worldToPlane(*hit);
     double x = clampToPlane(q.x), z = clampToPlane(q.z);
@@ -218,15 +216,15 @@ void CroomMode::setPlane(int32_t newOrientation) {
     }
 }
 
-void CroomMode::pickInstance() {
+void CroomMode::pickInstance(const CmodeInput& input) {
     CsceneInstance* picked = nullptr;
     CsceneInstance* under = hoveredInstance();
-    if (under && !(g_ctrlHeld && isToolActive(SELECT_SIDE))) {
+    if (under && !(input.ctrl && isToolActive(SELECT_SIDE))) {
         picked = under;
     } else if (g_pipeline) {
         // The instance whose position lies nearest to the mouse ray, measured at its depth.
-        const float mx = float(g_mouseX) - g_pipeline->centreXf();
-        const float my = g_pipeline->centreYf() - float(g_mouseY);
+        const float mx = float(input.position.x) - g_pipeline->centreXf();
+        const float my = g_pipeline->centreYf() - float(input.position.y);
         float best = float(kCellSize);
         for (CsceneInstance* instance = g_scene.instances; instance; instance = instance->next) {
             const Cvector3 v = worldToView(instance->position);
@@ -253,13 +251,12 @@ void CroomMode::pickInstance() {
 // --- Mouse
 
 void CroomMode::giveUpButton() {
-    g_mouseButtons &= ~kMouseLeft;
-    g_leftButtonDown = 0;
+    record_.releaseLeftButton();
     g_scene.host().releaseMouseCapture();
 }
 
 void CroomMode::forgetShift() {
-    g_shiftHeld = 0;
+    record_.clearShift();
 }
 
 void CroomMode::startDrag() {
@@ -275,21 +272,21 @@ bool isEditable(const CsceneObject* object) {
 
 }  // namespace
 
-void CroomMode::onLButtonDblClk(int, int) {
-    pickInstance();
+void CroomMode::onLButtonDblClk(const CmodeInput& input) {
+    pickInstance(input);
 }
 
-void CroomMode::onRButtonDblClk(int, int) {
+void CroomMode::onRButtonDblClk(const CmodeInput&) {
     CsceneModel* model = instanceModel(g_scene.current);
     if (!model || model->name[0] == '!') return;
     g_scene.applyInstanceTransform();
     g_curMode = &modelEditing_;
 }
 
-void CroomMode::onLButtonDown(int, int) {
+void CroomMode::onLButtonDown(const CmodeInput& input) {
     CsceneInstance* current = g_scene.current;
     if (isToolActive(SELECT_TEXTURE)) {
-        pickInstance();
+        pickInstance(input);
         if (CsceneModel* model = instanceModel(g_scene.current)) {
             if (model->name[0] != '!')
                 textureSource = model;
@@ -309,7 +306,7 @@ void CroomMode::onLButtonDown(int, int) {
         CsceneModel* target = instanceModel(under);
         if (target && target->name[0] != '!') {
             if (target->hasName(textureSource->nameView())) return;
-            pickInstance();
+            pickInstance(input);
             target->autoBoxMapping(*textureSource);
             g_scene.reapplyBase();
             return;
@@ -324,8 +321,8 @@ void CroomMode::onLButtonDown(int, int) {
         return;
     }
     if (isToolActive(HIDE)) {
-        pickInstance();
-        if (g_scene.current) g_scene.current->on = g_shiftHeld ? 1 : 0;
+        pickInstance(input);
+        if (g_scene.current) g_scene.current->on = input.shift ? 1 : 0;
         return;
     }
     if (isToolActive(SIDES) || isToolActive(CLEAR_CUBE)) {
@@ -333,12 +330,12 @@ void CroomMode::onLButtonDown(int, int) {
         return;
     }
     if (isToolActive(SELECT_SIDE)) {
-        pickInstance();
+        pickInstance(input);
         showCameraTool();
         clearToolBits(SELECT_SIDE, PALETTE);
         return;
     }
-    if ((g_ctrlHeld || isToolActive(BLOC_COPY)) && current && isEditable(current->object)) {
+    if ((input.ctrl || isToolActive(BLOC_COPY)) && current && isEditable(current->object)) {
         if (isToolActive(BLOC_COPY)) {
             startDrag();
         } else {
@@ -352,22 +349,22 @@ void CroomMode::onLButtonDown(int, int) {
         addLight();
         return;
     }
-    if (g_shiftHeld && !anyTool()) {
+    if (input.shift && !anyTool()) {
         addInstance();
         return;
     }
     startDrag();
 }
 
-void CroomMode::onLButtonUp(int, int) {
+void CroomMode::onLButtonUp(const CmodeInput& input) {
     if (!dragActive) return;
-    dragRelease();
+    dragRelease(input);
     dragActive = 0;
 }
 
-void CroomMode::dragRelease() {
+void CroomMode::dragRelease(const CmodeInput& input) {
     if (isToolActive(SIDES)) {
-        applySides();
+        applySides(input);
         return;
     }
     if (isToolActive(CLEAR_CUBE)) {
@@ -382,9 +379,9 @@ void CroomMode::dragRelease() {
     if (!current || !isEditable(current->object)) return;
     if (isToolActive(BLOC_COPY)) {
         applyBlocCopy();
-    } else if (g_ctrlHeld) {
+    } else if (input.ctrl) {
         const Cvector3 at(cursor.x, cursor.y + 256, cursor.z);
-        if (!g_shiftHeld) {
+        if (!input.shift) {
             current->position = at;
         } else {
             g_scene.current =
@@ -393,8 +390,10 @@ void CroomMode::dragRelease() {
     }
 }
 
-void CroomMode::onMouseMove(int32_t buttons, int, int, int dx, int dy) {
-    if (anyTool() || g_shiftHeld || g_ctrlHeld) return;
+void CroomMode::onMouseMove(const CmodeInput& input) {
+    if (anyTool() || input.shift || input.ctrl) return;
+    const int dx = input.delta.x, dy = input.delta.y;
+    const int32_t buttons = input.buttons;
     Ccamera& camera = *g_curCamera;
     if (buttons & kMouseLeft) camera.mouseMove(dx, dy);
     if (buttons & kMouseRight) {
@@ -412,20 +411,20 @@ void CroomMode::onWheel(int notches) {
 
 // --- Keys
 
-void CroomMode::rotateOrMoveCurrent(int axis, float sign) {
+void CroomMode::rotateOrMoveCurrent(int axis, float sign, const CmodeInput& input) {
     CsceneInstance* current = g_scene.current;
     if (!current || !isEditable(current->object)) return;
-    if (g_ctrlHeld)
+    if (input.ctrl)
         current->position[axis] += sign * 2048;
     else
         current->rotation[axis] += sign * kHalfPi;
 }
 
-int CroomMode::onKeyDown(int key, uint32_t) {
+int CroomMode::onKeyDown(int key, uint32_t, const CmodeInput& input) {
     using namespace platform;
     CsceneInstance* current = g_scene.current;
     if (int slot = toolOfKey(key)) {
-        if (slot == SELECT_SIDE && g_shiftHeld)
+        if (slot == SELECT_SIDE && input.shift)
             g_scene.nextInstance();
         else
             setTool(slot, KEY);
@@ -463,15 +462,15 @@ int CroomMode::onKeyDown(int key, uint32_t) {
             return 1;
         case kKeyNumpad0 + 7:
         case kKeyNumpad0 + 9:
-            rotateOrMoveCurrent(0, key == kKeyNumpad0 + 7 ? -1.0f : 1.0f);
+            rotateOrMoveCurrent(0, key == kKeyNumpad0 + 7 ? -1.0f : 1.0f, input);
             return 1;
         case kKeyNumpad0 + 4:
         case kKeyNumpad0 + 6:
-            rotateOrMoveCurrent(1, key == kKeyNumpad0 + 4 ? -1.0f : 1.0f);
+            rotateOrMoveCurrent(1, key == kKeyNumpad0 + 4 ? -1.0f : 1.0f, input);
             return 1;
         case kKeyNumpad0 + 1:
         case kKeyNumpad0 + 3:
-            rotateOrMoveCurrent(2, key == kKeyNumpad0 + 1 ? -1.0f : 1.0f);
+            rotateOrMoveCurrent(2, key == kKeyNumpad0 + 1 ? -1.0f : 1.0f, input);
             return 1;
         case kKeyF1:
         case kKeyF1 + 1:

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "editor/EditMode.h"
+#include "editor/InputRecord.h"
 #include "editor/RoomToolDisplay.h"
 #include "foundation/Vector3.h"
 #include "scene/DialogInput.h"
@@ -42,25 +43,27 @@ public:
     static constexpr int kDrawDistance = 8192;
 
     // Not a virtual call: the mode starts as its own reset leaves it. A right double click on a
-    // model hands the Modeler window to modelEditing.
-    explicit CroomMode(CeditMode& modelEditing) : modelEditing_(modelEditing) {
+    // model hands the Modeler window to modelEditing; the modifiers and the held left button are
+    // forgotten in record.
+    CroomMode(CeditMode& modelEditing, CinputRecord& record)
+        : modelEditing_(modelEditing), record_(record) {
         CroomMode::reset();
     }
 
     void reset() override;
-    void render(float elapsedMs) override;
+    void render(float elapsedMs, const CmodeInput& input) override;
     void update(float) override {}
     void reserved() override {}
-    void onLButtonDblClk(int x, int y) override;
-    void onRButtonDblClk(int x, int y) override;
-    void onLButtonDown(int x, int y) override;
-    void onLButtonUp(int x, int y) override;
-    void onRButtonDown(int, int) override {}
-    void onRButtonUp(int, int) override {}
-    void onMouseMove(int32_t buttons, int x, int y, int dx, int dy) override;
+    void onLButtonDblClk(const CmodeInput& input) override;
+    void onRButtonDblClk(const CmodeInput& input) override;
+    void onLButtonDown(const CmodeInput& input) override;
+    void onLButtonUp(const CmodeInput& input) override;
+    void onRButtonDown(const CmodeInput&) override {}
+    void onRButtonUp(const CmodeInput&) override {}
+    void onMouseMove(const CmodeInput& input) override;
     void onWheel(int notches) override;
-    void drawOverlay(platform::TextContext& dc) override;
-    int onKeyDown(int key, uint32_t keyData) override;
+    void drawOverlay(platform::TextContext& dc, const CmodeInput& input) override;
+    int onKeyDown(int key, uint32_t keyData, const CmodeInput& input) override;
     int onKeyUp(int key) override;
 
     // --- Tools (slot numbers outside 0..10 are ignored)
@@ -86,11 +89,12 @@ public:
     std::optional<Cvector3> screenToPlane(float sx, float sy) const;
     // The cursor follows the mouse on the work plane (snapped, kept within the plane's square);
     // it stays where it was while the mouse ray misses the plane.
-    void updateCursor();
+    void updateCursor(CmousePoint mouse);
     // Turns the work plane to an orientation through the cursor.
     void setPlane(int32_t orientation);
-    // The instance under the mouse, or the one nearest to the mouse ray, becomes current.
-    void pickInstance();
+    // The instance under the mouse, or the one nearest to the mouse ray, becomes current. With
+    // Ctrl held on the SELECT_SIDE tool the one under the mouse is passed over.
+    void pickInstance(const CmodeInput& input);
 
     // --- Editing
 
@@ -99,7 +103,8 @@ public:
     // L + click: a new light at the cursor.
     void addLight();
     // The range actions of a drag released over the range from the drag start to the cursor.
-    void applySides();
+    // Shift clears the sides instead of setting them; Ctrl adds the companion sides.
+    void applySides(const CmodeInput& input);
     void applyClearCube();
     void applyTextureRange();
     void applyBlocCopy();
@@ -112,7 +117,7 @@ public:
     // --- Drawing
 
     void drawGrid(int32_t mode);
-    void drawCursor();
+    void drawCursor(const CmodeInput& input);
     void drawAxisCross();
     void drawAxisLabels(platform::TextContext& dc);
     void drawInstanceMarkers();
@@ -145,22 +150,24 @@ public:
 
 private:
     CeditMode& modelEditing_;
+    CinputRecord& record_;
     void showCameraTool() const;
     void startDrag();
-    void dragRelease();
+    void dragRelease(const CmodeInput& input);
     // Hands the left button back (a dialog or box is about to open).
     void giveUpButton() override;
     void forgetShift() override;
     enum class InstanceSet { all, offPlane, onPlane };
-    void drawInstanceSet(InstanceSet set);
-    bool isShown(const CsceneInstance& instance) const;
+    void drawInstanceSet(InstanceSet set, const CmodeInput& input);
+    bool isShown(const CsceneInstance& instance, const CmodeInput& input) const;
     bool isNearEnough(const CsceneInstance& instance) const;
     void drawPlaneLine(const Cvector3& a, const Cvector3& b, uint16_t colour) const;
     void drawWorldLine(const Cvector3& a, const Cvector3& b, uint16_t colour) const;
     void drawBoxes();
     void deleteCurrent();
-    void rotateOrMoveCurrent(int axis, float sign);
-    void overlayToolNames(platform::TextContext& dc, int y, int lineHeight) const;
+    void rotateOrMoveCurrent(int axis, float sign, const CmodeInput& input);
+    void overlayToolNames(platform::TextContext& dc, int y, int lineHeight,
+                          const CmodeInput& input) const;
 };
 
 extern CroomMode g_roomMode;

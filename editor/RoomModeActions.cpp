@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "editor/Dialogs.h"
-#include "editor/InputState.h"
 #include "editor/RoomMode.h"
 #include "platform/Clock.h"
 #include "platform/Ui.h"
@@ -130,7 +129,7 @@ void CroomMode::addInstance() {
             viewCentre = placed->position;
         }
     }
-    g_shiftHeld = 0;
+    record_.clearShift();
     showCameraTool();
 }
 
@@ -160,19 +159,19 @@ void CroomMode::deleteCurrent() {
 
 // --- Ranges
 
-void CroomMode::applySides() {
+void CroomMode::applySides(const CmodeInput& input) {
     const Cvector3 start = worldToPlane(dragStart), end = worldToPlane(cursor);
     const AxisRange xs = axisRange(start.x, end.x, false);
     const AxisRange zs = axisRange(start.z, end.z, false);
     const bool horizontal = orientation == HORIZONTAL;
     // Ctrl on a horizontal plane adds the companion sides: double walls, floor-ceiling slabs.
-    const bool companions = horizontal && g_ctrlHeld;
+    const bool companions = horizontal && input.ctrl;
     const bool wallAndFloor = (sideMask & CblockCell::WALL) && (sideMask & CblockCell::FLOOR);
     platform::ProgressBar progress(xs.count * zs.count);
     for (int i = 0; i < xs.count; ++i) {
         for (int k = 0; k < zs.count; ++k) {
             const Cvector3 p = planeToWorld(Cvector3(xs.at(i), 0, zs.at(k)));
-            if (!g_shiftHeld) {
+            if (!input.shift) {
                 int32_t mask = sideMask;
                 // Walls follow the range's edge only.
                 const bool edge = i == 0 || k == 0 || i == xs.count - 1 || k == zs.count - 1;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "editor/InputState.h"
 #include "editor/RoomMode.h"
 #include "editor/VoiceLink.h"
 #include "engine/Camera.h"
@@ -33,8 +32,8 @@ constexpr Ccolour kWhiteWire{255, 255, 255, 64};
 constexpr int kNearPlaneHeight = 32;
 
 // The owner of the nearest queued face under the mouse: the instance drawn there.
-CsceneInstance* instanceUnderMouse() {
-    const void* owner = g_pipeline->pickNearest({g_mouseX, g_mouseY});
+CsceneInstance* instanceUnderMouse(CmousePoint mouse) {
+    const void* owner = g_pipeline->pickNearest({mouse.x, mouse.y});
     return static_cast<CsceneInstance*>(const_cast<void*>(owner));
 }
 
@@ -58,7 +57,7 @@ void CroomMode::drawPlaneLine(const Cvector3& a, const Cvector3& b, uint16_t col
 
 // --- The frame
 
-void CroomMode::render(float) {
+void CroomMode::render(float, const CmodeInput& input) {
     if (!g_pipeline) return;
     Cpipeline3d& pipe = *g_pipeline;
     g_curCamera->updateView(viewCentre, Cvector3());
@@ -72,7 +71,7 @@ void CroomMode::render(float) {
         drawGrid(gridMode);
         closeDrawingGroup();
         drawAxisCross();
-        drawCursor();
+        drawCursor(input);
         return;
     }
 
@@ -83,18 +82,18 @@ void CroomMode::render(float) {
         pipe.pickFace(g_scene.lightingMesh, 0, {}, Cvector3(), Cvector3(), nullptr, *g_curCamera);
         normalDrawing = true;
     } else if (!(queue.faceFlagsOr() & kFaceWireframe) || isToolActive(SELECT_SIDE)) {
-        drawInstanceSet(InstanceSet::all);
-        hovered = instanceUnderMouse();
+        drawInstanceSet(InstanceSet::all, input);
+        hovered = instanceUnderMouse(input.position);
         normalDrawing = isToolActive(SELECT_SIDE);
     } else {
         // Wireframe: the instances off the work plane in black, then those on it in white.
         pipe.setWireColour(kBlackWire);
-        drawInstanceSet(InstanceSet::offPlane);
-        hovered = instanceUnderMouse();
+        drawInstanceSet(InstanceSet::offPlane, input);
+        hovered = instanceUnderMouse(input.position);
         closeDrawingGroup();
         pipe.setWireColour(kWhiteWire);
-        drawInstanceSet(InstanceSet::onPlane);
-        if (CsceneInstance* under = instanceUnderMouse()) hovered = under;
+        drawInstanceSet(InstanceSet::onPlane, input);
+        if (CsceneInstance* under = instanceUnderMouse(input.position)) hovered = under;
     }
     if (normalDrawing) queue.setFaceFlagMasks(kNormalDrawing);
     queue.flush();
@@ -106,14 +105,14 @@ void CroomMode::render(float) {
     drawGrid(gridMode);
     drawBoxes();
     drawAxisCross();
-    drawCursor();
-    if (g_ctrlHeld && isToolActive(SELECT_SIDE)) drawInstanceMarkers();
+    drawCursor(input);
+    if (input.ctrl && isToolActive(SELECT_SIDE)) drawInstanceMarkers();
 }
 
-bool CroomMode::isShown(const CsceneInstance& instance) const {
+bool CroomMode::isShown(const CsceneInstance& instance, const CmodeInput& input) const {
     const bool on = instance.on != 0;
     // While HIDE is held with Shift the hidden instances show, so that they can be picked.
-    return isToolActive(HIDE) && g_shiftHeld ? !on : on;
+    return isToolActive(HIDE) && input.shift ? !on : on;
 }
 
 bool CroomMode::isNearEnough(const CsceneInstance& instance) const {
@@ -123,10 +122,10 @@ bool CroomMode::isNearEnough(const CsceneInstance& instance) const {
 
 // Queues the shown, near-enough instances: all of them, or in wireframe drawing those off the work
 // plane (more than 32 above or below it) or those on it.
-void CroomMode::drawInstanceSet(InstanceSet set) {
+void CroomMode::drawInstanceSet(InstanceSet set, const CmodeInput& input) {
     Cpipeline3d& pipe = *g_pipeline;
     for (CsceneInstance* instance = g_scene.instances; instance; instance = instance->next) {
-        if (!instance->object || !isShown(*instance) || !isNearEnough(*instance)) continue;
+        if (!instance->object || !isShown(*instance, input) || !isNearEnough(*instance)) continue;
         if (set != InstanceSet::all) {
             const Cvector3 q = worldToPlane(instance->position);
             const float height = orientation == HORIZONTAL ? std::fabs(q.y - 256) : std::fabs(q.y);
@@ -221,8 +220,8 @@ void CroomMode::drawGrid(int32_t mode) {
     closeDrawingGroup();
 }
 
-void CroomMode::drawCursor() {
-    updateCursor();
+void CroomMode::drawCursor(const CmodeInput& input) {
+    updateCursor(input.position);
     cursorBlink ^= 1;
     const Cvector3 q = worldToPlane(cursor);
     if (!dragActive) {
@@ -253,7 +252,7 @@ void CroomMode::drawCursor() {
         const Cvector3 rectangle[4] = {{s.x, 0, s.z}, {q.x, 0, s.z}, {q.x, 0, q.z}, {s.x, 0, q.z}};
         for (int i = 0; i < 4; ++i) drawPlaneLine(rectangle[i], rectangle[(i + 1) % 4], colour);
         if (sideMask & CblockCell::WALL) {
-            const float height = g_ctrlHeld ? 1024.0f : 512.0f;
+            const float height = input.ctrl ? 1024.0f : 512.0f;
             for (int i = 0; i < 4; ++i) {
                 const Cvector3 top(rectangle[i].x, height, rectangle[i].z);
                 const Cvector3 nextTop(rectangle[(i + 1) % 4].x, height, rectangle[(i + 1) % 4].z);
@@ -304,7 +303,7 @@ void CroomMode::drawAxisLabels(platform::TextContext& dc) {
     }
 }
 
-void CroomMode::drawOverlay(platform::TextContext& dc) {
+void CroomMode::drawOverlay(platform::TextContext& dc, const CmodeInput& input) {
     dc.setBackgroundMode(platform::TextContext::Background::transparent);
     const int h = dc.fontHeight();
     dc.setTextColour(255, 255, 255);
@@ -326,14 +325,15 @@ void CroomMode::drawOverlay(platform::TextContext& dc) {
     drawAxisLabels(dc);
     dc.setTextColour(64, 180, 230);
     dc.textOut(2, h + 3, Ccamera::typeName(g_curCamera->type));
-    overlayToolNames(dc, h + 3 + h + 1, h + 1);
+    overlayToolNames(dc, h + 3 + h + 1, h + 1, input);
     // A fresh context draws opaque text: leave it as it was given.
     dc.setBackgroundMode(platform::TextContext::Background::opaque);
 }
 
-void CroomMode::overlayToolNames(platform::TextContext& dc, int y, int lineHeight) const {
+void CroomMode::overlayToolNames(platform::TextContext& dc, int y, int lineHeight,
+                                 const CmodeInput& input) const {
     dc.setTextColour(230, 180, 64);
-    const bool shift = g_shiftHeld != 0, ctrl = g_ctrlHeld != 0;
+    const bool shift = input.shift, ctrl = input.ctrl;
     const char* name = nullptr;
     if (isToolActive(ADD_LIGHT)) {
         name = "ADD LIGHT";

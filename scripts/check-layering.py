@@ -7,7 +7,9 @@ the editor. A file may include headers of its own layer and of the layers below 
 or program may link the libraries of its own layer and of the layers below it. Qt is for the
 editor, voice and the platform's Qt backend (platform/qt/) only. The input state (the editor's
 record of the mouse and modifiers, the key-state table) is read by the editor and voice only: the
-layers below are handed the input they act on as values. Within the folders that are kept free
+layers below are handed the input they act on as values. Within the editor, only the input hook,
+the record itself, the frame loop (which hands each frame its input) and the room palette (which
+emulates held keys) include the record: the edit modes take their input as a value. Within the folders that are kept free
 of circles (the editor's), no file reaches back through includes to one that reaches it: a small
 interface declared by the lower side breaks such a circle. Run from anywhere; it reads the
 repository the script lives in.
@@ -24,6 +26,17 @@ QT_ALLOWED = ("editor/", "voice/", "platform/qt/")
 SOURCES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
 INPUT_STATE = {"editor/InputState.h", "platform/KeyState.h"}
 INPUT_STATE_ALLOWED = ("editor/", "voice/", "platform/")
+INPUT_RECORD = "editor/InputState.h"
+INPUT_RECORD_ALLOWED = {
+    "editor/InputHook.cpp",
+    "editor/InputHook.h",
+    "editor/InputState.cpp",
+    "editor/InputState.h",
+    "editor/FrameLoop.cpp",
+    "editor/FrameLoop.h",
+    "editor/RoomPalette.cpp",
+    "editor/RoomPalette.h",
+}
 CIRCLE_FREE = ("editor",)
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -86,6 +99,11 @@ def include_problems(root):
                         yield f"{relative}:{number}: includes {header}, which brings Qt"
                     elif header in INPUT_STATE and not relative.startswith(INPUT_STATE_ALLOWED):
                         yield f"{relative}:{number}: includes {header}, the input state"
+                    elif header == INPUT_RECORD and relative not in INPUT_RECORD_ALLOWED:
+                        yield (
+                            f"{relative}:{number}: includes {header}, the input hook's record: "
+                            "take the input as a value (CmodeInput)"
+                        )
                 elif not qt_allowed and QT_HEADER.match(header):
                     yield f"{relative}:{number}: includes the Qt header <{header}>"
 

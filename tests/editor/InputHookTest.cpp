@@ -116,6 +116,54 @@ TEST_F(InputHook, ButtonsAndLeftButtonFlag) {
     EXPECT_EQ(g_mouseButtons, 0);
 }
 
+// Each call hands the mode the whole record as it stands after the event: the modifiers, the
+// buttons, the held left button and the last movement.
+TEST_F(InputHook, TheModeIsHandedTheRecordAsAValue) {
+    send({{HookMessage::keyDown, 0, 0, kKeyShift}, {HookMessage::mouseMove, 10, 20}});
+    send({{HookMessage::lButtonDown, 12, 22}});
+    EXPECT_TRUE(mode.last.shift);
+    EXPECT_FALSE(mode.last.ctrl);
+    EXPECT_EQ(mode.last.buttons, kMouseLeft);
+    EXPECT_TRUE(mode.last.leftButtonDown);
+    EXPECT_EQ(mode.last.previous.x, 10);
+    EXPECT_EQ(mode.last.previous.y, 20);
+    send({{HookMessage::keyDown, 0, 0, kKeyControl}, {HookMessage::mouseMove, 15, 19}});
+    EXPECT_TRUE(mode.last.ctrl);
+    EXPECT_EQ(mode.last.delta.x, 3);
+    EXPECT_EQ(mode.last.delta.y, -3);
+    send({{HookMessage::rButtonDown, 15, 19}});
+    EXPECT_EQ(mode.last.buttons, kMouseLeft | kMouseRight);
+    EXPECT_FALSE(mode.last.leftButtonDown);
+    // A key reaches the mode with the modifiers recorded before it.
+    send({{HookMessage::keyUp, 0, 0, kKeyShift},
+          {HookMessage::keyDown, 0, 0, platform::keyForLetter('a')}});
+    EXPECT_FALSE(mode.last.shift);
+    EXPECT_TRUE(mode.last.ctrl);
+}
+
+// The record an edit mode may change, each change on its own.
+TEST_F(InputHook, TheModesChangeTheRecordThroughTheHooksSide) {
+    ChookInputRecord record;
+    struct Case {
+        const char* name;
+        void (ChookInputRecord::*change)();
+        int32_t shift, ctrl, buttons, leftDown;
+    } cases[] = {
+        {"clearModifiers", &ChookInputRecord::clearModifiers, 0, 0, kMouseLeft | kMouseRight, 1},
+        {"clearShift", &ChookInputRecord::clearShift, 0, 1, kMouseLeft | kMouseRight, 1},
+        {"releaseLeftButton", &ChookInputRecord::releaseLeftButton, 1, 1, kMouseRight, 0},
+    };
+    for (const Case& c : cases) {
+        g_shiftHeld = g_ctrlHeld = g_leftButtonDown = 1;
+        g_mouseButtons = kMouseLeft | kMouseRight;
+        (record.*c.change)();
+        EXPECT_EQ(g_shiftHeld, c.shift) << c.name;
+        EXPECT_EQ(g_ctrlHeld, c.ctrl) << c.name;
+        EXPECT_EQ(g_mouseButtons, c.buttons) << c.name;
+        EXPECT_EQ(g_leftButtonDown, c.leftDown) << c.name;
+    }
+}
+
 TEST_F(InputHook, WheelGoesToTheSkelWindowWhileItIsActive) {
     host.skelActive = true;
     send({{HookMessage::mouseWheel, 0, 0, -240}});

@@ -32,6 +32,7 @@
 #include "scene/SceneHost.h"
 #include "scene/SceneModel.h"
 #include "scene/TextureWindowLink.h"
+#include "tests/editor/ModeInputBuilder.h"
 #include "tests/editor/ViewFixture.h"
 
 using platform::keyForLetter;
@@ -508,20 +509,25 @@ TEST_F(ModelerMode, KeysSetTheGridTheViewTheBoxAndRunOneShotCommands) {
             g_vertexSelectionCount = 0;
             for (int v : {4, 5, 6}) g_vertexSelection[g_vertexSelectionCount++] = v;
         }
+        ModeInputBuilder held;
         for (int key : c.keys) {
-            // Shift and Ctrl reach the hook, which records them; the mode takes the others.
-            if (key == platform::kKeyShift || key == platform::kKeyControl)
+            // Shift and Ctrl reach the hook, which records them; the mode takes the others, with
+            // the modifiers held so far.
+            if (key == platform::kKeyShift || key == platform::kKeyControl) {
                 keyDown(key);
-            else
-                EXPECT_EQ(g_modelerMode.onKeyDown(key, 0), 1) << c.name;
+                if (key == platform::kKeyShift) held.shift();
+                if (key == platform::kKeyControl) held.ctrl();
+            } else {
+                EXPECT_EQ(g_modelerMode.onKeyDown(key, 0, held), 1) << c.name;
+            }
         }
         for (int key : c.keys) keyUp(key);
         EXPECT_TRUE(c.check()) << c.name;
     }
     EXPECT_EQ(hooks.generalRefreshes - refreshes, 4);  // G, the two steps, Ctrl+J
     // Shift and Ctrl are left to the input hook, which records them.
-    EXPECT_EQ(g_modelerMode.onKeyDown(platform::kKeyShift, 0), 0);
-    EXPECT_EQ(g_modelerMode.onKeyDown(platform::kKeyEscape, 0), 0);
+    EXPECT_EQ(g_modelerMode.onKeyDown(platform::kKeyShift, 0, modeInput()), 0);
+    EXPECT_EQ(g_modelerMode.onKeyDown(platform::kKeyEscape, 0, modeInput()), 0);
 
     // Ctrl+U six times from the default box: -7; the seventh -8, and no further.
     keyDown(platform::kKeyControl);
@@ -584,7 +590,7 @@ TEST_F(ModelerMode, ToolsArmWhileTheirKeyIsHeld) {
 TEST_F(ModelerMode, WithoutAModelEveryKeyIsSwallowedAndNothingIsWritten) {
     g_scene.current = g_scene.newModelInstance(Cvector3(), CsceneObject::LIGHT, "+1");
     for (int key : {int(platform::kKeyShift), keyForLetter('g'), int(platform::kKeyEscape)})
-        EXPECT_EQ(g_modelerMode.onKeyDown(key, 0), 1);
+        EXPECT_EQ(g_modelerMode.onKeyDown(key, 0, modeInput()), 1);
     EXPECT_EQ(g_shiftHeld, 0);
     EXPECT_EQ(g_modelerMode.gridStyle, 1);
     frame();
@@ -597,6 +603,25 @@ TEST_F(ModelerMode, WithoutAModelEveryKeyIsSwallowedAndNothingIsWritten) {
 
 // --- Mouse movement
 
+// The mode acts on the input it is handed, whatever the hook's record says: a right drag turns the
+// model with Shift in the value, and pans the camera without it.
+TEST_F(ModelerMode, AMoveActsOnTheInputHandedWithItNotOnTheRecord) {
+    struct Case {
+        int32_t recordShift;
+        bool valueShift;
+        bool turnsModel;
+    } cases[] = {{0, true, true}, {1, false, false}};
+    for (const Case& c : cases) {
+        model->rotation = Cvector3();
+        g_editorCamera.pan = Cvector3(0, 0, -kEye);
+        g_shiftHeld = c.recordShift;
+        g_modelerMode.onMouseMove(modeInput().buttons(kMouseRight).moved(0, 8).shift(c.valueShift));
+        EXPECT_EQ(model->rotation.x == angleToRadians(8), c.turnsModel) << c.recordShift;
+        EXPECT_EQ(g_editorCamera.pan.z == -kEye - 40, !c.turnsModel) << c.recordShift;
+    }
+    g_shiftHeld = 0;
+}
+
 TEST_F(ModelerMode, DragsScaleTurnOrMoveTheCamera) {
     struct Scale {
         int d;
@@ -606,18 +631,16 @@ TEST_F(ModelerMode, DragsScaleTurnOrMoveTheCamera) {
 
     // A left drag with no tool turns the user camera; ties go to the vertical movement.
     g_editorCamera.type = Ccamera::USER;
-    g_modelerMode.onMouseMove(kMouseLeft, 0, 0, 10, -10);
+    g_modelerMode.onMouseMove(modeInput().buttons(kMouseLeft).moved(10, -10));
     EXPECT_FLOAT_EQ(g_editorCamera.angles.x, angleToRadians(-10));
     // A right drag pans: sideways lifts the look point, vertical moves the eye.
-    g_modelerMode.onMouseMove(kMouseRight, 0, 0, 4, 2);
+    g_modelerMode.onMouseMove(modeInput().buttons(kMouseRight).moved(4, 2));
     EXPECT_EQ(g_editorCamera.pan.y, 20);
-    g_modelerMode.onMouseMove(kMouseRight, 0, 0, 3, -3);
+    g_modelerMode.onMouseMove(modeInput().buttons(kMouseRight).moved(3, -3));
     EXPECT_EQ(g_editorCamera.pan.z, -kEye + 15);
     // With Shift the right drag turns the model's own placement.
-    g_shiftHeld = 1;
-    g_modelerMode.onMouseMove(kMouseRight, 0, 0, 0, 8);
+    g_modelerMode.onMouseMove(modeInput().buttons(kMouseRight).moved(0, 8).shift());
     EXPECT_FLOAT_EQ(model->rotation.x, angleToRadians(8));
-    g_shiftHeld = 0;
 
     // Three notches of the wheel: 96 nearer.
     const float z = g_editorCamera.pan.z;

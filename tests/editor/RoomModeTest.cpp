@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/ChildWindows.h"
@@ -37,6 +38,7 @@
 #include "scene/SceneHost.h"
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
+#include "tests/editor/ModeInputBuilder.h"
 #include "tests/editor/ViewFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -468,7 +470,7 @@ TEST_F(RoomMode, KeysTurnThePlaneTheCameraAndTheCurrentInstance) {
     keyDown(platform::keyForFunction(4));
     EXPECT_EQ(g_editorCamera.type, Ccamera::USER);
     g_scene.current = nullptr;
-    EXPECT_EQ(g_roomMode.onKeyDown(platform::keyForFunction(2), 0), 1);
+    EXPECT_EQ(g_roomMode.onKeyDown(platform::keyForFunction(2), 0, modeInput()), 1);
     EXPECT_EQ(g_editorCamera.type, Ccamera::USER);
     // Shift+W on the last instance goes back to the first.
     CsceneInstance* newer = g_scene.newInstance(crate->object, 0, 256, 0, Cvector3());
@@ -478,7 +480,7 @@ TEST_F(RoomMode, KeysTurnThePlaneTheCameraAndTheCurrentInstance) {
     EXPECT_EQ(g_scene.current, newer);
     EXPECT_FALSE(g_roomMode.isToolActive(CroomMode::SELECT_SIDE));
     // Keys the mode does not take reach the hook.
-    EXPECT_EQ(g_roomMode.onKeyDown(platform::kKeyEscape, 0), 0);
+    EXPECT_EQ(g_roomMode.onKeyDown(platform::kKeyEscape, 0, modeInput()), 0);
     EXPECT_EQ(g_roomMode.onKeyUp(keyForLetter('k')), 0);
 
     g_roomMode.onWheel(-2);
@@ -501,6 +503,46 @@ TEST_F(RoomMode, QRenamesTheCurrentModelWithTheHeldButtonAndShiftForgotten) {
     EXPECT_EQ(g_scene.current, crate);
     EXPECT_TRUE(crate->object->hasName("barrel"));
     g_mouseButtons = 0;
+}
+
+// A frame and a click act on the input handed with them, whatever the hook's record says: the
+// cursor follows the value's mouse, and the value's Shift makes the hide tool show an instance.
+TEST_F(RoomMode, AFrameAndAClickActOnTheInputHandedWithThemNotOnTheRecord) {
+    CsceneInstance* crate = placeCrate(512, 0);
+    crate->on = 0;
+    send(HookMessage::mouseMove, screenX(0), screenY(0));
+    g_roomMode.render(16, modeInput().at(screenX(1024), screenY(-512)));
+    EXPECT_EQ(g_roomMode.cursor, Cvector3(1024, 0, -512));
+    g_roomMode.setTool(CroomMode::HIDE, CroomMode::KEY);
+    g_shiftHeld = 0;
+    g_roomMode.onLButtonDown(modeInput().at(screenX(512), screenY(0)).shift());
+    EXPECT_EQ(crate->on, 1);
+    g_shiftHeld = 1;
+    g_roomMode.onLButtonDown(modeInput().at(screenX(512), screenY(0)));
+    EXPECT_EQ(crate->on, 0);
+    g_shiftHeld = 0;
+}
+
+// The mode forgets held input only through the record it is handed, never the hook's directly:
+// its reset forgets the modifiers, a Shift click gives up the button before the new-object
+// dialog and forgets Shift after it.
+TEST_F(RoomMode, TheModeForgetsHeldInputThroughTheRecordItIsHanded) {
+    struct RecordedChanges final : CinputRecord {
+        void clearModifiers() override { calls.push_back("clearModifiers"); }
+        void clearShift() override { calls.push_back("clearShift"); }
+        void releaseLeftButton() override { calls.push_back("releaseLeftButton"); }
+        std::vector<std::string> calls;
+    } record;
+    CroomMode mode(g_modelerMode, record);
+    EXPECT_EQ(record.calls, std::vector<std::string>{"clearModifiers"});
+    g_shiftHeld = g_leftButtonDown = 1;
+    hooks.newObjectAnswers.push_back({"crate", ""});
+    mode.onLButtonDown(modeInput().shift());
+    EXPECT_EQ(record.calls,
+              (std::vector<std::string>{"clearModifiers", "releaseLeftButton", "clearShift"}));
+    EXPECT_EQ(std::pair(g_shiftHeld, g_leftButtonDown), std::pair(1, 1));
+    EXPECT_NE(g_scene.current, nullptr);
+    g_shiftHeld = g_leftButtonDown = 0;
 }
 
 TEST_F(RoomMode, RightDoubleClickEntersModelEditingOnAModelOnly) {
@@ -753,7 +795,7 @@ TEST_F(RoomModeInTheEditor, TheSceneTellsTheModeWhatItDeletes) {
         g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::MODEL, "crate");
     g_scene.current = crate;
     g_roomMode.setTool(CroomMode::SELECT_TEXTURE, CroomMode::KEY);
-    g_roomMode.onLButtonDown(0, 0);
+    g_roomMode.onLButtonDown(modeInput());
     g_roomMode.clearTools();
     ASSERT_EQ(g_roomMode.textureSource, instanceModel(crate));
     g_scene.resetAll();

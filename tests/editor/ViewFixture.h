@@ -8,6 +8,7 @@
 #include "editor/EditMode.h"
 #include "editor/Engine.h"
 #include "editor/InputHook.h"
+#include "editor/InputState.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
 #include "platform/TextContext.h"
@@ -53,18 +54,19 @@ inline void keyUp(int key) {
     send(HookMessage::keyUp, 0, 0, key);
 }
 
-// One frame of the Modeler view, as the frame loop draws it.
+// One frame of the Modeler view, as the frame loop draws it: for the input the hook recorded.
 inline void frame() {
+    const CmodeInput input = recordedInput();
     Cpipeline3d& pipe = *g_pipeline;
     pipe.setViewport(0, 0, 640, 480);
     pipe.setFocal(640, 640);
     pipe.fillRect(0, 0, 640, 480, Ccolour{128, 128, 128, 64});
     pipe.beginFrame(1);
-    g_curMode->render(16);
+    g_curMode->render(16, input);
     pipe.faceQueue().flush();
     pipe.endFrame();
     if (platform::TextContext* dc = g_dd->getDC()) {
-        g_curMode->drawOverlay(*dc);
+        g_curMode->drawOverlay(*dc, input);
         g_dd->releaseDC();
     }
 }

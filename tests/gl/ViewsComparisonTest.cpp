@@ -94,24 +94,26 @@ std::vector<Picture> drawViews(Editor& editor) {
     g_editorCamera.type = Ccamera::USER;
     g_editorCamera.angles = Cvector3(0.45f, 0.3f, 0);
     g_editorCamera.pan = Cvector3(0, 256, -3200);
+    // The mouse as the hook records it: a frame the editor draws on its own in between reads it
+    // too.
     g_mouseX = 300;
     g_mouseY = 330;
     g_roomMode.lightBlink = 0;
     g_roomMode.cursorBlink = 0;
-    drawModeFrame(g_curMode, kWidth, kHeight, 16);
+    drawModeFrame(g_curMode, kWidth, kHeight, 16, recordedInput());
     out.push_back(backBuffer(kWidth, kHeight));
 
     // The crate in the modeler mode, its top face shown in the Texture window.
     g_scene.current = instanceOf("caisse");
     EXPECT_NE(g_scene.current, nullptr);
     if (!g_scene.current) return out;
-    g_roomMode.onRButtonDblClk(0, 0);
+    g_roomMode.onRButtonDblClk(CmodeInput{});
     CsceneModel* crate = instanceModel(g_scene.current);
     g_editorCamera.angles = Cvector3(0.5f, 0.6f, 0);
     g_editorCamera.pan = Cvector3(0, 0, -900);
     g_mouseX = 320;
     g_mouseY = 240;
-    drawModeFrame(g_curMode, kWidth, kHeight, 16);
+    drawModeFrame(g_curMode, kWidth, kHeight, 16, recordedInput());
     out.push_back(backBuffer(kWidth, kHeight));
 
     crate->selectedFace = 0;
