@@ -3,6 +3,7 @@
 #include "editor/ViewWindow.h"
 #include "editor/character/GraphChild.h"
 #include "engine/Camera.h"
+#include "platform/HeldKeys.h"
 
 class CdisplayViews;
 class QScrollBar;
@@ -92,10 +93,10 @@ public:
     CpreviewChild();
     void onClientResized(int width, int height) override;
     void onInput(const HookEvent& event) override;
-    // The frame: drawn when marked or active, and shown.
+    // The frame: drawn when marked or active, with the keys held now, and shown.
     void render(float elapsedMs);
-    // The arrows held move the camera; the lighting mesh is drawn through it.
-    void renderScene(float elapsedMs);
+    // The arrows among the held keys move the camera; the lighting mesh is drawn through it.
+    void renderScene(float elapsedMs, const CheldKeys& held);
 
     Ccamera camera;
     int32_t lastMouseX = 0, lastMouseY = 0;

@@ -109,7 +109,7 @@ void CpreviewChild::render(float elapsedMs) {
     pipe.getFogColour(fog);
     pipe.fillRect(0, 0, width, height, fog);
     pipe.beginFrame(1);
-    renderScene(elapsedMs);
+    renderScene(elapsedMs, platform::heldKeys());
     pipe.faceQueue().flush();
     pipe.endFrame();
     if (platform::TextContext* dc = g_dd->getDC()) {
@@ -125,15 +125,15 @@ void CpreviewChild::render(float elapsedMs) {
     clearRedraw();
 }
 
-void CpreviewChild::renderScene(float elapsedMs) {
+void CpreviewChild::renderScene(float elapsedMs, const CheldKeys& held) {
     Ccamera* const saved = g_curCamera;
     g_curCamera = &camera;
     // The arrows act while held, whichever window has the keyboard.
-    if (platform::keyHeld(platform::kKeyLeft)) camera.angles.y += kTurnPerMs * elapsedMs;
-    if (platform::keyHeld(platform::kKeyRight)) camera.angles.y -= kTurnPerMs * elapsedMs;
+    if (held.held(platform::kKeyLeft)) camera.angles.y += kTurnPerMs * elapsedMs;
+    if (held.held(platform::kKeyRight)) camera.angles.y -= kTurnPerMs * elapsedMs;
     const Cvector3 walk = alongHeading(camera, Cvector3(0, 0, kWalkPerMs * elapsedMs));
-    if (platform::keyHeld(platform::kKeyUp)) camera.position = camera.position + walk;
-    if (platform::keyHeld(platform::kKeyDown)) camera.position = camera.position - walk;
+    if (held.held(platform::kKeyUp)) camera.position = camera.position + walk;
+    if (held.held(platform::kKeyDown)) camera.position = camera.position - walk;
     Cmatrix34 turn, tilt;
     turn.fromEuler(camera.angles);
     tilt.fromEuler(pitch);

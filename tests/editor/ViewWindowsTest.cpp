@@ -350,13 +350,15 @@ TEST_F(ViewWindows, ThePreviewCameraWalksTurnsAndJumps) {
     EXPECT_NEAR(p.camera.position.x, start.x + 50, 1e-3);
     // Up held for 100 ms walks 300 forward.
     p.camera.position = start;
+    p.renderScene(100, CheldKeys{platform::kKeyUp});
+    EXPECT_NEAR(p.camera.position.z, start.z + 300, 1e-3);
+    p.renderScene(100, CheldKeys{platform::kKeyLeft});
+    EXPECT_NEAR(p.camera.angles.y, 0.2f, 1e-6);
+    // The frame acts on the keys handed to it, not on the key-state table.
     platform::setKeyHeld(platform::kKeyUp, true);
-    p.renderScene(100);
+    p.renderScene(100, CheldKeys{});
     platform::setKeyHeld(platform::kKeyUp, false);
     EXPECT_NEAR(p.camera.position.z, start.z + 300, 1e-3);
-    platform::setKeyHeld(platform::kKeyLeft, true);
-    p.renderScene(100);
-    platform::setKeyHeld(platform::kKeyLeft, false);
     EXPECT_NEAR(p.camera.angles.y, 0.2f, 1e-6);
     // B: above the focus point.
     g_focusPoint = Cvector3(100, 0, 200);
