@@ -345,20 +345,31 @@ inline __m128i nonZero16(__m128i value) {
     return _mm_xor_si128(_mm_cmpeq_epi16(value, _mm_setzero_si128()), _mm_set1_epi16(-1));
 }
 
-// value where the lane of `where` is set, the pixel as it was elsewhere.
-// (With the vector operators, so that an all-ones `where` known when compiling costs nothing.)
-inline void storeWhere(uint16_t* out, __m128i where, __m128i value) {
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), (where & value) | (~where & old));
+// The eight pixels at out.
+inline __m128i load8(const uint16_t* out) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
 }
 
-// Half and half of value over the eight pixels at out, in the lanes of `where`; `halves` holds
-// the blend mask in every lane.
-inline void blendWhere(uint16_t* out, __m128i where, __m128i value, __m128i halves) {
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+// value where the lane of `where` is set, old (the pixels at out as they were) elsewhere.
+// (With the vector operators, so that an all-ones `where` known when compiling costs nothing.)
+// A group of eight that overlaps the group stored just before it takes its old pixels as read
+// before that store: read after it, the read would wait for the store to reach the cache, as
+// the processor hands a store on to a later read only where the read lies within it. Where
+// every pixel's result comes from its own place and old value alone, the overlap is written
+// twice the same.
+inline void storeOver(uint16_t* out, __m128i old, __m128i where, __m128i value) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), (where & value) | (~where & old));
+}
+inline void storeWhere(uint16_t* out, __m128i where, __m128i value) {
+    storeOver(out, load8(out), where, value);
+}
+
+// Half and half of value over the eight pixels at out (old), in the lanes of `where`; `halves`
+// holds the blend mask in every lane.
+inline void blendOver(uint16_t* out, __m128i old, __m128i where, __m128i value, __m128i halves) {
     const __m128i blended =
         as<__m128i>(blendLanes(as<U16x8>(value), as<U16x8>(old), as<U16x8>(halves)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), (where & blended) | (~where & old));
+    storeOver(out, old, where, blended);
 }
 
 // Lanes of eight depth-test results (bytes) that are set.
@@ -384,15 +395,6 @@ inline void blend16(uint16_t* out, __mmask16 lanes, __m256i value, uint32_t blen
     const __m256i old = _mm256_maskz_loadu_epi16(lanes, out);
     _mm256_mask_storeu_epi16(out, lanes,
                              as<__m256i>(blendLanes(as<U16x16>(value), as<U16x16>(old), halves)));
-}
-
-// shown16 and blend16 for eight lanes.
-inline __mmask8 shownOf(const uint8_t* mask, __mmask8 lanes) {
-    return __mmask8(shown16(mask, lanes));
-}
-
-inline void blendSome(uint16_t* out, __mmask8 lanes, __m128i value, uint32_t blendMask) {
-    blend16(out, lanes, _mm256_zextsi128_si256(value), blendMask);
 }
 
 // 0 to 15 in the 32-bit lanes.
@@ -567,14 +569,13 @@ inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int row
         auto lanesFrom = [&](int x) {
             return _mm_set1_epi32(((x ^ rowParity) & 1) ? 0xFFFF : int32_t(0xFFFF0000));
         };
-        auto group = [&](int x, __m128i where) {
-            if (mask) where = _mm_and_si128(where, tested8(mask + (x - x0)));
-            storeWhere(row + x, where, value);
+        auto shown = [&](int x, __m128i where) {
+            return mask ? _mm_and_si128(where, tested8(mask + (x - x0))) : where;
         };
-        const __m128i lanes = lanesFrom(x0);
+        const __m128i lanes = lanesFrom(x0), lastOld = load8(row + x1 - 8);
         int x = x0;
-        for (; x1 - x > 8; x += 8) group(x, lanes);
-        group(x1 - 8, lanesFrom(x1));
+        for (; x1 - x > 8; x += 8) storeWhere(row + x, shown(x, lanes), value);
+        storeOver(row + x1 - 8, lastOld, shown(x1 - 8, lanesFrom(x1)), value);
         return;
     }
 #endif
@@ -582,50 +583,49 @@ inline void fillFlatBlend(uint16_t* row, int x0, int x1, uint16_t pixel, int row
         if (!mask || mask[x - x0]) row[x] = pixel;
 }
 
-// Half and half of one pixel value over [x0, x1), where the depth test let it.
+#if !defined(TARVEL_SPANFILL_MASKED)
+// Half and half of one pixel value over [x0, x1), where the depth test let it: groups of eight,
+// the last one overlapping the one before (storeOver), or for fewer than eight pixels two groups
+// of four that may overlap.
 inline void blendFlat(uint16_t* row, int x0, int x1, uint16_t pixel, uint32_t blendMask,
                       const uint8_t* mask) {
-    int x = x0;
-    const U16x8 halves = U16x8{} + uint16_t(blendMask), value = U16x8{} + pixel;
-    auto blended = [&](__m128i old) {
-        return as<__m128i>(blendLanes(value, as<U16x8>(old), halves));
-    };
-    for (; x1 - x >= 8; x += 8) {
-        __m128i* out = reinterpret_cast<__m128i*>(row + x);
-        const __m128i old = _mm_loadu_si128(out);
-        if (mask) {
-            const __m128i where = tested8(mask + (x - x0));
-            _mm_storeu_si128(out, (where & blended(old)) | (~where & old));
-        } else {
-            _mm_storeu_si128(out, blended(old));
-        }
-    }
-#if defined(TARVEL_SPANFILL_MASKED)
-    if (x < x1) {
-        __mmask8 lanes = __mmask8((1u << (x1 - x)) - 1);
-        if (mask) lanes = shownOf(mask + (x - x0), lanes);
-        _mm_mask_storeu_epi16(row + x, lanes, blended(_mm_maskz_loadu_epi16(lanes, row + x)));
+    const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
+    const __m128i value = _mm_set1_epi16(int16_t(pixel));
+    const int count = x1 - x0;
+    if (count >= 8) {
+        auto group = [&](int x, __m128i old) {
+            const __m128i where = mask ? tested8(mask + (x - x0)) : _mm_set1_epi16(-1);
+            blendOver(row + x, old, where, value, halves);
+        };
+        const __m128i lastOld = load8(row + x1 - 8);
+        int x = x0;
+        for (; x1 - x > 8; x += 8) group(x, load8(row + x));
+        group(x1 - 8, lastOld);
         return;
     }
-#else
-    if (x1 - x >= 4) {
-        __m128i* out = reinterpret_cast<__m128i*>(row + x);
-        const __m128i old = _mm_loadl_epi64(out);
-        __m128i value = blended(old);
-        if (mask) {
-            uint32_t shown;
-            std::memcpy(&shown, mask + (x - x0), sizeof shown);
-            const __m128i where = nonZero16(
-                _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(shown)), _mm_setzero_si128()));
-            value = (where & value) | (~where & old);
-        }
-        _mm_storel_epi64(out, value);
-        x += 4;
+    if (count >= 4) {
+        auto group = [&](int x, __m128i old) {
+            __m128i blended =
+                as<__m128i>(blendLanes(as<U16x8>(value), as<U16x8>(old), as<U16x8>(halves)));
+            if (mask) {
+                uint32_t shown;
+                std::memcpy(&shown, mask + (x - x0), sizeof shown);
+                const __m128i where = nonZero16(
+                    _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(shown)), _mm_setzero_si128()));
+                blended = (where & blended) | (~where & old);
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), blended);
+        };
+        auto load4 = [&](int x) { return _mm_loadl_epi64(reinterpret_cast<__m128i*>(row + x)); };
+        const __m128i lastOld = load4(x1 - 4);
+        group(x0, load4(x0));
+        group(x1 - 4, lastOld);
+        return;
     }
-#endif
-    for (; x < x1; ++x)
+    for (int x = x0; x < x1; ++x)
         if (!mask || mask[x - x0]) row[x] = blend(pixel, row[x], blendMask);
 }
+#endif
 
 // Translucent Gouraud: the face's colour at its pixel's level blended half and half over the row.
 inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade,
@@ -662,18 +662,24 @@ inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shad
     const uint32_t level = shadeLevel(brightness);
     if (last == int32_t(last) && (first | last) >= 0 && level == shadeLevel(uint32_t(last)))
         return blendFlat(row, x0, x1, palette[level], blendMask, mask);
-    int x = x0;
-    if (x1 - x >= 8) {
-        BrightnessSteps lit(brightness, step);
+    if (count >= 8) {
+        // Groups of eight, the last one overlapping the one before (storeOver), its levels
+        // stepped from the span's start as every pixel's are.
         const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
-        for (; x1 - x >= 8; x += 8) {
+        auto group = [&](int x, __m128i old, BrightnessSteps& lit) {
             const __m128i low = shadeLevels(lit.next4());
-            blendWhere(row + x, mask ? tested8(mask + (x - x0)) : _mm_set1_epi16(-1),
-                       gather8(palette, low, shadeLevels(lit.next4())), halves);
-        }
-        brightness = lit.brightness();
+            blendOver(row + x, old, mask ? tested8(mask + (x - x0)) : _mm_set1_epi16(-1),
+                      gather8(palette, low, shadeLevels(lit.next4())), halves);
+        };
+        const __m128i lastOld = load8(row + x1 - 8);
+        BrightnessSteps lit(brightness, step);
+        int x = x0;
+        for (; x1 - x > 8; x += 8) group(x, load8(row + x), lit);
+        BrightnessSteps lastLit(brightness + uint32_t(x1 - 8 - x0) * step, step);
+        group(x1 - 8, lastOld, lastLit);
+        return;
     }
-    for (; x < x1; ++x) {
+    for (int x = x0; x < x1; ++x) {
         if (!mask || mask[x - x0])
             row[x] = blend(palette[shadeLevel(brightness)], row[x], blendMask);
         brightness += step;
@@ -802,6 +808,14 @@ struct PerspectiveRun {
             static_cast<uint32_t>(truncToInt((p.vz * next - float(int32_t(v))) * perPixel)), left};
 }
 
+// A rule that draws eight pixels at a time: rule.before(out, k) reads what it needs of pixels
+// [k, k + 8) of the span at out (the pixels it blends over, the depths it tests), and
+// rule.group(out, k, values, before) draws them from their values in rule.texture() and that.
+template <class Rule>
+concept GroupRule = requires(Rule& rule, uint16_t* out, __m128i values) {
+    rule.group(out, 0, values, rule.before(out, 0));
+};
+
 #if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
 // The texture's values at eight pixels of a perspective span: lane j, pixel k[j] of the run that
 // starts at texel coordinates u and v and steps by du and dv; a pixel before the run (k[j] < 0)
@@ -824,21 +838,14 @@ inline constexpr int32_t kShortSpanPixels[8][8] = {
     {0, 1, 1, 2, 0, 0, 0, 0}, {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 1, 2, 3, 4},
     {0, 1, 2, 3, 2, 3, 4, 5}, {0, 1, 2, 3, 3, 4, 5, 6}};
 
-// Lanes (16 bits) from lane `first` on (first from 0 to 8).
-inline __m128i lanesFrom(int first) {
-    return _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
-                           _mm_set1_epi16(int16_t(first - 1)));
-}
-
 // fillPerspective in groups of eight pixels with no pixel by pixel loop at a span's end, for a
-// rule that takes a group (rule.group(out, g, values, fresh): pixels [g, g + 8) of the span at
-// out, their values in `rule.texture`, only the lanes of `fresh` not drawn yet): every group of
-// eight from the span's start, then the eight that end the span, whose first lanes may overlap
-// the group before or reach back into the run before. The last run takes its two groups without
-// a branch on its length: its first eight (where it has fewer, the second group again, with no
-// fresh lane), and the eight that end the span. A span shorter than eight goes pixel by pixel, or
-// for a rule that may draw a pixel twice (kRedrawSafe), in two stores of lanes laid out by
-// kShortSpanPixels.
+// rule that takes a group (GroupRule): every group of eight from the span's start, then the eight
+// that end the span, whose first lanes may overlap the group before or reach back into the run
+// before. The last run takes its two groups without a branch on its length: its first eight
+// (where it has fewer, the second group again), and the eight that end the span; what those two
+// read is read before anything is stored (storeOver), so that the pixels they overlap come out
+// as drawn once. A span shorter than eight goes pixel by pixel, or for a rule that may draw a
+// pixel twice (kRedrawSafe), in two stores of lanes laid out by kShortSpanPixels.
 template <class Rule>
 [[gnu::always_inline]] inline void fillPerspectiveGroups(uint16_t* row, int x0, int x1,
                                                          Perspective p, Rule& rule) {
@@ -877,13 +884,18 @@ template <class Rule>
         return;
     }
     const I32x8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
-    const __m128i all = _mm_set1_epi16(-1);
+    // The last run's groups: where the runs of sixteen before it end, or the eight before the
+    // span's end where that lies before them.
+    const int lastGroup = count - 8, firstGroup = std::min((count - 1) & ~15, lastGroup);
+    const auto firstBefore = rule.before(out + firstGroup, firstGroup);
+    const auto lastBefore = rule.before(out + lastGroup, lastGroup);
     uint32_t duBefore = 0, dvBefore = 0;
     int left = count, g = 0;
     for (; left > 16; left -= 16, g += 16) {
         const auto [du, dv, run] = nextRun(p, u, v, left);
-        rule.group(out + g, g, runTexels8(texture, u, v, du, dv, lanes), all);
-        rule.group(out + g + 8, g + 8, runTexels8(texture, u, v, du, dv, lanes + 8), all);
+        rule.group(out + g, g, runTexels8(texture, u, v, du, dv, lanes), rule.before(out + g, g));
+        rule.group(out + g + 8, g + 8, runTexels8(texture, u, v, du, dv, lanes + 8),
+                   rule.before(out + g + 8, g + 8));
         u += 16 * du;
         v += 16 * dv;
         duBefore = du;
@@ -891,12 +903,10 @@ template <class Rule>
     }
     const auto [du, dv, run] = nextRun(p, u, v, left);
     const int last = run - 8, first = std::min(last, 0);
-    rule.group(out + g + first, g + first,
-               runTexels8(texture, u, v, du, dv, lanes + first, duBefore, dvBefore),
-               lanesFrom(-first));
-    rule.group(out + g + last, g + last,
-               runTexels8(texture, u, v, du, dv, lanes + last, duBefore, dvBefore),
-               lanesFrom(first + 8 - last));
+    rule.group(out + firstGroup, firstGroup,
+               runTexels8(texture, u, v, du, dv, lanes + first, duBefore, dvBefore), firstBefore);
+    rule.group(out + lastGroup, lastGroup,
+               runTexels8(texture, u, v, du, dv, lanes + last, duBefore, dvBefore), lastBefore);
 }
 #endif
 
@@ -904,8 +914,7 @@ template <class Rule>
 [[gnu::always_inline]] inline void fillPerspective(uint16_t* row, int x0, int x1, Perspective p,
                                                    Rule& rule) {
 #if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
-    if constexpr (requires(__m128i values) { rule.group(row, 0, values, values); })
-        return fillPerspectiveGroups(row, x0, x1, p, rule);
+    if constexpr (GroupRule<Rule>) return fillPerspectiveGroups(row, x0, x1, p, rule);
 #endif
     float z = 1.0f / p.wz;
     uint32_t u = static_cast<uint32_t>(truncToInt(p.uz * z));
@@ -931,13 +940,13 @@ template <class Rule>
             continue;
         }
 #endif
-        if constexpr (requires(__m128i values) { rule.group(pixel, k, values, values); }) {
+        if constexpr (GroupRule<Rule>) {
             // A rule that takes eight pixels at a time.
             if (run >= 8) {
                 TexelSteps steps(u, v, du, dv);
                 for (; run - done >= 8; done += 8)
                     rule.group(pixel + done, k + done, steps.next8(rule.texture()),
-                               _mm_set1_epi16(-1));
+                               rule.before(pixel + done, k + done));
                 u = steps.u();
                 v = steps.v();
             }
@@ -957,9 +966,9 @@ template <class Rule>
 // texels, and their brightness steps at every pixel, drawn or not, from the span's first pixel's
 // (at(k)). The deferred rules draw only where the depth test let them; the keyed ones take the
 // pixel's depth where they draw. Each rule draws pixel k of the span from its texel index, and
-// (group) pixels [k, k + 8) at out from their values in its texture(), only in the lanes of
-// `fresh` (where the group overlaps pixels drawn before; kRedrawSafe: a pixel drawn twice comes
-// out as drawn once).
+// (GroupRule) pixels [k, k + 8) at out from their values in its texture(), each from its own
+// place and what before() read there alone (kRedrawSafe: a rule that reads nothing, whose pixel
+// drawn twice comes out as drawn once).
 template <bool Masked>
 struct TexturedRule {
     const uint16_t* pixels;
@@ -969,7 +978,9 @@ struct TexturedRule {
     }
     static constexpr bool kRedrawSafe = !Masked;
     const uint16_t* texture() const { return pixels; }
-    void group(uint16_t* out, int, __m128i values, __m128i) requires(!Masked) {
+    struct Nothing {};
+    Nothing before(const uint16_t*, int) const requires(!Masked) { return {}; }
+    void group(uint16_t* out, int, __m128i values, Nothing) requires(!Masked) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), values);
     }
 #if defined(TARVEL_SPANFILL_MASKED)
@@ -993,16 +1004,21 @@ struct KeyedDepth {
         depth[k] = w;
         return true;
     }
-    // Pixels [k, k + 8) of the span: the lanes (16 bits each) that show where `drawn` is set,
-    // which take their depths.
-    __m128i take8(int k, __m128i drawn) {
+    // The depths of pixels [k, k + 8) of the span.
+    struct Depths8 {
+        __m128 low, high;
+    };
+    Depths8 read8(int k) const { return {_mm_loadu_ps(depth + k), _mm_loadu_ps(depth + k + 4)}; }
+    // Pixels [k, k + 8) of the span, whose depths were d: the lanes (16 bits each) that show
+    // where `drawn` is set, which take their depths.
+    __m128i take8(int k, __m128i drawn, Depths8 d) {
         const __m128i x = _mm_add_epi32(_mm_set1_epi32(x0 + k), _mm_setr_epi32(0, 1, 2, 3));
         const __m128 w0 =
             _mm_add_ps(_mm_set1_ps(base), _mm_mul_ps(_mm_set1_ps(dx), _mm_cvtepi32_ps(x)));
         const __m128 w1 = _mm_add_ps(
             _mm_set1_ps(base),
             _mm_mul_ps(_mm_set1_ps(dx), _mm_cvtepi32_ps(_mm_add_epi32(x, _mm_set1_epi32(4)))));
-        const __m128 d0 = _mm_loadu_ps(depth + k), d1 = _mm_loadu_ps(depth + k + 4);
+        const __m128 d0 = d.low, d1 = d.high;
         const __m128i shows = _mm_packs_epi32(_mm_castps_si128(_mm_cmpge_ps(w0, d0)),
                                               _mm_castps_si128(_mm_cmpge_ps(w1, d1)));
         const __m128i taken = _mm_and_si128(shows, drawn);
@@ -1023,8 +1039,13 @@ struct KeyedRule {
     }
     static constexpr bool kRedrawSafe = false;
     const uint16_t* texture() const { return pixels; }
-    void group(uint16_t* out, int k, __m128i value, __m128i fresh) {
-        storeWhere(out, depth.take8(k, nonZero16(value) & fresh), value);
+    struct Before {
+        __m128i pixels;
+        KeyedDepth::Depths8 depths;
+    };
+    Before before(const uint16_t* out, int k) const { return {load8(out), depth.read8(k)}; }
+    void group(uint16_t* out, int k, __m128i value, const Before& b) {
+        storeOver(out, b.pixels, depth.take8(k, nonZero16(value), b.depths), value);
     }
 };
 
@@ -1038,9 +1059,10 @@ struct BlendRule {
     }
     static constexpr bool kRedrawSafe = false;
     const uint16_t* texture() const { return pixels; }
-    void group(uint16_t* out, int k, __m128i value, __m128i fresh) {
-        blendWhere(out, nonZero16(value) & tested8(mask + k) & fresh, value,
-                   _mm_set1_epi16(int16_t(blendMask)));
+    __m128i before(const uint16_t* out, int) const { return load8(out); }
+    void group(uint16_t* out, int k, __m128i value, __m128i old) {
+        blendOver(out, old, nonZero16(value) & tested8(mask + k), value,
+                  _mm_set1_epi16(int16_t(blendMask)));
     }
 #if defined(TARVEL_SPANFILL_MASKED)
     void run16(uint16_t* out, int k, const Texels16& at, __mmask16 lanes, int) {
@@ -1062,9 +1084,11 @@ struct LitKeyedRule {
     }
     static constexpr bool kRedrawSafe = false;
     const uint16_t* texture() const { return texels; }
-    void group(uint16_t* out, int k, __m128i t, __m128i fresh) {
+    using Before = KeyedRule::Before;
+    Before before(const uint16_t* out, int k) const { return {load8(out), depth.read8(k)}; }
+    void group(uint16_t* out, int k, __m128i t, const Before& b) {
         const __m128i value = BrightnessSteps(at(k), step).shade8(shade, t);
-        storeWhere(out, depth.take8(k, nonZero16(t) & fresh), value);
+        storeOver(out, b.pixels, depth.take8(k, nonZero16(t), b.depths), value);
     }
     // The brightness at pixel k of the span.
     uint32_t at(int k) const { return brightness + uint32_t(k) * step; }
@@ -1084,10 +1108,11 @@ struct LitBlendRule {
     }
     static constexpr bool kRedrawSafe = false;
     const uint16_t* texture() const { return texels; }
-    void group(uint16_t* out, int k, __m128i t, __m128i fresh) {
+    __m128i before(const uint16_t* out, int) const { return load8(out); }
+    void group(uint16_t* out, int k, __m128i t, __m128i old) {
         const __m128i value = BrightnessSteps(at(k), step).shade8(shade, t);
-        blendWhere(out, nonZero16(t) & tested8(mask + k) & fresh, value,
-                   _mm_set1_epi16(int16_t(blendMask)));
+        blendOver(out, old, nonZero16(t) & tested8(mask + k), value,
+                  _mm_set1_epi16(int16_t(blendMask)));
     }
 #if defined(TARVEL_SPANFILL_MASKED)
     void run16(uint16_t* out, int k, const Texels16& texels16, __mmask16 lanes, int) {
