@@ -9,8 +9,9 @@
 // One row of patchCount floats a shooter, made when it first shoots, while the rows stay under a
 // byte budget; a shooter past the budget has no row and its form factors are computed each time.
 //
-// Rows are made on the calling thread between passes; during a pass, receiver j alone reads and
-// writes entry j of the shooter's row, so the threads never share an entry.
+// Rows are made on the calling thread between passes; during a pass only the copies that work
+// out receiver j read and write entry j of the shooter's row, as atomics: every copy writes the
+// same value, from the geometry alone.
 class CformFactorCache {
 public:
     // A value not yet computed: form factors are never negative.
@@ -24,6 +25,11 @@ public:
     void reset(int32_t patches);
     // The shooter's row, made (every entry kUnknown) if the budget allows; nullptr otherwise.
     float* rowFor(int32_t shooter);
+    // The shooter's row if it has one: never makes one, so threads may ask while rows are made
+    // for other shooters.
+    float* madeRow(int32_t shooter) const {
+        return shooter >= 0 && shooter < patches_ ? rows_[size_t(shooter)].get() : nullptr;
+    }
     int64_t bytes() const { return bytes_; }
 
 private:

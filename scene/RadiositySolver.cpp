@@ -1,6 +1,7 @@
 #include "scene/RadiositySolver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,23 @@ Cvector3 unit(const Cvector3& v) {
 
 bool finite(const Cvector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// What a radiosity pass's threads read while another may write it: relaxed atomics, which are
+// plain moves on the machine. Only a copy that is dropped can read a value half written.
+float loadShared(const float& v) {
+    return std::atomic_ref<float>(const_cast<float&>(v)).load(std::memory_order_relaxed);
+}
+void storeShared(float& v, float value) {
+    std::atomic_ref<float>(v).store(value, std::memory_order_relaxed);
+}
+Cvector3 loadShared(const Cvector3& v) {
+    return {loadShared(v.x), loadShared(v.y), loadShared(v.z)};
+}
+void storeShared(Cvector3& v, const Cvector3& value) {
+    storeShared(v.x, value.x);
+    storeShared(v.y, value.y);
+    storeShared(v.z, value.z);
 }
 
 }  // namespace
@@ -157,23 +175,88 @@ float CradiositySolver::patchFormFactor(const Cvector3& point, const Cvector3& n
 }
 
 void CradiositySolver::shootToPatch(int32_t shooter, int32_t receiver, float* formFactors) {
-    const CradiosityPatch& from = patches[size_t(shooter)];
     CradiosityPatch& to = patches[size_t(receiver)];
+    receive(shooter, patches[size_t(shooter)].unshot, receiver, to.unshot, to.radiosity,
+            formFactors);
+}
+
+void CradiositySolver::receive(int32_t shooter, const Cvector3& shot, int32_t receiver,
+                               Cvector3& unshot, Cvector3& radiosity, float* formFactors) const {
+    const CradiosityPatch& from = patches[size_t(shooter)];
+    const CradiosityPatch& to = patches[size_t(receiver)];
     if (from.inert() || to.inert()) return;
     const Cvector3 d = to.centre - from.centre;
     if (vecDot(d, from.normal) < 0) return;  // behind the shooter
-    const float own = luminance(to.unshot);
-    if (own > 0 && luminance(from.unshot) * to.area / (own * vecDot(d, d) * kTwoPi) < threshold)
+    const float own = luminance(unshot);
+    if (own > 0 && luminance(shot) * to.area / (own * vecDot(d, d) * kTwoPi) < threshold)
         return;  // too little to matter
-    float f = formFactors ? formFactors[receiver] : CformFactorCache::kUnknown;
+    // Every copy that works out a form factor gets the same value from the geometry alone.
+    float f = formFactors ? loadShared(formFactors[receiver]) : CformFactorCache::kUnknown;
     if (f == CformFactorCache::kUnknown) {
         f = patchFormFactor(to.centre, to.normal, shooter, receiver);
-        if (formFactors) formFactors[receiver] = f;
+        if (formFactors) storeShared(formFactors[receiver], f);
     }
-    const Cvector3 s = channelProduct(from.unshot, to.reflectance) * f;
-    if (!to.seeThrough) to.unshot = to.unshot + s;
-    to.radiosity = to.radiosity + s;
+    const Cvector3 s = channelProduct(shot, to.reflectance) * f;
+    if (!to.seeThrough) unshot = unshot + s;
+    radiosity = radiosity + s;
 }
+
+// One pass shoots the light of one patch to every other. A receiver's new light depends only on
+// the shooter, fixed for the pass, and on itself, so a chunk of receivers may be worked out by
+// more than one thread; the copy that is committed writes the receivers and their lights.
+class CradiositySolver::Shooting final : public CpassWork {
+public:
+    Shooting(CradiositySolver& solver, std::vector<Cvector3>& lights, int threads, int32_t chunk)
+        : solver_(solver),
+          lights_(lights),
+          chunk_(chunk),
+          scratch_(size_t(threads) * size_t(chunk)) {}
+
+    // The pass that shoots from `shooter` next.
+    void announce(uint32_t pass, int32_t shooter) {
+        shooter_.store(uint64_t(pass) << 32 | uint32_t(shooter), std::memory_order_release);
+    }
+
+    bool compute(uint32_t pass, int32_t begin, int32_t end, int thread) override {
+        const uint64_t word = shooter_.load(std::memory_order_acquire);
+        if (uint32_t(word >> 32) != pass) return false;
+        const int32_t shooter = int32_t(uint32_t(word));
+        const std::vector<CradiosityPatch>& patches = solver_.patches;
+        float* formFactors = solver_.formFactors_.madeRow(shooter);
+        const Cvector3 shot = loadShared(patches[size_t(shooter)].unshot);
+        Received* out = scratch_.data() + size_t(thread) * size_t(chunk_);
+        for (int32_t j = begin; j < end; ++j) {
+            const CradiosityPatch& to = patches[size_t(j)];
+            Received& r = out[j - begin];
+            r.unshot = loadShared(to.unshot);
+            r.radiosity = loadShared(to.radiosity);
+            if (j != shooter) solver_.receive(shooter, shot, j, r.unshot, r.radiosity, formFactors);
+            r.light = r.unshot * to.area;
+        }
+        return true;
+    }
+
+    void commit(int32_t begin, int32_t end, int thread) override {
+        const Received* in = scratch_.data() + size_t(thread) * size_t(chunk_);
+        for (int32_t j = begin; j < end; ++j) {
+            CradiosityPatch& to = solver_.patches[size_t(j)];
+            const Received& r = in[j - begin];
+            storeShared(to.unshot, r.unshot);
+            storeShared(to.radiosity, r.radiosity);
+            lights_[size_t(j)] = r.light;
+        }
+    }
+
+private:
+    struct Received {
+        Cvector3 unshot, radiosity, light;
+    };
+    CradiositySolver& solver_;
+    std::vector<Cvector3>& lights_;
+    int32_t chunk_;
+    std::vector<Received> scratch_;     // chunk_ receivers a thread
+    std::atomic<uint64_t> shooter_{0};  // the pass << 32 | its shooter
+};
 
 CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
     int64_t maxPasses, const std::function<bool(int percent)>& afterPass) {
@@ -194,6 +277,8 @@ CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
         lights[size_t(j)] = patch.unshot * patch.area;
     };
     for (int32_t j = 0; j < patchCount; ++j) lightOf(j);
+    Shooting shooting(*this, lights, pool_.threadCount(), pool_.passChunkSize(patchCount));
+    CworkerPool::Passes passes(pool_, patchCount, shooting);
     for (;;) {
         // The unshot light and the shooter, in patch order (the first brightest on a tie).
         unshotLight = Cvector3();
@@ -209,17 +294,11 @@ CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
             }
         }
         if (shooter >= 0) {
-            // Every receiver reads the shooter, fixed for the pass, and writes only itself (and
-            // its own entries of the shooter's form factors and of the lights).
-            float* formFactors = formFactors_.rowFor(shooter);
-            pool_.run(patchCount, [&](int32_t begin, int32_t stop) {
-                for (int32_t j = begin; j < stop; ++j) {
-                    if (j == shooter) continue;
-                    shootToPatch(shooter, j, formFactors);
-                    lightOf(j);
-                }
-            });
-            patches[size_t(shooter)].unshot = Cvector3();
+            formFactors_.rowFor(shooter);
+            shooting.announce(passes.next(), shooter);
+            passes.run();
+            // Threads still on a dropped copy may read it: written as they read.
+            storeShared(patches[size_t(shooter)].unshot, Cvector3());
             lightOf(shooter);
         }
         ++end.passes;

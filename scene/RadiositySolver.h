@@ -30,9 +30,10 @@ float pointFormFactor(const Cvector3& p, const Cvector3& q, const Cvector3& norm
 // progressive-refinement radiosity, and the write-back into the vertex colours.
 //
 // The work on patches and vertices is spread over a worker pool. Each patch's light is computed
-// by one thread from what is fixed during that step (the shooter of a pass, the lamps, the
-// geometry), and every sum over patches is taken in patch order on the calling thread, so the
-// result is the same to the bit whatever the number of threads.
+// from what is fixed during that step (the shooter of a pass, the lamps, the geometry), by one
+// thread or, in a pass, by several of which one copy is kept, and every sum over patches is taken
+// in patch order on the calling thread, so the result is the same to the bit whatever the number
+// of threads and however they are scheduled.
 class CradiositySolver {
 public:
     // threads: how many threads light the patches, the caller included; 0: one per core.
@@ -61,6 +62,9 @@ public:
     const CformFactorCache& formFactors() const { return formFactors_; }
     // formFactors: the shooter's row of known form factors, or nullptr.
     void shootToPatch(int32_t shooter, int32_t receiver, float* formFactors = nullptr);
+    // The receiver's unshot and radiosity, as given, after the shooter sends it `shot`.
+    void receive(int32_t shooter, const Cvector3& shot, int32_t receiver, Cvector3& unshot,
+                 Cvector3& radiosity, float* formFactors) const;
 
     // How the radiosity loop ended.
     struct LoopEnd {
@@ -82,6 +86,8 @@ public:
 
 private:
     void directLight(const ClightRecord* lights, int32_t lightCount);
+    // The work of the radiosity passes, in RadiositySolver.cpp.
+    class Shooting;
 
     CworkerPool pool_;
     CformFactorCache formFactors_;

@@ -1,6 +1,7 @@
 #include "scene/WorkerPool.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "foundation/FreeCores.h"
 
@@ -24,7 +25,7 @@ CworkerPool::CworkerPool(int threads) : adaptive_(threads <= 0) {
     for (int i = 1; i < total; ++i) {
         workers_.push_back(std::make_unique<Worker>());
         Worker& worker = *workers_.back();
-        worker.thread = std::thread([this, &worker] { workerLoop(worker); });
+        worker.thread = std::thread([this, &worker, i] { workerLoop(worker, i); });
     }
 }
 
@@ -42,13 +43,19 @@ void CworkerPool::takeChunks() {
     }
 }
 
-void CworkerPool::workerLoop(Worker& self) {
+void CworkerPool::workerLoop(Worker& self, int thread) {
     uint32_t seen = 0;
     for (;;) {
         self.go.wait(seen);
         seen = self.go.count();
         if (stopping_.load(std::memory_order_acquire)) return;
+        if (passesOpen_.load(std::memory_order_acquire)) {
+            workOnPass(thread);
+            self.answered.store(seen, std::memory_order_release);
+            continue;
+        }
         takeChunks();
+        self.answered.store(seen, std::memory_order_release);
         if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.raise();
     }
 }
@@ -87,4 +94,119 @@ void CworkerPool::run(int32_t count, const std::function<void(int32_t, int32_t)>
         done_.wait(seen, [&] { return busy_.load(std::memory_order_acquire) != 0; });
     }
     body_ = nullptr;
+}
+
+CworkerPool::Passes::Passes(CworkerPool& pool, int32_t count, CpassWork& work) : pool_(pool) {
+    pool_.openPasses(count, work);
+}
+
+CworkerPool::Passes::~Passes() {
+    pool_.closePasses();
+}
+
+uint32_t CworkerPool::Passes::next() const {
+    return pool_.pass_.load(std::memory_order_relaxed) + 1;
+}
+
+int32_t CworkerPool::passChunkSize(int32_t count) const {
+    return std::max<int32_t>(1, count / (threadCount() * kChunksPerThread));
+}
+
+void CworkerPool::Passes::run() {
+    pool_.runPass();
+}
+
+void CworkerPool::openPasses(int32_t count, CpassWork& work) {
+    passCount_ = std::max(count, 0);
+    passChunk_ = passChunkSize(passCount_);
+    passChunks_ = (passCount_ + passChunk_ - 1) / passChunk_;
+    chunks_.reset(new PassChunk[size_t(passChunks_)]);
+    const uint32_t pass = pass_.load(std::memory_order_relaxed);
+    for (int32_t c = 0; c < passChunks_; ++c) chunks_[size_t(c)].committed.store(pass);
+    work_ = &work;
+    passNext_.store(passChunks_, std::memory_order_relaxed);
+    committed_.store(passChunks_, std::memory_order_relaxed);
+    passesOpen_.store(true, std::memory_order_release);
+}
+
+void CworkerPool::closePasses() {
+    // A pass with nothing to claim: a thread still in the last one leaves at its next look.
+    passNext_.store(passChunks_, std::memory_order_relaxed);
+    pass_.fetch_add(1, std::memory_order_acq_rel);
+    for (const auto& worker : workers_)
+        while (worker->answered.load(std::memory_order_acquire) != worker->go.count())
+            std::this_thread::yield();
+    passesOpen_.store(false, std::memory_order_release);
+    work_ = nullptr;
+    chunks_.reset();
+    passChunks_ = 0;
+}
+
+void CworkerPool::runPass() {
+    if (passChunks_ == 0) return;
+    committed_.store(0, std::memory_order_relaxed);
+    passNext_.store(0, std::memory_order_relaxed);
+    pass_.fetch_add(1, std::memory_order_acq_rel);
+    // Every worker, even on a busy machine: one that waits for a core delays nothing.
+    const int helpers = std::min<int>(int(workers_.size()), passChunks_ - 1);
+    for (int k = 0; k < helpers; ++k) workers_[size_t(k)]->go.raise();
+    workOnPass(0);
+    for (;;) {
+        const uint32_t seen = done_.count();
+        if (committed_.load(std::memory_order_acquire) == passChunks_) break;
+        done_.wait(seen, [&] { return committed_.load(std::memory_order_acquire) != passChunks_; });
+    }
+}
+
+void CworkerPool::workOnPass(int thread) {
+    const uint32_t pass = pass_.load(std::memory_order_acquire);
+    for (;;) {
+        const int32_t chunk = passNext_.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= passChunks_) break;
+        // A claim made after the pass ended belongs to the next one: left to the copies there.
+        if (pass_.load(std::memory_order_acquire) != pass) return;
+        runCopy(pass, chunk, thread);
+    }
+    while (pass_.load(std::memory_order_acquire) == pass &&
+           committed_.load(std::memory_order_acquire) < passChunks_) {
+        const int32_t chunk = leastCopiedOpenChunk(pass, thread);
+        if (chunk < 0) return;
+        runCopy(pass, chunk, thread);
+    }
+}
+
+int32_t CworkerPool::leastCopiedOpenChunk(uint32_t pass, int thread) const {
+    // Threads start their search at different chunks, so that they spread over the open ones.
+    const int32_t start = int32_t(int64_t(passChunks_) * thread / threadCount());
+    int32_t best = -1;
+    int32_t fewest = INT32_MAX;
+    for (int32_t k = 0; k < passChunks_ && fewest > 0; ++k) {
+        const int32_t c = (start + k) % passChunks_;
+        const PassChunk& chunk = chunks_[size_t(c)];
+        if (chunk.committed.load(std::memory_order_relaxed) == pass) continue;
+        const int32_t copies = chunk.copies.load(std::memory_order_relaxed);
+        if (copies < fewest) {
+            best = c;
+            fewest = copies;
+        }
+    }
+    return best;
+}
+
+void CworkerPool::runCopy(uint32_t pass, int32_t index, int thread) {
+    PassChunk& chunk = chunks_[size_t(index)];
+    if (chunk.committed.load(std::memory_order_acquire) == pass) return;
+    const int32_t begin = index * passChunk_;
+    const int32_t end = std::min(passCount_, begin + passChunk_);
+    chunk.copies.fetch_add(1, std::memory_order_relaxed);
+    const bool current = work_->compute(pass, begin, end, thread);
+    chunk.copies.fetch_sub(1, std::memory_order_relaxed);
+    // The chunk stands committed for the pass before it until one copy of this pass wins.
+    uint32_t before = pass - 1;
+    if (!current || !chunk.committed.compare_exchange_strong(
+                        before, pass, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return;
+    work_->commit(begin, end, thread);
+    if (committed_.fetch_add(1, std::memory_order_acq_rel) + 1 == passChunks_)
+        done_.wakeIfSleeping();
 }

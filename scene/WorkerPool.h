@@ -9,13 +9,31 @@
 
 #include "foundation/WakeSignal.h"
 
+// The work of a run of passes whose chunks any thread may compute again, so that a pass never
+// waits for a thread that is slow or not running: compute reads what the pass reads through
+// atomics and writes only the thread's own scratch; the first copy of a chunk to finish is
+// committed, the others are dropped.
+class CpassWork {
+public:
+    // Computes indices [begin, end) of pass `pass` into thread's scratch (thread 0 is the caller,
+    // 1.. the workers); false when the pass is no longer the current one, so the copy is dropped.
+    // Values may be torn for a copy that is dropped; one that is kept read none that changed.
+    virtual bool compute(uint32_t pass, int32_t begin, int32_t end, int thread) = 0;
+    // Publishes thread's scratch for [begin, end): once for each chunk of each pass.
+    virtual void commit(int32_t begin, int32_t end, int thread) = 0;
+
+protected:
+    ~CpassWork() = default;
+};
+
 // A fixed set of threads that run one loop at a time: body(begin, end) over the index range,
 // cut into chunks that the threads take in turn. The calling thread works too and returns when
 // every index is done. Results are the same for any thread count as long as the body of one
 // index writes only what belongs to that index.
 //
 // An idle worker spins briefly, then sleeps on a futex; a loop wakes only as many workers as it
-// has chunks for, and in a pool of one thread per core no more than the cores free then.
+// has chunks for, and in a pool of one thread per core no more than the cores free then. Passes
+// wake every worker: a thread that gets no core holds none of them up.
 class CworkerPool {
 public:
     // threads: how many threads work, the caller included; 0 or less: one per core, of which a
@@ -29,16 +47,50 @@ public:
     void run(int32_t count, const std::function<void(int32_t begin, int32_t end)>& body);
 
     static int defaultThreadCount();
+    // The most indices one compute of passes over count indices gets.
+    int32_t passChunkSize(int32_t count) const;
+
+    // Passes of count indices over the same work, one after another: each returns once every
+    // chunk is committed, whether or not every thread has come back from it. While passes are
+    // open the pool runs nothing else; closing waits until every thread is out of the work.
+    class Passes {
+    public:
+        Passes(CworkerPool& pool, int32_t count, CpassWork& work);
+        ~Passes();
+        Passes(const Passes&) = delete;
+        Passes& operator=(const Passes&) = delete;
+        // The number the next pass hands to compute.
+        uint32_t next() const;
+        void run();
+
+    private:
+        CworkerPool& pool_;
+    };
 
 private:
     struct Worker {
         CwakeSignal go;
+        // The raises this worker has answered in full: closing passes waits for every raise.
+        std::atomic<uint32_t> answered{0};
         std::thread thread;
     };
-    void workerLoop(Worker& self);
+    // One chunk of the passes: the last pass it was committed for, and the copies running now.
+    struct PassChunk {
+        std::atomic<uint32_t> committed{0};
+        std::atomic<int32_t> copies{0};
+    };
+    void workerLoop(Worker& self, int thread);
     void takeChunks();
     // Workers to wake for a loop of this many chunks.
     int helpersFor(int32_t chunks);
+    void openPasses(int32_t count, CpassWork& work);
+    void runPass();
+    void closePasses();
+    // This thread's share of the current pass: chunks claimed first, then copies of chunks that
+    // other threads have taken and not yet committed, fewest copies first.
+    void workOnPass(int thread);
+    void runCopy(uint32_t pass, int32_t chunk, int thread);
+    int32_t leastCopiedOpenChunk(uint32_t pass, int thread) const;
 
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> stopping_{false};
@@ -51,6 +103,18 @@ private:
     int32_t count_ = 0;
     int32_t chunk_ = 1;
     alignas(64) std::atomic<int32_t> next_{0};
+
+    // The open passes (none: work_ is null). Chunk sizes, work and chunk table are fixed while
+    // they are open; pass_ names the current pass, and a chunk is committed for it exactly once.
+    CpassWork* work_ = nullptr;
+    std::atomic<bool> passesOpen_{false};
+    int32_t passCount_ = 0;
+    int32_t passChunk_ = 1;
+    int32_t passChunks_ = 0;
+    std::unique_ptr<PassChunk[]> chunks_;
+    alignas(64) std::atomic<uint32_t> pass_{0};
+    alignas(64) std::atomic<int32_t> passNext_{0};
+    alignas(64) std::atomic<int32_t> committed_{0};
 
     // The free cores, asked again after this many loops (asking reads a file).
     const bool adaptive_;
