@@ -68,11 +68,22 @@ int CbandPool::threadsForFrame(int64_t pixels) {
     return int(std::min<int64_t>({threads_, freeCores_, forPixels}));
 }
 
-void CbandPool::publish(int64_t count) {
-    if (count <= published_.load(std::memory_order_relaxed)) return;
-    published_.store(count, std::memory_order_release);
+void CbandPool::wakeActiveThreads() {
     const int active = active_.load(std::memory_order_relaxed);
     for (int k = 1; k < active; ++k) workers_[size_t(k - 1)]->wake.wakeIfSleeping();
+}
+
+void CbandPool::publish(int64_t count, int bandsWithWork) {
+    if (count <= published_.load(std::memory_order_relaxed)) return;
+    published_.store(count, std::memory_order_release);
+    // One worker for each band with new commands: a worker that is awake looks at every band
+    // before it sleeps, every wake costs the recording thread a system call, and a worker woken
+    // for a band that another takes first only goes back to sleep. Commands nobody takes are run
+    // by the recording thread when it waits for them.
+    int wanted = bandsWithWork;
+    const int active = active_.load(std::memory_order_relaxed);
+    for (int k = 1; k < active && wanted > 0; ++k, --wanted)
+        workers_[size_t(k - 1)]->wake.wakeIfSleeping();
 }
 
 bool CbandPool::runOne(int index) {

@@ -49,8 +49,12 @@ public:
     // else runs on, nor than the pixels keep busy.
     int threadsForFrame(int64_t pixels);
 
-    // Commands [0, count) may be run.
-    void publish(int64_t count);
+    // Wakes the workers of the frame's threads, so that they already look for work when its first
+    // commands are published instead of waking only then.
+    void wakeActiveThreads();
+    // Commands [0, count) may be run; `bandsWithWork` of the bands (at most) have new ones among
+    // them, so no more sleeping workers than that are woken for them.
+    void publish(int64_t count, int bandsWithWork = kMaxBands);
     int64_t published() const { return published_.load(std::memory_order_relaxed); }
     // Helps until every band has run every published command.
     void drain();

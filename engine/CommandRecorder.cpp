@@ -77,8 +77,12 @@ void CcommandRecorder::assignRows(int band, int begin, int end) {
 
 void CcommandRecorder::publish() {
     const int bands = pool_->bandCount();
-    for (int b = 0; b < bands; ++b) listPublished_[b].store(listEnd_[b], std::memory_order_release);
-    pool_->publish(recorded_);
+    int bandsWithWork = 0;
+    for (int b = 0; b < bands; ++b) {
+        bandsWithWork += listEnd_[b] != listPublished_[b].load(std::memory_order_relaxed);
+        listPublished_[b].store(listEnd_[b], std::memory_order_release);
+    }
+    pool_->publish(recorded_, bandsWithWork);
 }
 
 Command& CcommandRecorder::nextCommand() {

@@ -162,10 +162,12 @@ void CsoftRenderer::setClip(int x0, int y0, int x1, int y1) {
 }
 
 void CsoftRenderer::chooseFrameThreads() {
-    if (!adaptiveThreads_) return;
-    pool_->setActiveThreads(
-        pool_->threadsForFrame(int64_t(state_.clipWidth()) * state_.clipHeight()));
-    if (bandsForClip() != pool_->bandCount()) setBandsForClip();
+    if (adaptiveThreads_) {
+        pool_->setActiveThreads(
+            pool_->threadsForFrame(int64_t(state_.clipWidth()) * state_.clipHeight()));
+        if (bandsForClip() != pool_->bandCount()) setBandsForClip();
+    }
+    pool_->wakeActiveThreads();
 }
 
 int CsoftRenderer::bandsForClip() const {

@@ -27,9 +27,21 @@ public:
     uint64_t digest[kRows] = {};
 };
 
+// Every row has run every command, in order.
+void expectEveryRow(const DigestWork& work, uint64_t expected, int threads) {
+    for (int row = 0; row < DigestWork::kRows; ++row)
+        ASSERT_EQ(work.digest[row], expected) << threads << " threads, row " << row;
+}
+
+// A picker of whole numbers in [lo, hi], the same on every run.
+auto picker(unsigned seed) {
+    return [random = std::mt19937(seed)](int lo, int hi) mutable {
+        return std::uniform_int_distribution<>(lo, hi)(random);
+    };
+}
+
 TEST(BandPool, BandsCutAnewBetweenBatchesRunEveryCommandOnceInOrder) {
-    std::mt19937 random(7);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(random); };
+    auto pick = picker(7);
     for (int threads : {2, 5}) {
         DigestWork work;
         CbandPool pool(work, threads);
@@ -48,8 +60,28 @@ TEST(BandPool, BandsCutAnewBetweenBatchesRunEveryCommandOnceInOrder) {
             pool.setBands(pick(1, 12), published);
         }
         pool.drain();
-        for (int row = 0; row < DigestWork::kRows; ++row)
-            ASSERT_EQ(work.digest[row], expected) << threads << " threads, row " << row;
+        expectEveryRow(work, expected, threads);
+    }
+}
+
+// A publish may wake fewer workers than there are bands with work, or none: whatever no worker
+// takes is run by the thread that waits for it, once and in order.
+TEST(BandPool, CommandsPublishedWithFewWorkersWokenAreAllRun) {
+    auto pick = picker(11);
+    for (int threads : {3, 6}) {
+        DigestWork work;
+        CbandPool pool(work, threads);
+        pool.setBands(2 * threads, 0);
+        uint64_t expected = 0;
+        int64_t published = 0;
+        for (int round = 0; round < 5000; ++round) {
+            if (round % 50 == 0) pool.wakeActiveThreads();
+            for (int k = pick(1, 8); k > 0; --k) expected = DigestWork::mix(expected, published++);
+            pool.publish(published, pick(0, 2));
+            if (pick(0, 3) == 0) pool.waitUntilDone(published - pick(0, 4));
+        }
+        pool.drain();
+        expectEveryRow(work, expected, threads);
     }
 }
 
