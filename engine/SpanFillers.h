@@ -627,6 +627,36 @@ inline void blendFlat(uint16_t* row, int x0, int x1, uint16_t pixel, uint32_t bl
 }
 #endif
 
+#if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
+// A colour's 32 levels (its palette in the shade table) held in four registers, eight levels
+// looked up at a time by byte shuffles instead of eight reads.
+class PaletteInRegisters {
+public:
+    explicit PaletteInRegisters(const uint16_t* palette) {
+        for (int k = 0; k < 4; ++k)
+            parts_[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(palette + 8 * k));
+    }
+    // The entries of the levels (0 to 31) in the 32-bit lanes of low and high, as 16-bit lanes.
+    __m128i at(__m128i low, __m128i high) const {
+        // Each level as its entry's two bytes in the palette: twice the level and the next one.
+        const __m128i twice = _mm_slli_epi16(_mm_packs_epi32(low, high), 1);
+        const __m128i bytes = _mm_add_epi16(
+            _mm_shuffle_epi8(twice, _mm_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14,
+                                                  14)),
+            _mm_set1_epi16(0x0100));
+        // A shuffle reads a byte's low four bits; its bit 4 (level & 8) picks the odd part, its
+        // bit 5 (level & 16) the upper pair, each moved to the top bit the blends read.
+        auto from = [&](int k) { return _mm_shuffle_epi8(parts_[k], bytes); };
+        const __m128i odd = _mm_slli_epi16(bytes, 3), upper = _mm_slli_epi16(bytes, 2);
+        return _mm_blendv_epi8(_mm_blendv_epi8(from(0), from(1), odd),
+                               _mm_blendv_epi8(from(2), from(3), odd), upper);
+    }
+
+private:
+    __m128i parts_[4];
+};
+#endif
+
 // Translucent Gouraud: the face's colour at its pixel's level blended half and half over the row.
 inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shade,
                              uint32_t colourBase, uint32_t brightness, uint32_t step,
@@ -666,10 +696,16 @@ inline void fillGouraudBlend(uint16_t* row, int x0, int x1, const uint16_t* shad
         // Groups of eight, the last one overlapping the one before (storeOver), its levels
         // stepped from the span's start as every pixel's are.
         const __m128i halves = _mm_set1_epi16(int16_t(blendMask));
+#if defined(__AVX2__)
+        const PaletteInRegisters levels(palette);
+        auto colours = [&](__m128i low, __m128i high) { return levels.at(low, high); };
+#else
+        auto colours = [&](__m128i low, __m128i high) { return gather8(palette, low, high); };
+#endif
         auto group = [&](int x, __m128i old, BrightnessSteps& lit) {
             const __m128i low = shadeLevels(lit.next4());
             blendOver(row + x, old, mask ? tested8(mask + (x - x0)) : _mm_set1_epi16(-1),
-                      gather8(palette, low, shadeLevels(lit.next4())), halves);
+                      colours(low, shadeLevels(lit.next4())), halves);
         };
         const __m128i lastOld = load8(row + x1 - 8);
         BrightnessSteps lit(brightness, step);
