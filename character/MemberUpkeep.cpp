@@ -3,19 +3,22 @@
 #include "character/MemberList.h"
 #include "character/SkelInstance.h"
 #include "character/SkelWindowLink.h"
+#include "scene/Scene.h"
 
 CmemberUpkeep::~CmemberUpkeep() {
     remove();
 }
 
-void CmemberUpkeep::install() {
-    setMeshEditWatcher(this);
+void CmemberUpkeep::install(Cscene& scene) {
+    scene_ = &scene;
+    scene.setMeshEditWatcher(this);
     setObjectDeletionWatcher(this);
     setRoomCharacters(this);
 }
 
 void CmemberUpkeep::remove() {
-    if (&meshEditWatcher() == this) setMeshEditWatcher(nullptr);
+    if (scene_ && &scene_->meshEditWatcher() == this) scene_->setMeshEditWatcher(nullptr);
+    scene_ = nullptr;
     if (&objectDeletionWatcher() == this) setObjectDeletionWatcher(nullptr);
     if (&roomCharacters() == this) setRoomCharacters(nullptr);
 }

@@ -6,16 +6,19 @@
 
 // The members' answers to the scene: they follow the objects they take their vertices from, the
 // mesh editing of those models, and rebuild from them when the room asks. install() makes them
-// the scene's watchers (the round-trip tool and the tests do just that); the editor derives its
+// a scene's watchers (the round-trip tool and the tests do just that); the editor derives its
 // own from them.
+class Cscene;
+
 class CmemberUpkeep : public CmeshEditWatcher,
                       public CobjectDeletionWatcher,
                       public CroomCharacters {
 public:
     ~CmemberUpkeep() override;
 
-    void install();
-    // Restores the silent watchers where this one is installed.
+    void install(Cscene& scene);
+    // The scene they were installed in takes the silent watchers back where these are still its
+    // own.
     void remove();
 
     void vertexDeleted(const CsceneModel& model, int v) override;
@@ -30,4 +33,7 @@ public:
     void emptyPosedCharacter() override;
     void leaveAnimation() override;
     void clearActiveSkeleton() override;
+
+private:
+    Cscene* scene_ = nullptr;
 };

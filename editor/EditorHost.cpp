@@ -17,7 +17,7 @@ namespace {
 class CeditorHost : public CsceneHost, public CtextureWindowLink, public CmemberUpkeep {
 public:
     void install() {
-        CmemberUpkeep::install();
+        CmemberUpkeep::install(g_scene);
         g_scene.setHost(this);
         setTextureWindowLink(this);
     }

@@ -1,5 +1,4 @@
 #include "foundation/HostSlot.h"
-#include "scene/MeshEditWatcher.h"
 #include "scene/ObjectDeletionWatcher.h"
 #include "scene/RoomCharacters.h"
 #include "scene/TextureWindowLink.h"
@@ -8,7 +7,6 @@
 namespace {
 
 ChostSlot<CobjectDeletionWatcher> g_deletion;
-ChostSlot<CmeshEditWatcher> g_meshEdit;
 ChostSlot<CtextureWindowLink> g_textureWindow;
 ChostSlot<CroomCharacters> g_characters;
 
@@ -19,13 +17,6 @@ CobjectDeletionWatcher& objectDeletionWatcher() {
 }
 void setObjectDeletionWatcher(CobjectDeletionWatcher* watcher) {
     g_deletion.set(watcher);
-}
-
-CmeshEditWatcher& meshEditWatcher() {
-    return g_meshEdit.get();
-}
-void setMeshEditWatcher(CmeshEditWatcher* watcher) {
-    g_meshEdit.set(watcher);
 }
 
 CtextureWindowLink& textureWindowLink() {

@@ -8,7 +8,7 @@
 #include "foundation/Plane.h"
 #include "foundation/Random.h"
 #include "platform/Ui.h"
-#include "scene/MeshEditWatcher.h"
+#include "scene/Scene.h"
 #include "scene/SceneModel.h"
 
 namespace {
@@ -150,7 +150,7 @@ void CsceneModel::deleteVertex(int v, CmousePoint mouse) {
     --mesh.vertexCount;
     vertexRemoved(v);
     hotVertex = nearestVertexOnScreen(float(mouse.x), float(mouse.y));
-    meshEditWatcher().vertexDeleted(*this, v);
+    g_scene.meshEditWatcher().vertexDeleted(*this, v);
 }
 
 void CsceneModel::deletePicked(CmousePoint mouse) {

@@ -1,8 +1,9 @@
 // The single undo level, shared by all models: a copy of the edited model and of the vertex
-// selection, exchanged with the model by an undo, so that undoing again redoes.
+// selection, exchanged with the model by an undo, so that undoing again redoes. The members that
+// follow the edited model hear of it through the scene's watcher.
 #include <algorithm>
 
-#include "scene/MeshEditWatcher.h"
+#include "scene/Scene.h"
 #include "scene/SceneModel.h"
 
 CsceneModel g_undoModel;
@@ -12,7 +13,7 @@ int32_t g_undoSelectionCount = 0;
 int32_t g_undoValid = 0;
 
 void CsceneModel::saveMemberUndo() {
-    meshEditWatcher().undoSaved(*this);
+    g_scene.meshEditWatcher().undoSaved(*this);
 }
 
 void CsceneModel::saveUndo() {
@@ -31,7 +32,7 @@ void CsceneModel::undo() {
     const int32_t n = std::max(g_vertexSelectionCount, g_undoSelectionCount);
     std::swap_ranges(g_vertexSelection, g_vertexSelection + n, g_undoSelection);
     std::swap(g_vertexSelectionCount, g_undoSelectionCount);
-    meshEditWatcher().undoSwapped(*this);
+    g_scene.meshEditWatcher().undoSwapped(*this);
     // The copy keeps no hot vertex, faces or drag: whatever pointed into the other mesh goes,
     // and a drag under way ends rather than move a vertex of the restored mesh.
     draggedVertex = -1;
@@ -40,5 +41,5 @@ void CsceneModel::undo() {
 
 void CsceneModel::dropUndo() {
     g_undoValid = 0;
-    meshEditWatcher().undoDropped(*this);
+    g_scene.meshEditWatcher().undoDropped(*this);
 }

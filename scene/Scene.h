@@ -10,6 +10,7 @@
 #include "foundation/Mesh.h"
 #include "scene/BlockCell.h"
 #include "scene/LevelMap.h"
+#include "scene/MeshEditWatcher.h"
 #include "scene/NameHash.h"
 #include "scene/RoomFileSet.h"
 #include "scene/SceneHost.h"
@@ -60,6 +61,9 @@ public:
 
     void setHost(CsceneHost* host) { host_.set(host); }
     CsceneHost& host() const { return host_.get(); }
+    // Told by the mesh editing and the undo copy of the scene's models.
+    void setMeshEditWatcher(CmeshEditWatcher* watcher) { meshEdit_.set(watcher); }
+    CmeshEditWatcher& meshEditWatcher() const { return meshEdit_.get(); }
 
     // --- Objects and instances
 
@@ -243,6 +247,7 @@ private:
 
     CnameHash hash_;
     ChostSlot<CsceneHost> host_;
+    ChostSlot<CmeshEditWatcher> meshEdit_;
 };
 
 extern Cscene g_scene;

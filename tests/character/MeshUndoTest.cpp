@@ -6,6 +6,7 @@
 
 #include "character/MemberList.h"
 #include "character/MemberUpkeep.h"
+#include "scene/Scene.h"
 #include "scene/SceneModel.h"
 #include "tests/character/CharacterFixtures.h"
 
@@ -18,7 +19,7 @@ class MeshUndo : public CharacterTest {
 protected:
     void SetUp() override {
         CharacterTest::SetUp();
-        members.install();
+        members.install(g_scene);
         body.setName("body");
         body.position = Cvector3();
         body.mesh.vertexCount = 5;

@@ -64,7 +64,7 @@ class RoomLists : public CharacterTest {
 protected:
     RoomLists() {
         addCharacterLists(scene.roomFiles);
-        members.install();
+        members.install(scene);
     }
     ~RoomLists() override {
         members.remove();
@@ -120,12 +120,12 @@ TEST_F(RoomLists, MeshEditingAndObjectDeletionReachTheMembersThroughTheirWatcher
     auto* body = static_cast<CsceneModel*>(scene.findObject("body"));
     Cmember& hand = g_members.at(0);
 
-    meshEditWatcher().undoSaved(*body);
-    meshEditWatcher().vertexDeleted(*body, 1);
+    scene.meshEditWatcher().undoSaved(*body);
+    scene.meshEditWatcher().vertexDeleted(*body, 1);
     EXPECT_EQ(hand.indices, (std::vector<int32_t>{0, 1}));
-    meshEditWatcher().undoSwapped(*body);
+    scene.meshEditWatcher().undoSwapped(*body);
     EXPECT_EQ(hand.indices, (std::vector<int32_t>{0, 1, 2}));
-    meshEditWatcher().undoDropped(*body);
+    scene.meshEditWatcher().undoDropped(*body);
     EXPECT_TRUE(hand.savedIndices.empty());
 
     scene.deleteObject(body);

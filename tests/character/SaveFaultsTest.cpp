@@ -118,7 +118,7 @@ class SaveFaults : public CharacterTest {
 protected:
     SaveFaults() {
         addCharacterLists(scene.roomFiles);
-        members.install();
+        members.install(scene);
         // "well" is small; "hut" is larger than what a full disk leaves.
         CsceneModel* well = scene_bytes::namedModel(scene, "well");
         well->mesh.vertexCount = 3;

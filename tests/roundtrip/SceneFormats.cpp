@@ -15,7 +15,7 @@ bool roundtripRoom(const std::string& in, const std::string& out) {
     // The room carries its character lists, as in the editor.
     addCharacterLists(scene.roomFiles);
     CmemberUpkeep members;
-    members.install();
+    members.install(scene);
     // A list file the editor would leave out counts as refused here.
     const bool ok =
         scene.loadRoom(in) && !scene.roomFiles.keepsRefusedFiles() && scene.saveRoom(out);

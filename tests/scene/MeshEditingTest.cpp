@@ -373,7 +373,7 @@ TEST_F(MeshEditing, ExtrusionCopiesThePicksWithWallsOrWithTheirFaces) {
 
 TEST_F(MeshEditing, DeletingAVertexTakesItsFacesAndRenumbersTheRest) {
     MemberRecorder members;
-    setMeshEditWatcher(&members);
+    g_scene.setMeshEditWatcher(&members);
     setVertices({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}, {20, 0, 0}});
     setFaces({{0, 1, 2}, {1, 3, 2}, {2, 3, 4}});
     model.deleteVertex(1, mouse);

@@ -13,6 +13,7 @@
 #include "foundation/Random.h"
 #include "scene/MeshEditWatcher.h"
 #include "scene/ModelerDrawing.h"
+#include "scene/Scene.h"
 #include "scene/SceneModel.h"
 #include "tests/engine/RecordingRenderer.h"
 
@@ -55,7 +56,7 @@ protected:
         g_editorCamera.reset();
         model.clearPicks();
         g_undoValid = 0;
-        setMeshEditWatcher(nullptr);
+        g_scene.setMeshEditWatcher(nullptr);
     }
 
 public:

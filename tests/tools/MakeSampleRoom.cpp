@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     platform::setUi(&ui);
     addCharacterLists(g_scene.roomFiles);
     CmemberUpkeep members;
-    members.install();
+    members.install(g_scene);
 
     // The model whose textures the blocks take: brick walls, tiled floors, plaster ceilings.
     CsceneInstance* base =
