@@ -12,14 +12,16 @@ CmemberUpkeep::~CmemberUpkeep() {
 void CmemberUpkeep::install(Cscene& scene) {
     scene_ = &scene;
     scene.setMeshEditWatcher(this);
-    setObjectDeletionWatcher(this);
+    scene.setObjectDeletionWatcher(this);
     setRoomCharacters(this);
 }
 
 void CmemberUpkeep::remove() {
-    if (scene_ && &scene_->meshEditWatcher() == this) scene_->setMeshEditWatcher(nullptr);
+    if (scene_) {
+        if (&scene_->meshEditWatcher() == this) scene_->setMeshEditWatcher(nullptr);
+        if (&scene_->objectDeletionWatcher() == this) scene_->setObjectDeletionWatcher(nullptr);
+    }
     scene_ = nullptr;
-    if (&objectDeletionWatcher() == this) setObjectDeletionWatcher(nullptr);
     if (&roomCharacters() == this) setRoomCharacters(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "scene/LevelMap.h"
 #include "scene/MeshEditWatcher.h"
 #include "scene/NameHash.h"
+#include "scene/ObjectDeletionWatcher.h"
 #include "scene/RoomFileSet.h"
 #include "scene/SceneHost.h"
 #include "scene/SceneInstance.h"
@@ -64,6 +65,9 @@ public:
     // Told by the mesh editing and the undo copy of the scene's models.
     void setMeshEditWatcher(CmeshEditWatcher* watcher) { meshEdit_.set(watcher); }
     CmeshEditWatcher& meshEditWatcher() const { return meshEdit_.get(); }
+    // Told of every object the scene deletes, before it goes.
+    void setObjectDeletionWatcher(CobjectDeletionWatcher* watcher) { deletion_.set(watcher); }
+    CobjectDeletionWatcher& objectDeletionWatcher() const { return deletion_.get(); }
 
     // --- Objects and instances
 
@@ -248,6 +252,7 @@ private:
     CnameHash hash_;
     ChostSlot<CsceneHost> host_;
     ChostSlot<CmeshEditWatcher> meshEdit_;
+    ChostSlot<CobjectDeletionWatcher> deletion_;
 };
 
 extern Cscene g_scene;

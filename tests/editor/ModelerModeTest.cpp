@@ -58,7 +58,7 @@ struct ScriptedHooks : CsceneHost, CobjectDeletionWatcher, CtextureWindowLink {
     void install(bool on) {
         ScriptedHooks* hooks = on ? this : nullptr;
         g_scene.setHost(hooks);
-        setObjectDeletionWatcher(hooks);
+        g_scene.setObjectDeletionWatcher(hooks);
         setTextureWindowLink(hooks);
     }
     int generalRefreshes = 0;

@@ -72,7 +72,7 @@ struct ScriptedHooks : CsceneHost, CobjectDeletionWatcher {
     void install(bool on) {
         ScriptedHooks* hooks = on ? this : nullptr;
         g_scene.setHost(hooks);
-        setObjectDeletionWatcher(hooks);
+        g_scene.setObjectDeletionWatcher(hooks);
     }
 };
 

@@ -124,16 +124,13 @@ class RecordingHooks : public CsceneHost,
                        public CroomCharacters,
                        public CdialogInput {
 public:
-    RecordingHooks() {
-        setObjectDeletionWatcher(this);
-        setRoomCharacters(this);
-    }
-    ~RecordingHooks() override {
-        setObjectDeletionWatcher(nullptr);
-        setRoomCharacters(nullptr);
-    }
+    RecordingHooks() { setRoomCharacters(this); }
+    ~RecordingHooks() override { setRoomCharacters(nullptr); }
     // These record what the scene tells its editor; the scene goes before them.
-    void attachTo(Cscene& scene) { scene.setHost(this); }
+    void attachTo(Cscene& scene) {
+        scene.setHost(this);
+        scene.setObjectDeletionWatcher(this);
+    }
 
     std::vector<std::string> calls;
     // The list whose save fails, or whose file is refused, when set.
