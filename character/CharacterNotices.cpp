@@ -4,7 +4,7 @@
 #include "scene/Scene.h"
 
 void noticeMembersChanged() {
-    roomCharacters().rebuildPosedCharacter();
+    g_scene.roomCharacters().rebuildPosedCharacter();
     g_scene.host().markForRedraw(ViewWindow::skel);
 }
 

@@ -13,16 +13,16 @@ void CmemberUpkeep::install(Cscene& scene) {
     scene_ = &scene;
     scene.setMeshEditWatcher(this);
     scene.setObjectDeletionWatcher(this);
-    setRoomCharacters(this);
+    scene.setRoomCharacters(this);
 }
 
 void CmemberUpkeep::remove() {
     if (scene_) {
         if (&scene_->meshEditWatcher() == this) scene_->setMeshEditWatcher(nullptr);
         if (&scene_->objectDeletionWatcher() == this) scene_->setObjectDeletionWatcher(nullptr);
+        if (&scene_->roomCharacters() == this) scene_->setRoomCharacters(nullptr);
     }
     scene_ = nullptr;
-    if (&roomCharacters() == this) setRoomCharacters(nullptr);
 }
 
 void CmemberUpkeep::vertexDeleted(const CsceneModel& model, int v) {

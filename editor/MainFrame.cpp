@@ -121,7 +121,7 @@ bool visible(const QWidget* window) {
 // After the scene was emptied: the posed character is emptied too (its parts and geometry
 // freed), and the Skel window and the Preview, whose lit room went with the scene, drawn again.
 void showClearedScene() {
-    roomCharacters().emptyPosedCharacter();
+    g_scene.roomCharacters().emptyPosedCharacter();
     if (g_skelWnd) g_skelWnd->requestRedraw();
     if (g_previewWnd) g_previewWnd->setRedraw();
 }
@@ -510,7 +510,7 @@ void CMainFrame::onToolsRemapGlobal() {
 }
 
 void CMainFrame::onToolsRefreshMembers() {
-    CroomCharacters& characters = roomCharacters();
+    CroomCharacters& characters = g_scene.roomCharacters();
     characters.rebuildMembers();
     characters.rebuildPosedCharacter();
     if (g_skelWnd) g_skelWnd->requestRedraw();

@@ -1,12 +1,10 @@
 #include "foundation/HostSlot.h"
-#include "scene/RoomCharacters.h"
 #include "scene/TextureWindowLink.h"
 
 // The installed implementations of every interface the scene calls upward.
 namespace {
 
 ChostSlot<CtextureWindowLink> g_textureWindow;
-ChostSlot<CroomCharacters> g_characters;
 
 }  // namespace
 
@@ -15,11 +13,4 @@ CtextureWindowLink& textureWindowLink() {
 }
 void setTextureWindowLink(CtextureWindowLink* link) {
     g_textureWindow.set(link);
-}
-
-CroomCharacters& roomCharacters() {
-    return g_characters.get();
-}
-void setRoomCharacters(CroomCharacters* characters) {
-    g_characters.set(characters);
 }

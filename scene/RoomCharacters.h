@@ -1,7 +1,8 @@
 #pragma once
 
 // What the scene tells whoever builds characters from its objects when the room changes under
-// them (a room read, saved or emptied, texture banks remapped). Silent until installed.
+// them (a room read, saved or emptied, texture banks remapped). The scene holds it
+// (Cscene::setRoomCharacters); silent until one is handed in.
 class CroomCharacters {
 public:
     virtual ~CroomCharacters() = default;
@@ -17,7 +18,3 @@ public:
     // No skeleton is active any more.
     virtual void clearActiveSkeleton() {}
 };
-
-CroomCharacters& roomCharacters();
-// Installs the implementation (not owned); null restores the silent one.
-void setRoomCharacters(CroomCharacters* characters);

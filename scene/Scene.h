@@ -13,6 +13,7 @@
 #include "scene/MeshEditWatcher.h"
 #include "scene/NameHash.h"
 #include "scene/ObjectDeletionWatcher.h"
+#include "scene/RoomCharacters.h"
 #include "scene/RoomFileSet.h"
 #include "scene/SceneHost.h"
 #include "scene/SceneInstance.h"
@@ -68,6 +69,9 @@ public:
     // Told of every object the scene deletes, before it goes.
     void setObjectDeletionWatcher(CobjectDeletionWatcher* watcher) { deletion_.set(watcher); }
     CobjectDeletionWatcher& objectDeletionWatcher() const { return deletion_.get(); }
+    // Whoever builds characters from the scene's objects, told when the room changes under them.
+    void setRoomCharacters(CroomCharacters* characters) { characters_.set(characters); }
+    CroomCharacters& roomCharacters() const { return characters_.get(); }
 
     // --- Objects and instances
 
@@ -253,6 +257,7 @@ private:
     ChostSlot<CsceneHost> host_;
     ChostSlot<CmeshEditWatcher> meshEdit_;
     ChostSlot<CobjectDeletionWatcher> deletion_;
+    ChostSlot<CroomCharacters> characters_;
 };
 
 extern Cscene g_scene;

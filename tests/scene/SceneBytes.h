@@ -124,12 +124,11 @@ class RecordingHooks : public CsceneHost,
                        public CroomCharacters,
                        public CdialogInput {
 public:
-    RecordingHooks() { setRoomCharacters(this); }
-    ~RecordingHooks() override { setRoomCharacters(nullptr); }
     // These record what the scene tells its editor; the scene goes before them.
     void attachTo(Cscene& scene) {
         scene.setHost(this);
         scene.setObjectDeletionWatcher(this);
+        scene.setRoomCharacters(this);
     }
 
     std::vector<std::string> calls;
