@@ -19,11 +19,11 @@ public:
     void install() {
         CmemberUpkeep::install(g_scene);
         g_scene.setHost(this);
-        setTextureWindowLink(this);
+        g_scene.setTextureWindowLink(this);
     }
     ~CeditorHost() override {
         g_scene.setHost(nullptr);
-        setTextureWindowLink(nullptr);
+        g_scene.setTextureWindowLink(nullptr);
     }
 
     void refreshPages(PageGroup group) override {

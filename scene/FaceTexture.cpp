@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "scene/Scene.h"
 #include "scene/SceneModel.h"
-#include "scene/TextureWindowLink.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void CsceneModel::showFaceTexture() {
         textureWindowFace = -1;
         return;
     }
-    CtextureWindowLink& textureWindow = textureWindowLink();
+    CtextureWindowLink& textureWindow = g_scene.textureWindowLink();
     Cface& face = mesh.faces[textureWindowFace];
     if (!(face.attributes & kFaceTextured)) {
         face.attributes = kHandTextured;
@@ -153,5 +153,5 @@ void CsceneModel::copyPreviousFaceUvs() {
         face.uv[k][1] = previous.uv[k][1];
     }
     face.texture = previous.texture;
-    textureWindowLink().showBank(face.texture);
+    g_scene.textureWindowLink().showBank(face.texture);
 }

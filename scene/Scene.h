@@ -18,6 +18,7 @@
 #include "scene/SceneHost.h"
 #include "scene/SceneInstance.h"
 #include "scene/SceneObject.h"
+#include "scene/TextureWindowLink.h"
 
 class CdialogInput;
 class CsceneModel;
@@ -72,6 +73,9 @@ public:
     // Whoever builds characters from the scene's objects, told when the room changes under them.
     void setRoomCharacters(CroomCharacters* characters) { characters_.set(characters); }
     CroomCharacters& roomCharacters() const { return characters_.get(); }
+    // The Texture window as the face texturing of the scene's models sees it.
+    void setTextureWindowLink(CtextureWindowLink* link) { textureWindow_.set(link); }
+    CtextureWindowLink& textureWindowLink() const { return textureWindow_.get(); }
 
     // --- Objects and instances
 
@@ -258,6 +262,7 @@ private:
     ChostSlot<CmeshEditWatcher> meshEdit_;
     ChostSlot<CobjectDeletionWatcher> deletion_;
     ChostSlot<CroomCharacters> characters_;
+    ChostSlot<CtextureWindowLink> textureWindow_;
 };
 
 extern Cscene g_scene;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The Texture window as face texturing sees it: the bank it shows, and showing another. Without
-// the window the bank is 0 and nothing is shown.
+// The Texture window as face texturing sees it: the bank it shows, and showing another. The scene
+// holds it (Cscene::setTextureWindowLink); without the window the bank is 0 and nothing is shown.
 class CtextureWindowLink {
 public:
     virtual ~CtextureWindowLink() = default;
@@ -11,7 +11,3 @@ public:
     // The window shows this bank (and is shown when hidden).
     virtual void showBank(int /*bank*/) {}
 };
-
-CtextureWindowLink& textureWindowLink();
-// Installs the link (not owned); null restores the silent one.
-void setTextureWindowLink(CtextureWindowLink* link);

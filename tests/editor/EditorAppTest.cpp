@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+// Before Qt, whose 'slots' keyword would take the members' field of that name.
+#include "character/MemberList.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
@@ -443,6 +446,27 @@ TEST_F(EditorApp, TheSceneReachesTheWindowsItWasHandedAtStartUp) {
         g_scene.host().markForRedraw(v.view);
         EXPECT_TRUE(v.window->needsRedraw()) << int(v.view);
     }
+
+    // Face texturing sees the Texture window.
+    g_textureWnd->setTexture(5);
+    EXPECT_EQ(g_scene.textureWindowLink().bank(), 5);
+    g_scene.textureWindowLink().showBank(3);
+    EXPECT_EQ(g_textureWnd->currentTexture(), 3);
+    EXPECT_TRUE(g_textureWnd->isVisible());
+
+    // The members follow the mesh editing of their model and its deletion.
+    CsceneModel* body =
+        instanceModel(g_scene.newModelInstance(Cvector3(), CsceneObject::MODEL, "body"));
+    Cmember& member = appendMember(std::make_unique<Cmember>());
+    member.sourceModel = body;
+    member.indices = {0};
+    body->saveUndo();
+    EXPECT_EQ(member.savedIndices, std::vector<int32_t>{0});
+    body->dropUndo();
+    EXPECT_TRUE(member.savedIndices.empty());
+    g_scene.deleteObject(body);
+    EXPECT_EQ(member.sourceModel, nullptr);
+    freeAllMembers();
 }
 
 TEST_F(EditorApp, TheModelerTitleNamesTheRoomWithoutThePrefixDot) {

@@ -59,7 +59,7 @@ struct ScriptedHooks : CsceneHost, CobjectDeletionWatcher, CtextureWindowLink {
         ScriptedHooks* hooks = on ? this : nullptr;
         g_scene.setHost(hooks);
         g_scene.setObjectDeletionWatcher(hooks);
-        setTextureWindowLink(hooks);
+        g_scene.setTextureWindowLink(hooks);
     }
     int generalRefreshes = 0;
     std::vector<int> shownBanks;

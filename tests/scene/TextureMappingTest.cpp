@@ -30,10 +30,10 @@ using Uvs = std::vector<std::array<float, 2>>;
 class TextureMapping : public ModelerTest {
 protected:
     TextureMapping() {
-        setTextureWindowLink(&window);
+        g_scene.setTextureWindowLink(&window);
         setVertices({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}});
     }
-    ~TextureMapping() override { setTextureWindowLink(nullptr); }
+    ~TextureMapping() override { g_scene.setTextureWindowLink(nullptr); }
     // A textured face on the window's bank with these coordinates.
     int addMapped(const Uvs& uvs, int bank = 7) {
         std::vector<int> corners;
