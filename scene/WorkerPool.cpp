@@ -12,6 +12,10 @@ constexpr int32_t kChunksPerThread = 16;
 // Loops between two looks at the free cores: a radiosity run makes thousands of loops of a
 // millisecond or so each.
 constexpr int kLoopsPerLook = 64;
+// Threads a pass runs on per free core: a pass never waits for a thread that has no core, so it
+// may take the turns that the scheduler gives beside other programs, but threads beyond these
+// only take turns with each other.
+constexpr int kPassThreadsPerFreeCore = 2;
 
 }  // namespace
 
@@ -60,14 +64,14 @@ void CworkerPool::workerLoop(Worker& self, int thread) {
     }
 }
 
-int CworkerPool::helpersFor(int32_t chunks) {
+int CworkerPool::helpersFor(int32_t chunks, int threadsPerFreeCore) {
     if (!adaptive_) {
         helpers_ = int(workers_.size());
     } else if (loopsSinceAsked_ == 0) {
         // Workers still spinning from the last loop count as running: they are the pool's own.
         int awake = 1;
         for (const auto& worker : workers_) awake += worker->go.sleeping() ? 0 : 1;
-        helpers_ = std::min(freeCores(awake), threadCount()) - 1;
+        helpers_ = std::min(freeCores(awake) * threadsPerFreeCore, threadCount()) - 1;
     }
     loopsSinceAsked_ = (loopsSinceAsked_ + 1) % kLoopsPerLook;
     return int(std::min<int32_t>(helpers_, chunks - 1));
@@ -76,7 +80,7 @@ int CworkerPool::helpersFor(int32_t chunks) {
 void CworkerPool::run(int32_t count, const std::function<void(int32_t, int32_t)>& body) {
     if (count <= 0) return;
     chunk_ = std::max<int32_t>(1, count / (threadCount() * kChunksPerThread));
-    const int helpers = workers_.empty() ? 0 : helpersFor((count + chunk_ - 1) / chunk_);
+    const int helpers = workers_.empty() ? 0 : helpersFor((count + chunk_ - 1) / chunk_, 1);
     if (helpers == 0) {
         body(0, count);
         return;
@@ -127,6 +131,8 @@ void CworkerPool::openPasses(int32_t count, CpassWork& work) {
     passNext_.store(passChunks_, std::memory_order_relaxed);
     committed_.store(passChunks_, std::memory_order_relaxed);
     passesOpen_.store(true, std::memory_order_release);
+    // Passes take more threads per free core than loops: the free cores are asked anew.
+    loopsSinceAsked_ = 0;
 }
 
 void CworkerPool::closePasses() {
@@ -140,6 +146,7 @@ void CworkerPool::closePasses() {
     work_ = nullptr;
     chunks_.reset();
     passChunks_ = 0;
+    loopsSinceAsked_ = 0;
 }
 
 void CworkerPool::runPass() {
@@ -147,8 +154,7 @@ void CworkerPool::runPass() {
     committed_.store(0, std::memory_order_relaxed);
     passNext_.store(0, std::memory_order_relaxed);
     pass_.fetch_add(1, std::memory_order_acq_rel);
-    // Every worker, even on a busy machine: one that waits for a core delays nothing.
-    const int helpers = std::min<int>(int(workers_.size()), passChunks_ - 1);
+    const int helpers = workers_.empty() ? 0 : helpersFor(passChunks_, kPassThreadsPerFreeCore);
     for (int k = 0; k < helpers; ++k) workers_[size_t(k)]->go.raise();
     workOnPass(0);
     for (;;) {

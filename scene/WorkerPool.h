@@ -33,7 +33,7 @@ protected:
 //
 // An idle worker spins briefly, then sleeps on a futex; a loop wakes only as many workers as it
 // has chunks for, and in a pool of one thread per core no more than the cores free then. Passes
-// wake every worker: a thread that gets no core holds none of them up.
+// wake two per free core: a thread that gets no core holds none of them up.
 class CworkerPool {
 public:
     // threads: how many threads work, the caller included; 0 or less: one per core, of which a
@@ -75,14 +75,15 @@ private:
         std::thread thread;
     };
     // One chunk of the passes: the last pass it was committed for, and the copies running now.
-    struct PassChunk {
+    // A line of its own: threads on neighbouring chunks would otherwise pass the line around.
+    struct alignas(64) PassChunk {
         std::atomic<uint32_t> committed{0};
         std::atomic<int32_t> copies{0};
     };
     void workerLoop(Worker& self, int thread);
     void takeChunks();
-    // Workers to wake for a loop of this many chunks.
-    int helpersFor(int32_t chunks);
+    // Workers to wake for a loop of this many chunks, with this many threads per free core.
+    int helpersFor(int32_t chunks, int threadsPerFreeCore);
     void openPasses(int32_t count, CpassWork& work);
     void runPass();
     void closePasses();
