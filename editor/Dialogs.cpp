@@ -7,9 +7,6 @@
 
 namespace {
 
-CeditorDialogs g_qtDialogs;
-CeditorDialogs* g_dialogs = nullptr;
-
 // Leading and trailing blanks are not part of a typed number.
 std::string_view trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t");
@@ -82,16 +79,8 @@ std::optional<std::string> CfaceSelectDlg::take(std::string_view typed, bool add
     return std::nullopt;
 }
 
-CeditorDialogs& editorDialogs() {
-    return g_dialogs ? *g_dialogs : g_qtDialogs;
-}
-
-void setEditorDialogs(CeditorDialogs* dialogs) {
-    g_dialogs = dialogs;
-}
-
-DeleteChoice askDeleteChoice() {
+DeleteChoice askDeleteChoice(CeditorDialogs& dialogs) {
     CdeleteChoiceDlg dialog;
-    editorDialogs().deleteChoice(dialog);
+    dialogs.deleteChoice(dialog);
     return dialog.choice;
 }

@@ -8,8 +8,8 @@
 
 // The editor's small modal dialogs. Each is a plain state object (what it shows at opening, what
 // it gives back, and the checks its OK makes) with a Qt view in DialogViews.cpp. The handlers,
-// the edit modes and the character pages show them through editorDialogs(), which tests replace
-// to answer them.
+// the edit modes and the character pages show them through the CeditorDialogs they hold, which
+// tests replace to answer them.
 
 // A whole number from 0 to high typed into an edit, or none.
 std::optional<int32_t> parseNumberInRange(std::string_view text, int64_t high);
@@ -95,9 +95,5 @@ public:
     virtual bool bankFilter(CbankFilterDlg& dialog);
     virtual bool faceSelect(CfaceSelectDlg& dialog);
 };
-CeditorDialogs& editorDialogs();
-// Installs dialogs (not owned); null restores the Qt views.
-void setEditorDialogs(CeditorDialogs* dialogs);
-
 // The delete question of the room mode.
-DeleteChoice askDeleteChoice();
+DeleteChoice askDeleteChoice(CeditorDialogs& dialogs);

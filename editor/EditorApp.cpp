@@ -311,7 +311,7 @@ void CeditorApp::openDocumentFile(const std::string& path) {
 }
 
 void CeditorApp::onToolsBankList() {
-    editorDialogs().info({g_scene.bankUsageReport()});
+    dialogs_.info({g_scene.bankUsageReport()});
 }
 
 bool CeditorApp::eventFilter(QObject* watched, QEvent* event) {

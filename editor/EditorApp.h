@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/AppCommands.h"
+#include "editor/Dialogs.h"
 #include "editor/FrameLoop.h"
 
 class QSocketNotifier;
@@ -53,6 +54,7 @@ private:
     bool quitting_ = false;
     platform::QtUi* ui_;
     platform::KeyStateFilter* keyFilter_;
+    CeditorDialogs dialogs_;  // the Qt views
 };
 
 extern CeditorApp* g_app;

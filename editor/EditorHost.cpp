@@ -88,7 +88,7 @@ public:
     bool askNewObject(const std::vector<std::string>& names, ObjectNameChoice& choice) override {
         CnewObjectDlg dialog;
         dialog.open(names);
-        if (!editorDialogs().newObject(dialog)) return false;
+        if (!dialogs_.newObject(dialog)) return false;
         choice = {dialog.name, dialog.selected};
         return true;
     }
@@ -97,6 +97,9 @@ public:
         g_roomMode.objectDeleted(object);
         g_modelerMode.objectDeleted(object);
     }
+
+private:
+    CeditorDialogs dialogs_;  // the Qt views
 };
 
 CeditorHost* g_host = nullptr;

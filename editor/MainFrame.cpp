@@ -506,7 +506,7 @@ void CMainFrame::onWindowTile(bool horizontal) {
 
 void CMainFrame::onToolsRemapGlobal() {
     CbankRemapDlg dialog;
-    if (editorDialogs().bankRemap(dialog)) g_scene.remapBank(dialog.sourceBank, dialog.targetBank);
+    if (dialogs.get().bankRemap(dialog)) g_scene.remapBank(dialog.sourceBank, dialog.targetBank);
 }
 
 void CMainFrame::onToolsRefreshMembers() {
@@ -518,7 +518,7 @@ void CMainFrame::onToolsRefreshMembers() {
 
 void CMainFrame::onToolsFilter() {
     CbankFilterDlg dialog;
-    const int bank = editorDialogs().bankFilter(dialog) ? dialog.bank : -1;
+    const int bank = dialogs.get().bankFilter(dialog) ? dialog.bank : -1;
     if (g_pipeline) g_pipeline->faceQueue().setFaceGroupFilter(bank);
     for (CviewWindow* view : std::initializer_list<CviewWindow*>{g_modelerWnd, g_previewWnd})
         if (view) view->setRedraw();

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "editor/AppCommands.h"
+#include "editor/Dialogs.h"
 #include "editor/RoomToolDisplay.h"
+#include "foundation/HostSlot.h"
 
 class CviewWindow;
 class QActionGroup;
@@ -71,6 +73,9 @@ public:
     void onToolsRemapGlobal();
     void onToolsRefreshMembers();
     void onToolsFilter();
+
+    // The dialogs of its commands: the Qt views unless a test hands in its own.
+    ChostSlot<CeditorDialogs> dialogs;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -331,7 +331,7 @@ int CmodelerMode::commandKey(CsceneModel& model, int key, const CmodeInput& inpu
 
 void CmodelerMode::faceSelectDialog(CsceneModel& model) {
     CfaceSelectDlg dialog;
-    if (!editorDialogs().faceSelect(dialog)) return;
+    if (!dialogs.get().faceSelect(dialog)) return;
     // A face the model does not have is refused, and nothing changes.
     if (!model.isFace(dialog.face)) {
         char text[160];
@@ -352,8 +352,7 @@ void CmodelerMode::faceSelectDialog(CsceneModel& model) {
 
 void CmodelerMode::bankRemapDialog(CsceneModel& model) {
     CbankRemapDlg dialog;
-    if (editorDialogs().bankRemap(dialog))
-        model.replaceTexture(dialog.sourceBank, dialog.targetBank);
+    if (dialogs.get().bankRemap(dialog)) model.replaceTexture(dialog.sourceBank, dialog.targetBank);
 }
 
 int CmodelerMode::onKeyUp(int key) {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "editor/Dialogs.h"
 #include "editor/EditMode.h"
+#include "foundation/HostSlot.h"
 #include "foundation/Vector3.h"
 
 class CsceneModel;
@@ -72,6 +74,8 @@ public:
     int32_t quadize = 0;      // 4
     int32_t triangulate = 0;  // 5
     int32_t pickCounter = 0;  // vertices picked so far by the two-pick tools
+    // The dialogs it opens: the Qt views unless a test hands in its own. reset() keeps them.
+    ChostSlot<CeditorDialogs> dialogs;
 
 private:
     // Keys with and without Shift and Ctrl; 0 for a key the mode does not take.

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "editor/Dialogs.h"
 #include "editor/EditMode.h"
 #include "editor/InputRecord.h"
 #include "editor/RoomToolDisplay.h"
+#include "foundation/HostSlot.h"
 #include "foundation/Vector3.h"
 #include "scene/DialogInput.h"
 
@@ -147,6 +149,8 @@ public:
     int32_t cursorBlink = 0;
     // The palette that shows the chosen tool; none in a mode without windows. reset() keeps it.
     CroomToolDisplay* toolDisplay = nullptr;
+    // The dialogs it opens: the Qt views unless a test hands in its own. reset() keeps them.
+    ChostSlot<CeditorDialogs> dialogs;
 
 private:
     CeditMode& modelEditing_;

@@ -145,7 +145,7 @@ void CroomMode::addLight() {
 }
 
 void CroomMode::deleteCurrent() {
-    const DeleteChoice choice = askDeleteChoice();
+    const DeleteChoice choice = askDeleteChoice(dialogs.get());
     // Read again after the dialog: only what is current now may go.
     CsceneInstance* current = g_scene.current;
     if (!current || !current->object || current->object->name[0] == '!') return;

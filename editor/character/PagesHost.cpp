@@ -19,13 +19,13 @@ public:
     std::optional<std::string> askSkeletonModel() override {
         CnewSkeletonDlg dialog;
         dialog.open();
-        if (!editorDialogs().newSkeleton(dialog)) return std::nullopt;
+        if (!dialogs_.newSkeleton(dialog)) return std::nullopt;
         return dialog.selected;
     }
     std::optional<std::string> askAnimSkeleton() override {
         CnewAnimDlg dialog;
         dialog.open();
-        if (!editorDialogs().newAnim(dialog)) return std::nullopt;
+        if (!dialogs_.newAnim(dialog)) return std::nullopt;
         return dialog.selected;
     }
     std::optional<std::string> chooseExportFile(PageFileKind kind,
@@ -47,6 +47,9 @@ public:
         if (g_skelWnd->isMinimized()) g_skelWnd->showNormal();
         if (g_mainFrame) g_mainFrame->mdiArea()->setActiveSubWindow(g_skelWnd);
     }
+
+private:
+    CeditorDialogs dialogs_;  // the Qt views
 };
 
 CeditorPagesHost g_pagesHost;

@@ -66,10 +66,10 @@ protected:
         ASSERT_TRUE(app.initInstance(""));
         QApplication::processEvents();
         platform::setUi(&ui);
-        setEditorDialogs(&dialogs);
+        g_mainFrame->dialogs.set(&dialogs);
     }
     void TearDown() override {
-        setEditorDialogs(nullptr);
+        g_mainFrame->dialogs.set(nullptr);
         app.exitInstance(0);
         platform::setUi(nullptr);
         g_errorLogState = -1;

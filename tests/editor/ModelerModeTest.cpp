@@ -87,7 +87,7 @@ protected:
     void SetUp() override {
         copyLamp(folder);
         hooks.install(true);
-        setEditorDialogs(&dialogs);
+        g_modelerMode.dialogs.set(&dialogs);
         platform::setTextContextFactory(makeRecorder);
         ASSERT_EQ(initEngine(), 1);
         g_scene.resetAll();
@@ -122,7 +122,7 @@ protected:
         g_modelerMode.reset();
         g_curMode = nullptr;
         platform::setTextContextFactory(nullptr);
-        setEditorDialogs(nullptr);
+        g_modelerMode.dialogs.set(nullptr);
         hooks.install(false);
         g_editorCamera.reset();
         g_editorCamera.type = Ccamera::USER;

@@ -94,7 +94,7 @@ protected:
     void SetUp() override {
         copyLamp(folder);
         hooks.install(true);
-        setEditorDialogs(&g_scriptedDeleteChoice);
+        g_roomMode.dialogs.set(&g_scriptedDeleteChoice);
         platform::setTextContextFactory(makeRecorder);
         g_deleteAnswers.clear();
         g_deleteAsked = 0;
@@ -113,7 +113,7 @@ protected:
         g_roomMode.reset();
         g_curMode = nullptr;
         platform::setTextContextFactory(nullptr);
-        setEditorDialogs(nullptr);
+        g_roomMode.dialogs.set(nullptr);
         hooks.install(false);
         g_editorCamera.reset();
         g_editorCamera.type = Ccamera::USER;
