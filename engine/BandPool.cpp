@@ -76,14 +76,24 @@ void CbandPool::wakeActiveThreads() {
 void CbandPool::publish(int64_t count, int bandsWithWork) {
     if (count <= published_.load(std::memory_order_relaxed)) return;
     published_.store(count, std::memory_order_release);
-    // One worker for each band with new commands: a worker that is awake looks at every band
-    // before it sleeps, every wake costs the recording thread a system call, and a worker woken
-    // for a band that another takes first only goes back to sleep. Commands nobody takes are run
-    // by the recording thread when it waits for them.
+    // One worker for each band with new commands, less the workers spinning with nothing to run:
+    // every wake costs the recording thread a system call, and a worker woken for a band another
+    // takes first only goes back to sleep. Commands nobody takes are run by the recording thread
+    // when it waits for them. The flags are read after the new count is out: a worker seen
+    // spinning either sees it too or has yet to look.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     int wanted = bandsWithWork;
     const int active = active_.load(std::memory_order_relaxed);
-    for (int k = 1; k < active && wanted > 0; ++k, --wanted)
-        workers_[size_t(k - 1)]->wake.wakeIfSleeping();
+    for (int k = 1; k < active; ++k) {
+        const Worker& worker = *workers_[size_t(k - 1)];
+        wanted -= worker.looking.load(std::memory_order_relaxed) && !worker.wake.sleeping();
+    }
+    for (int k = 1; k < active && wanted > 0; ++k) {
+        CwakeSignal& wake = workers_[size_t(k - 1)]->wake;
+        if (!wake.sleeping()) continue;
+        wake.wakeIfSleeping();
+        --wanted;
+    }
 }
 
 bool CbandPool::runOne(int index) {
@@ -158,9 +168,11 @@ void CbandPool::workerLoop(int index) {
     while (!stop_.load(std::memory_order_acquire)) {
         const int64_t looked = published_.load(std::memory_order_acquire);
         if (!resting() && runSome(index)) continue;
+        self.looking.store(true, std::memory_order_relaxed);
         self.wake.wait(self.wake.count(), [&] {
             return (resting() || published_.load(std::memory_order_relaxed) == looked) &&
                    !stop_.load(std::memory_order_relaxed);
         });
+        self.looking.store(false, std::memory_order_relaxed);
     }
 }

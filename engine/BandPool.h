@@ -70,6 +70,8 @@ private:
     };
     struct Worker {
         CwakeSignal wake;
+        // Set while the worker has found nothing to run and waits, spinning or asleep.
+        std::atomic<bool> looking{false};
         std::thread thread;
     };
 

@@ -29,13 +29,13 @@ void CwakeSignal::wake() {
 
 void CwakeSignal::raise() {
     count_.fetch_add(1, std::memory_order_seq_cst);
-    if (sleeping_.load(std::memory_order_seq_cst)) wake();
+    if (sleeping_.load(std::memory_order_seq_cst) && sleeping_.exchange(false)) wake();
 }
 
 void CwakeSignal::wakeIfSleeping() {
     // The change the waiter's idle() reads is ordered before the look at its flag.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!sleeping_.load(std::memory_order_seq_cst)) return;
+    if (!sleeping_.load(std::memory_order_seq_cst) || !sleeping_.exchange(false)) return;
     count_.fetch_add(1, std::memory_order_seq_cst);
     wake();
 }

@@ -23,16 +23,21 @@ public:
     template <class Idle>
     void wait(uint32_t seen, Idle&& idle) {
         if (!spin(seen, idle)) return;
-        sleeping_.store(true, std::memory_order_seq_cst);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        while (count_.load(std::memory_order_seq_cst) == seen && idle()) sleep(seen);
+        // A waker clears the flag as it wakes, so that wakers coming before this thread runs
+        // again make no system call of their own; the flag is raised anew before every sleep.
+        for (;;) {
+            sleeping_.store(true, std::memory_order_seq_cst);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (count_.load(std::memory_order_seq_cst) != seen || !idle()) break;
+            sleep(seen);
+        }
         sleeping_.store(false, std::memory_order_relaxed);
     }
     void wait(uint32_t seen) {
         wait(seen, [] { return true; });
     }
 
-    // Whether the waiter sleeps (rather than spins or works).
+    // Whether the waiter sleeps (rather than spins or works) and no waker has woken it yet.
     bool sleeping() const { return sleeping_.load(std::memory_order_relaxed); }
     // Counts a raise and wakes the waiter if it sleeps.
     void raise();
