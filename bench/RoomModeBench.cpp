@@ -144,14 +144,13 @@ public:
         QApplication::processEvents();
         g_previewWnd = &preview;
         g_textureWnd = &texture;
-        setDisplayViews(&childViews());
-        resizeDisplay();
+        preview.displayViews = texture.displayViews = &childViews();
+        resizeDisplay(childViews());
         preview.camera.position = Cvector3(0, 400, -6000);
     }
     ~ViewsFixture() {
         g_previewWnd = nullptr;
         g_textureWnd = nullptr;
-        setDisplayViews(nullptr);
         if (started_) stopEngine();
         std::filesystem::current_path(previous_);
     }

@@ -49,7 +49,7 @@ void CChildFrame::onInput(const HookEvent& event) {
 void CChildFrame::onClientResized(int width, int height) {
     CviewWindow::onClientResized(std::max(width, kMinimumViewSide),
                                  std::max(height, kMinimumViewSide));
-    resizeDisplay();
+    fitDisplay();
 }
 
 void CChildFrame::onActivation(bool active) {

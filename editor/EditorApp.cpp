@@ -160,7 +160,7 @@ bool CeditorApp::initInstance(const std::string& commandLine) {
 
     const bool windows = createWindows();
     g_curMode = &g_roomMode;
-    const bool engine = startEngine() != 0;
+    const bool engine = startEngine(&childViews()) != 0;
     if (!windows || !engine) {
         stopEngine();
         return false;
@@ -185,7 +185,6 @@ bool CeditorApp::createWindows() {
     g_textureWnd = new CtexChild;
     g_previewWnd = new CpreviewChild;
     g_skelWnd = new CgraphChild;
-    setDisplayViews(&childViews());
     ui_->setParent(g_mainFrame);
     ui_->setStatusBar(g_mainFrame->statusBar(), g_mainFrame->progressPane());
     g_mainFrame->resize(1280, 900);
@@ -203,6 +202,7 @@ bool CeditorApp::createWindows() {
         {g_skelWnd, 32, 0, false},
     };
     for (const Placement& p : placements) {
+        p.window->displayViews = &childViews();
         area->addSubWindow(p.window);
         p.window->show();
         p.window->setClientSize(p.window->clientWidth(), p.window->clientHeight());
@@ -241,7 +241,6 @@ int CeditorApp::exitInstance(int code) {
     // The engine stops while the windows still exist: the scene's reset retitles and refreshes
     // them.
     stopEngine();
-    setDisplayViews(nullptr);
     removeEditorHost();
     setInputHost(nullptr);
     g_curMode = nullptr;

@@ -35,10 +35,8 @@ constexpr int kStartHeight = 480;
 // program ends through exit() while Qt is being torn down, and the context must not be touched.
 platform::GlHardware3d* g_hardware = nullptr;
 
-const CdisplayViews* g_views = nullptr;
-
-platform::ViewSurface* modelerView() {
-    return g_views ? g_views->modelerView() : nullptr;
+platform::ViewSurface* modelerView(const CdisplayViews* views) {
+    return views ? views->modelerView() : nullptr;
 }
 
 // The 3D device only behind the renderer that draws with it.
@@ -50,11 +48,11 @@ int no3d() {
 
 }  // namespace
 
-int startEngine() {
-    return initEngine() != 0 ? 1 : 0;
+int startEngine(const CdisplayViews* views) {
+    return initEngine(views) != 0 ? 1 : 0;
 }
 
-int initEngine() {
+int initEngine(const CdisplayViews* views) {
     g_fullScreen = 0;
     g_lamp.loadO3d("data\\editor\\lampe.o3d");
     g_lampMesh = &g_lamp;
@@ -66,7 +64,7 @@ int initEngine() {
         platform::setHardware3d(g_hardware);
     }
     g_dd = new Cdd;
-    g_dd->SetFormat(modelerView(), kStartWidth, kStartHeight, 16, g_fullScreen, no3d());
+    g_dd->SetFormat(modelerView(views), kStartWidth, kStartHeight, 16, g_fullScreen, no3d());
     g_pipeline->setFocal(640.0f, 640.0f);
     g_pipeline->setNearPlane(8.0f);
     Crenderer* renderer;
@@ -91,7 +89,7 @@ int initEngine() {
     g_editorCamera.pan = Cvector3(0, 0, -3540.0f);
     g_editorCamera.type = Ccamera::USER;
     g_curCamera = &g_editorCamera;
-    resizeDisplay();
+    if (views) resizeDisplay(*views);
     return 1;
 }
 
@@ -122,25 +120,21 @@ void stopEngine() {
     g_lamp.clear();
 }
 
-void setDisplayViews(const CdisplayViews* views) {
-    g_views = views;
-}
-
 void resetBankCache() {
     if (g_pipeline) g_pipeline->resetTextureCache();
 }
 
-void resizeDisplay() {
+void resizeDisplay(const CdisplayViews& views) {
     if (!g_dd) return;
     int width = 0, height = 0;
-    if (g_views) g_views->largestClientSize(width, height);
+    views.largestClientSize(width, height);
     if (width <= 0 || height <= 0) return;
     if (g_optForceFixed) {
         width = std::min(width, 640);
         height = std::min(height, 480);
     }
     if (width == g_dd->width() && height == g_dd->height()) return;
-    g_dd->SetFormat(modelerView(), width, height, 16, 0, no3d());
+    g_dd->SetFormat(views.modelerView(), width, height, 16, 0, no3d());
     if (Crenderer* renderer = Crenderer::instance())
         renderer->init(g_dd->width(), g_dd->height(), g_dd->pitch());
     if (g_pipeline) g_pipeline->setScreenSize(g_dd->width(), g_dd->height());

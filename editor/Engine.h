@@ -24,16 +24,14 @@ inline constexpr const char* kNoOpenGl =
     "logiciel.";
 bool softwareStandsIn();
 
-// 1 when the engine started. The current mode is set beforehand.
-int startEngine();
-int initEngine();
+// 1 when the engine started. The current mode is set beforehand. The display device is made for
+// the Modeler's view among the views given; without them it belongs to no window.
+int startEngine(const CdisplayViews* views);
+int initEngine(const CdisplayViews* views = nullptr);
 // Safe to call any number of times.
 void stopEngine();
 void engineStartHook();
 // Every bank unmapped and every renderer texture freed: banks load again from their files.
 void resetBankCache();
-// Sizes the one back buffer to the largest view.
-void resizeDisplay();
-// The views the back buffer serves (not owned); until they are given, or with null, there are
-// none: the back buffer keeps its size and belongs to no window.
-void setDisplayViews(const CdisplayViews* views);
+// Sizes the one back buffer to the largest of the views it serves; without any it keeps its size.
+void resizeDisplay(const CdisplayViews& views);

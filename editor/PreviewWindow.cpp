@@ -42,7 +42,7 @@ CpreviewChild::CpreviewChild() : CviewWindow("Preview", 640, 480) {
 void CpreviewChild::onClientResized(int width, int height) {
     CviewWindow::onClientResized(std::max(width, kMinimumViewSide),
                                  std::max(height, kMinimumViewSide));
-    resizeDisplay();
+    fitDisplay();
 }
 
 void CpreviewChild::onInput(const HookEvent& event) {

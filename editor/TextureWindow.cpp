@@ -116,7 +116,7 @@ void CtexChild::onScroll(Scroll code, int thumb) {
 void CtexChild::onClientResized(int width, int height) {
     CviewWindow::onClientResized(width, height);
     // The back buffer must hold the whole page, as for every view.
-    resizeDisplay();
+    fitDisplay();
 }
 
 void CtexChild::markBoth() {

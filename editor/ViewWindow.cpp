@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include "editor/Engine.h"
 #include "editor/ViewWidget.h"
 
 CviewWindow::CviewWindow(const QString& title, int clientWidth, int clientHeight,
@@ -64,4 +65,8 @@ void CviewWindow::activateByMouse() {
 void CviewWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
+}
+
+void CviewWindow::fitDisplay() const {
+    if (displayViews) resizeDisplay(*displayViews);
 }

@@ -5,6 +5,7 @@
 #include "editor/InputHook.h"
 #include "editor/ViewOwner.h"
 
+class CdisplayViews;
 class CviewWidget;
 class QScrollBar;
 
@@ -44,7 +45,13 @@ public:
     // The mouse passing over the window makes it the active child, so its keys work at once.
     void activateByMouse() override;
 
+    // The views the one back buffer serves, this one among them, as the application hands them
+    // in; without them a new size leaves the back buffer as it is.
+    const CdisplayViews* displayViews = nullptr;
+
 protected:
+    // The back buffer follows the views' sizes.
+    void fitDisplay() const;
     void closeEvent(QCloseEvent* event) override;
     virtual void onActivation(bool active) { active_ = active; }
 

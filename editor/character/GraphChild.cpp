@@ -69,7 +69,7 @@ void CgraphChild::onInput(const HookEvent& e) {
 void CgraphChild::onClientResized(int width, int height) {
     skel_.onSize(width, height);
     CviewWindow::onClientResized(skel_.viewWidth, skel_.viewHeight);
-    resizeDisplay();
+    fitDisplay();
 }
 
 void CgraphChild::onActivation(bool active) {

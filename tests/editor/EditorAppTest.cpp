@@ -431,9 +431,9 @@ TEST(EditorStart, TheRendererFollowsTheCommandLineAndTheHardware) {
     }
 }
 
-// What the scene and the character data call upward reaches the editor's windows once it has
+// What the scene, the character data and the views call upward reaches the editor once it has
 // started: none of those links is left silent.
-TEST_F(EditorApp, TheSceneReachesTheWindowsItWasHandedAtStartUp) {
+TEST_F(EditorApp, StartUpHandsEveryLinkToTheObjectsThatCallIt) {
     const struct {
         ViewWindow view;
         CviewWindow* window;
@@ -445,6 +445,8 @@ TEST_F(EditorApp, TheSceneReachesTheWindowsItWasHandedAtStartUp) {
         v.window->clearRedraw();
         g_scene.host().markForRedraw(v.view);
         EXPECT_TRUE(v.window->needsRedraw()) << int(v.view);
+        // Each view keeps the back buffer as large as the largest of them.
+        EXPECT_EQ(v.window->displayViews, &childViews()) << int(v.view);
     }
 
     // Face texturing sees the Texture window.
