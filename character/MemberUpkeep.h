@@ -4,12 +4,12 @@
 #include "scene/ObjectDeletionWatcher.h"
 #include "scene/RoomCharacters.h"
 
+class Cscene;
+
 // The members' answers to the scene: they follow the objects they take their vertices from, the
 // mesh editing of those models, and rebuild from them when the room asks. install() makes them
 // a scene's watchers (the round-trip tool and the tests do just that); the editor derives its
-// own from them.
-class Cscene;
-
+// own from them. Models are edited in g_scene only: its watcher is the one mesh editing tells.
 class CmemberUpkeep : public CmeshEditWatcher,
                       public CobjectDeletionWatcher,
                       public CroomCharacters {
