@@ -80,7 +80,7 @@ void CPropModelerAnim::showNewRow(int slot, bool openEditor) {
 }
 
 void CPropModelerAnim::OnAddAnim() {
-    const std::optional<std::string> chosen = characterPagesHost().askAnimSkeleton();
+    const std::optional<std::string> chosen = host.get().askAnimSkeleton();
     if (!chosen || chosen->empty()) return;
     const int slot = takeSlot(*chosen);
     if (slot < 0) return;
@@ -121,7 +121,7 @@ void CPropModelerAnim::OnEditAnim() {
     }
     skelWindowLink().showAnim(slot);
     skelWindowLink().requestRedraw();
-    characterPagesHost().showSkelWindow();
+    host.get().showSkelWindow();
 }
 
 void CPropModelerAnim::OnAssignSkel() {
@@ -140,7 +140,7 @@ void CPropModelerAnim::OnAssignSkel() {
 }
 
 void CPropModelerAnim::OnImportAnim() {
-    if (const std::optional<std::string> chosen = characterPagesHost().chooseImportFile())
+    if (const std::optional<std::string> chosen = host.get().chooseImportFile())
         importAnim(*chosen);
 }
 
@@ -151,7 +151,7 @@ void CPropModelerAnim::showImportedRow(int slot) {
 void CPropModelerAnim::OnExportAnim() {
     const int slot = selectedSlot();
     if (slot < 0) return;
-    const std::optional<std::string> chosen = characterPagesHost().chooseExportFile(
+    const std::optional<std::string> chosen = host.get().chooseExportFile(
         PageFileKind::animation, safeFileName(g_anims[slot].name.view()));
     if (chosen) g_anims[slot].saveAni(withExtension(*chosen, "ani"));
 }

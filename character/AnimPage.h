@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "character/CharacterPagesHost.h"
 #include "character/PageList.h"
 #include "character/SkelWindowLink.h"
+#include "foundation/HostSlot.h"
 
 class Canim;
 
@@ -14,6 +16,8 @@ class CPropModelerAnim : public CanimPageLink {
 public:
     static const char* const kMsgExists;
     static const char* const kMsgBankFull;
+    // The editor around the page, handed in when the editor makes the page's view.
+    ChostSlot<CcharacterPagesHost> host;
     static const char* const kMsgCannotEdit;
 
     bool hasWindow = false;

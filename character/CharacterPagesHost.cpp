@@ -2,21 +2,6 @@
 
 #include "character/SkelInstance.h"
 #include "character/SkelWindowLink.h"
-#include "foundation/HostSlot.h"
-
-namespace {
-
-ChostSlot<CcharacterPagesHost> g_host;
-
-}  // namespace
-
-CcharacterPagesHost& characterPagesHost() {
-    return g_host.get();
-}
-
-void setCharacterPagesHost(CcharacterPagesHost* host) {
-    g_host.set(host);
-}
 
 std::string withExtension(const std::string& path, std::string_view ext) {
     const size_t name = path.find_last_of("/\\") + 1;  // 0 when there is no folder

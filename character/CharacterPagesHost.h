@@ -6,8 +6,8 @@
 
 // What the character pages need from the editor around them: the current edit mode, the
 // new-skeleton and new-animation dialogs, the file dialogs with their folder rule, and the Skel
-// window's place among the windows. The editor installs its own; until then (and in tests) the
-// mode is not the modeler's and every dialog is cancelled.
+// window's place among the windows. Each page holds the one the editor hands it; until then (and
+// in tests) the mode is not the modeler's and every dialog is cancelled.
 enum class PageFileKind { skeleton, animation };
 
 class CcharacterPagesHost {
@@ -31,10 +31,6 @@ public:
     // vertically.
     virtual void showSkelWindow() {}
 };
-
-CcharacterPagesHost& characterPagesHost();
-// Installs the host (not owned); null restores the silent one.
-void setCharacterPagesHost(CcharacterPagesHost* host);
 
 // The path with its extension made ext: the part after the file name's last dot replaced, or
 // "." and ext added when the name has none.

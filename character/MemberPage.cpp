@@ -55,7 +55,7 @@ Cmember* CPropModelerMember::selectedMember() const {
 CPropModelerMember::Checked CPropModelerMember::memberCheck(bool autoblockTest) const {
     CsceneModel* model = currentModel();
     if (!model) return {};
-    if (!characterPagesHost().modelerModeActive()) {
+    if (!host.get().modelerModeActive()) {
         platform::showMessage(kMsgNotModelerMode);
         return {};
     }
@@ -99,7 +99,7 @@ void CPropModelerMember::showRow(int row, const Cmember& member) {
 void CPropModelerMember::OnAddMember() {
     CsceneModel* model = currentModel();
     if (!model) return;
-    if (!characterPagesHost().modelerModeActive()) {
+    if (!host.get().modelerModeActive()) {
         platform::showMessage(kMsgNotModelerMode);
         return;
     }

@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "character/CharacterPagesHost.h"
 #include "character/PageList.h"
+#include "foundation/HostSlot.h"
 
 class Cmember;
 class CsceneModel;
@@ -20,6 +22,8 @@ class CPropModelerMember {
 public:
     // Set when the page's window is made (its tab first chosen); refreshes wait for it.
     bool hasWindow = false;
+    // The editor around the page, handed in when the editor makes the page's view.
+    ChostSlot<CcharacterPagesHost> host;
     // "Nom", "Origine", "Points".
     CpageList list{false};
 

@@ -95,7 +95,7 @@ CcharacterName* CPropModelerSkel::selectedNodeField() const {
 }
 
 void CPropModelerSkel::OnNewSkel() {
-    const std::optional<std::string> chosen = characterPagesHost().askSkeletonModel();
+    const std::optional<std::string> chosen = host.get().askSkeletonModel();
     if (!chosen || chosen->empty()) return;
     CskelDef& definition = createSkelDef("new", *chosen);
     const int row = skelList.addRow(skelCells(definition), &definition);
@@ -161,8 +161,8 @@ void CPropModelerSkel::OnRenameSkel() {
 void CPropModelerSkel::OnSaveSkel(int version) {
     OnActivate();
     if (g_skelInstance.partCount == 0) return;
-    const std::optional<std::string> chosen = characterPagesHost().chooseExportFile(
-        PageFileKind::skeleton, safeFileName(g_activeSkelName.view()));
+    const std::optional<std::string> chosen =
+        host.get().chooseExportFile(PageFileKind::skeleton, safeFileName(g_activeSkelName.view()));
     if (!chosen) return;
     const std::string path = withExtension(*chosen, "skl");
     if (version == 1)

@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "character/CharacterPagesHost.h"
 #include "character/FixedName.h"
 #include "character/PageList.h"
+#include "foundation/HostSlot.h"
 
 struct CskelDef;
 
@@ -13,6 +15,8 @@ struct CskelDef;
 class CPropModelerSkel {
 public:
     static const char* const kNoMember;  // "[Aucun]"
+    // The editor around the page, handed in when the editor makes the page's view.
+    ChostSlot<CcharacterPagesHost> host;
 
     bool hasWindow = false;
     // "Nom", "Modele"; sorted, labels editable.

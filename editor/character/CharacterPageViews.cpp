@@ -204,9 +204,14 @@ void CPropModelerAnimView::makeControls() {
 }
 
 void installCharacterPages() {
-    installCharacterPagesHost();
-    g_propSheet->installPage(CmodelerPropSheet::member, new CPropModelerMemberView);
+    auto* member = new CPropModelerMemberView;
+    auto* skel = new CPropModelerSkelView;
+    auto* anim = new CPropModelerAnimView;
+    member->page.host.set(&editorPagesHost());
+    skel->page.host.set(&editorPagesHost());
+    anim->page.host.set(&editorPagesHost());
+    g_propSheet->installPage(CmodelerPropSheet::member, member);
     g_propSheet->installPage(CmodelerPropSheet::models, new CPropModelerModeleView);
-    g_propSheet->installPage(CmodelerPropSheet::skeletons, new CPropModelerSkelView);
-    g_propSheet->installPage(CmodelerPropSheet::anims, new CPropModelerAnimView);
+    g_propSheet->installPage(CmodelerPropSheet::skeletons, skel);
+    g_propSheet->installPage(CmodelerPropSheet::anims, anim);
 }

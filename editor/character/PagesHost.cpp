@@ -56,6 +56,6 @@ CeditorPagesHost g_pagesHost;
 
 }  // namespace
 
-void installCharacterPagesHost() {
-    setCharacterPagesHost(&g_pagesHost);
+CcharacterPagesHost& editorPagesHost() {
+    return g_pagesHost;
 }

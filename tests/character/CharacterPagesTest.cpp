@@ -52,7 +52,6 @@ class CharacterPages : public SkelTest {
 protected:
     void SetUp() override {
         SkelTest::SetUp();
-        setCharacterPagesHost(&editor);
         setSkelWindowLink(&editor);
         body.setName("body");
         setMesh(body.mesh, {{0, 0, 0}, {0, 10, 0}, {10, 0, 0}, {0, 20, 0}, {0, 30, 0}}, {});
@@ -67,7 +66,6 @@ protected:
         g_skelInstance.clear();
         g_activeSkelName.set("");
         setSkelWindowLink(nullptr);
-        setCharacterPagesHost(nullptr);
         SkelTest::TearDown();
     }
     std::vector<std::string> messages() const {
@@ -124,6 +122,7 @@ TEST_F(CharacterPages, TheMemberCheckGivesItsMessageOrLetsTheButtonWork) {
             member.slots[7] = Cvector3(8, 8, 8);
             member.point3 = Cvector3(3, 3, 3);
             CPropModelerMember page;
+            page.host.set(&editor);
             page.onCreate();
             if (c != noRow) page.list.select(0);
             instance.object = c == aLight      ? static_cast<CsceneObject*>(&light)
@@ -173,6 +172,7 @@ TEST_F(CharacterPages, TheMemberCheckGivesItsMessageOrLetsTheButtonWork) {
 
 TEST_F(CharacterPages, AddedMembersAreNamedByTheCounterWhateverTheyAreRenamedTo) {
     CPropModelerMember page;
+    page.host.set(&editor);
     page.onCreate();
     // As a load that read no member leaves it.
     g_memberCounter = 0;
@@ -211,6 +211,7 @@ TEST_F(CharacterPages, AddedMembersAreNamedByTheCounterWhateverTheyAreRenamedTo)
 
 TEST_F(CharacterPages, ObtenirRefusesIndicesOutsideTheModelAndFillsAtMostTheSelection) {
     CPropModelerMember page;
+    page.host.set(&editor);
     page.onCreate();
     Cmember& member = addMember(body, {"arm", {0, 1}, {}, {}, {}});
     page.refreshList();
@@ -230,6 +231,7 @@ TEST_F(CharacterPages, ObtenirRefusesIndicesOutsideTheModelAndFillsAtMostTheSele
 // row's member is gone (run under the sanitizers).
 TEST_F(CharacterPages, RowsOfFreedMembersAreNeverUsed) {
     CPropModelerMember page;
+    page.host.set(&editor);
     page.onCreate();
     addMember(body, {"arm", {0}, {}, {}, {}});
     page.refreshList();
@@ -293,6 +295,7 @@ TEST_F(CharacterPages, LabelEditsCutNamesAndSortByUnsignedBytes) {
 
     // Members hold 47 bytes.
     CPropModelerMember members;
+    members.host.set(&editor);
     members.onCreate();
     addMember(body, {"arm", {}, {}, {}, {}});
     members.refreshList();
@@ -421,6 +424,7 @@ TEST_F(CharacterPages, DeletingOneOfTwoModelsOfOneNameKeepsTheOtherUsable) {
 TEST_F(CharacterPages, SkelPageAssignsMembersActivatesAndExports) {
     figure();
     CPropModelerSkel page;
+    page.host.set(&editor);
     page.onCreate();
     ASSERT_EQ(page.memberList.count(), 3);
     EXPECT_EQ(page.memberList.cell(0, 0), "[Aucun]");
@@ -460,6 +464,7 @@ TEST_F(CharacterPages, SkelPageAssignsMembersActivatesAndExports) {
 TEST_F(CharacterPages, NewSkeletonsGoFirstAndDeleteTakesTheSelectedOne) {
     figure();
     CPropModelerSkel page;
+    page.host.set(&editor);
     page.onCreate();
     editor.dialogAnswer = std::nullopt;
     page.OnNewSkel();
@@ -486,6 +491,7 @@ TEST_F(CharacterPages, NewSkeletonsGoFirstAndDeleteTakesTheSelectedOne) {
 
 TEST_F(CharacterPages, AnimationsTakeFreeSlotsRefuseDuplicatesAndAFullBank) {
     CPropModelerAnim page;
+    page.host.set(&editor);
     page.onCreate();
     editor.dialogAnswer = "walker";
     page.OnAddAnim();
@@ -527,6 +533,7 @@ TEST_F(CharacterPages, AnimationsTakeFreeSlotsRefuseDuplicatesAndAFullBank) {
 TEST_F(CharacterPages, EditOpensTheSelectedAnimationOfTwoWithOneName) {
     figure();
     CPropModelerAnim page;
+    page.host.set(&editor);
     page.onCreate();
     g_anims[0].init("walk", "walker");
     g_anims[1].init("walk", "walker");
@@ -554,6 +561,7 @@ TEST_F(CharacterPages, EditOpensTheSelectedAnimationOfTwoWithOneName) {
 
 TEST_F(CharacterPages, ExportAndImportGoThroughTheChosenPath) {
     CPropModelerAnim page;
+    page.host.set(&editor);
     page.onCreate();
     g_anims[0].init("walk", "walker");
     g_animCount = 1;

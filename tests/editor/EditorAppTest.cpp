@@ -33,6 +33,7 @@
 #include "editor/RoomMode.h"
 #include "editor/ViewWidget.h"
 #include "editor/VoiceLink.h"
+#include "editor/character/CharacterPageViews.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
 #include "engine/Renderer.h"
@@ -469,6 +470,18 @@ TEST_F(EditorApp, StartUpHandsEveryLinkToTheObjectsThatCallIt) {
     g_scene.deleteObject(body);
     EXPECT_EQ(member.sourceModel, nullptr);
     freeAllMembers();
+
+    // The character pages ask the editor which mode is current.
+    g_curMode = &g_modelerMode;
+    const CcharacterPagesHost* hosts[] = {
+        &static_cast<CPropModelerMemberView*>(g_propSheet->page(CmodelerPropSheet::member))
+             ->page.host.get(),
+        &static_cast<CPropModelerSkelView*>(g_propSheet->page(CmodelerPropSheet::skeletons))
+             ->page.host.get(),
+        &static_cast<CPropModelerAnimView*>(g_propSheet->page(CmodelerPropSheet::anims))
+             ->page.host.get()};
+    for (const CcharacterPagesHost* host : hosts) EXPECT_TRUE(host->modelerModeActive());
+    g_curMode = &g_roomMode;
 }
 
 TEST_F(EditorApp, TheModelerTitleNamesTheRoomWithoutThePrefixDot) {

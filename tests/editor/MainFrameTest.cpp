@@ -24,6 +24,7 @@
 #include "editor/ModelerMode.h"
 #include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
+#include "editor/character/PagesHost.h"
 #include "engine/Pipeline3d.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Mesh.h"
@@ -498,7 +499,7 @@ TEST_F(MainFrame, TheSkelWindowAskedForComesInFront) {
         area->setActiveSubWindow(g_modelerWnd);
         QApplication::processEvents();
         ASSERT_NE(area->activeSubWindow(), g_skelWnd) << was;
-        characterPagesHost().showSkelWindow();
+        editorPagesHost().showSkelWindow();
         QApplication::processEvents();
         EXPECT_TRUE(g_skelWnd->isVisible()) << was;
         EXPECT_FALSE(g_skelWnd->isMinimized()) << was;
