@@ -69,8 +69,14 @@ int CbandPool::threadsForFrame(int64_t pixels) {
 }
 
 void CbandPool::wakeActiveThreads() {
+    wakeRound_.fetch_add(1, std::memory_order_seq_cst);
+    wakeFrom(0);
+}
+
+void CbandPool::wakeFrom(int thread) {
     const int active = active_.load(std::memory_order_relaxed);
-    for (int k = 1; k < active; ++k) workers_[size_t(k - 1)]->wake.wakeIfSleeping();
+    for (int k = 2 * thread + 1; k <= 2 * thread + 2 && k < active; ++k)
+        workers_[size_t(k - 1)]->wake.wakeIfSleeping();
 }
 
 void CbandPool::publish(int64_t count, int bandsWithWork) {
@@ -165,13 +171,20 @@ void CbandPool::workerLoop(int index) {
     // A worker beyond the frame's threads takes no band: on a busy machine it would hold one
     // while it waits for a core.
     auto resting = [&] { return index >= active_.load(std::memory_order_relaxed); };
+    // A worker spinning when a round of wakes comes passes it on as well: the ones after it may
+    // sleep.
+    auto newRound = [&] { return wakeRound_.load(std::memory_order_relaxed) != self.wakeRound; };
     while (!stop_.load(std::memory_order_acquire)) {
+        if (newRound()) {
+            self.wakeRound = wakeRound_.load(std::memory_order_acquire);
+            wakeFrom(index);
+        }
         const int64_t looked = published_.load(std::memory_order_acquire);
         if (!resting() && runSome(index)) continue;
         self.looking.store(true, std::memory_order_relaxed);
         self.wake.wait(self.wake.count(), [&] {
             return (resting() || published_.load(std::memory_order_relaxed) == looked) &&
-                   !stop_.load(std::memory_order_relaxed);
+                   !newRound() && !stop_.load(std::memory_order_relaxed);
         });
         self.looking.store(false, std::memory_order_relaxed);
     }

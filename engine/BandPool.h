@@ -50,7 +50,9 @@ public:
     int threadsForFrame(int64_t pixels);
 
     // Wakes the workers of the frame's threads, so that they already look for work when its first
-    // commands are published instead of waking only then.
+    // commands are published instead of waking only then. The calling thread wakes two of them,
+    // and every worker woken wakes two more: a wake is a system call of some microseconds, which
+    // would otherwise all be the calling thread's.
     void wakeActiveThreads();
     // Commands [0, count) may be run; `bandsWithWork` of the bands (at most) have new ones among
     // them, so no more sleeping workers than that are woken for them.
@@ -72,6 +74,7 @@ private:
         CwakeSignal wake;
         // Set while the worker has found nothing to run and waits, spinning or asleep.
         std::atomic<bool> looking{false};
+        uint32_t wakeRound = 0;  // the last round of wakes it passed on
         std::thread thread;
     };
 
@@ -82,6 +85,8 @@ private:
     // Runs what bands have waiting, the thread's own first; false when none had any.
     bool runSome(int thread);
     void workerLoop(int index);
+    // Wakes the frame's threads that the thread passes a round of wakes on to.
+    void wakeFrom(int thread);
 
     CbandWork& work_;
     // Set before the first worker starts: the workers read it while the others are started.
@@ -91,6 +96,8 @@ private:
     std::atomic<int> active_{1};
     std::atomic<int64_t> published_{0};
     std::atomic<bool> stop_{false};
+    // Raised by every wakeActiveThreads.
+    std::atomic<uint32_t> wakeRound_{0};
     std::vector<std::unique_ptr<Worker>> workers_;
     // Raised when a thread lets go of a band, for the recording thread waiting on the others.
     CwakeSignal bandDone_;
