@@ -105,8 +105,9 @@ void CPropModelerAnim::OnDeleteAnim() {
     if (slot < 0) return;
     g_anims[slot].clear();
     refreshAnimList();
-    if (skelWindowLink().animationIndex() == slot) skelWindowLink().leaveAnim();
-    skelWindowLink().requestRedraw();
+    if (g_skelInstance.windowLink().animationIndex() == slot)
+        g_skelInstance.windowLink().leaveAnim();
+    g_skelInstance.windowLink().requestRedraw();
 }
 
 void CPropModelerAnim::OnEditAnim() {
@@ -119,8 +120,8 @@ void CPropModelerAnim::OnEditAnim() {
         platform::showMessage(kMsgCannotEdit);
         return;
     }
-    skelWindowLink().showAnim(slot);
-    skelWindowLink().requestRedraw();
+    g_skelInstance.windowLink().showAnim(slot);
+    g_skelInstance.windowLink().requestRedraw();
     host.get().showSkelWindow();
 }
 
@@ -133,7 +134,7 @@ void CPropModelerAnim::OnAssignSkel() {
     anim.skeleton.set(name);
     list.setCell(list.selected(), 1, std::string(anim.skeleton.view()));
     anim.rebind();
-    if (skelWindowLink().animationIndex() == slot) {
+    if (g_skelInstance.windowLink().animationIndex() == slot) {
         g_activeSkelName = anim.skeleton;
         rebuildCharacterAndRedraw();
     }

@@ -12,5 +12,5 @@ std::string withExtension(const std::string& path, std::string_view ext) {
 
 void rebuildCharacterAndRedraw() {
     g_skelInstance.rebuild();
-    skelWindowLink().requestRedraw();
+    g_skelInstance.windowLink().requestRedraw();
 }

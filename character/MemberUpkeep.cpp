@@ -58,7 +58,7 @@ void CmemberUpkeep::emptyPosedCharacter() {
 }
 
 void CmemberUpkeep::leaveAnimation() {
-    skelWindowLink().leaveAnim();
+    g_skelInstance.windowLink().leaveAnim();
 }
 
 void CmemberUpkeep::clearActiveSkeleton() {

@@ -95,7 +95,7 @@ bool ownCorner(const CskelPart& part, uint16_t corner) {
 
 void CskelInstance::clear() {
     // The window keeps pointers into the parts: it lets go of them first.
-    skelWindowLink().forgetParts();
+    windowLink().forgetParts();
     freeAll();
 }
 
@@ -121,7 +121,7 @@ void CskelInstance::build(std::string_view name) {
     clear();
     // Nothing was drawn from a build that failed: no part of it reached the window.
     if (!buildParts(name)) freeAll();
-    CskelWindowLink& window = skelWindowLink();
+    CskelWindowLink& window = windowLink();
     if (window.inAnimationMode()) {
         if (parts.empty())
             window.leaveAnim();

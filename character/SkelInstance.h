@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "character/FixedName.h"
+#include "character/SkelWindowLink.h"
 #include "foundation/Colour.h"
 #include "foundation/Face.h"
+#include "foundation/HostSlot.h"
 #include "foundation/Matrix34.h"
 #include "foundation/Vector3.h"
 #include "foundation/Vertex.h"
@@ -157,6 +159,10 @@ public:
     bool saveSkelV1(const std::string& path) const;
     bool saveSkelV2(const std::string& path) const;
 
+    // The Skel window that shows the character, handed in by the window; silent without one.
+    void setWindowLink(CskelWindowLink* link) { window_.set(link); }
+    CskelWindowLink& windowLink() const { return window_.get(); }
+
 private:
     void freeAll();
     // The build's steps (SkelBuild.cpp); false leaves an empty character.
@@ -171,6 +177,8 @@ private:
     Cmatrix34 partToWorld(const CskelPart& part) const;
     void lightParts(CrenderVertex* base, int level);
     void queueMirror(const Ccamera& camera);
+
+    ChostSlot<CskelWindowLink> window_;
 };
 
 // The posed character.

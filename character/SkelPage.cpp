@@ -113,8 +113,8 @@ void CPropModelerSkel::OnNodeClick() {
     if (node < 0) return;
     const std::string memberName = nodeList.cell(node, 1);
     memberList.select(memberList.findText(memberName.empty() ? kNoMember : memberName));
-    skelWindowLink().selectPart(g_skelInstance.findPart(nodeList.cell(node, 0)));
-    skelWindowLink().requestRedraw();
+    g_skelInstance.windowLink().selectPart(g_skelInstance.findPart(nodeList.cell(node, 0)));
+    g_skelInstance.windowLink().requestRedraw();
 }
 
 void CPropModelerSkel::OnMemberClick() {
@@ -129,7 +129,7 @@ void CPropModelerSkel::OnMemberClick() {
 }
 
 void CPropModelerSkel::OnActivate() {
-    CskelWindowLink& window = skelWindowLink();
+    CskelWindowLink& window = g_skelInstance.windowLink();
     if (const CskelDef* definition = selectedSkel()) {
         g_activeSkelName = definition->name;
         const int editing = window.animationIndex();

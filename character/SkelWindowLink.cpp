@@ -2,20 +2,10 @@
 
 namespace {
 
-CskelWindowLink g_silentWindow;
-CskelWindowLink* g_window = &g_silentWindow;
 CanimPageLink g_silentPage;
 CanimPageLink* g_page = &g_silentPage;
 
 }  // namespace
-
-CskelWindowLink& skelWindowLink() {
-    return *g_window;
-}
-
-void setSkelWindowLink(CskelWindowLink* link) {
-    g_window = link ? link : &g_silentWindow;
-}
 
 CanimPageLink& animPageLink() {
     return *g_page;

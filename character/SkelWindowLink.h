@@ -1,7 +1,8 @@
 #pragma once
 
 // What the posed character and the animation bank tell the Skel window and the Anim page above
-// them. The window and the page install their own; until then every call does nothing.
+// them. The window hands its own to the posed character (CskelInstance::setWindowLink), the page
+// installs its own; until then every call does nothing.
 
 class CskelPart;
 
@@ -27,10 +28,6 @@ public:
     // The part the window shows selected (none: null), as the Skel page's node list picks it.
     virtual void selectPart(CskelPart* /*part*/) {}
 };
-
-CskelWindowLink& skelWindowLink();
-// Installs the window's link (not owned); null restores the silent one.
-void setSkelWindowLink(CskelWindowLink* link);
 
 // The Anim page's side of the animation bank.
 class CanimPageLink {

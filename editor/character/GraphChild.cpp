@@ -2,19 +2,20 @@
 
 #include <QKeyEvent>
 
+#include "character/SkelInstance.h"
 #include "editor/Engine.h"
 #include "editor/ViewWidget.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
 
 CgraphChild::CgraphChild() : CviewWindow("skeleton", 640, 480) {
-    setSkelWindowLink(&skel_);
+    g_skelInstance.setWindowLink(&skel_);
     // Ctrl+C and Ctrl+V copy and paste poses here, not through the main frame's shortcuts.
     view()->installEventFilter(this);
 }
 
 CgraphChild::~CgraphChild() {
-    setSkelWindowLink(nullptr);
+    g_skelInstance.setWindowLink(nullptr);
 }
 
 bool CgraphChild::eventFilter(QObject* watched, QEvent* event) {

@@ -52,7 +52,8 @@ class CharacterPages : public SkelTest {
 protected:
     void SetUp() override {
         SkelTest::SetUp();
-        setSkelWindowLink(&editor);
+        character.setWindowLink(&editor);
+        g_skelInstance.setWindowLink(&editor);
         body.setName("body");
         setMesh(body.mesh, {{0, 0, 0}, {0, 10, 0}, {10, 0, 0}, {0, 20, 0}, {0, 30, 0}}, {});
         body.anchor = Cvector3(1, 2, 3);
@@ -65,7 +66,8 @@ protected:
         g_vertexSelectionCount = 0;
         g_skelInstance.clear();
         g_activeSkelName.set("");
-        setSkelWindowLink(nullptr);
+        character.setWindowLink(nullptr);
+        g_skelInstance.setWindowLink(nullptr);
         SkelTest::TearDown();
     }
     std::vector<std::string> messages() const {

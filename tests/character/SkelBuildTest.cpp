@@ -300,7 +300,8 @@ TEST_F(SkelBuild, TheSkelWindowDropsItsPartsAndPosesAgainOnEveryBuild) {
         void leaveAnim() override { calls.push_back("leave"); }
         void forgetParts() override { calls.push_back("forget"); }
     } window;
-    setSkelWindowLink(&window);
+    character.setWindowLink(&window);
+    g_skelInstance.setWindowLink(&window);
     setMesh(body.mesh, {{0, 0, 0}}, {});
     addMember(body, {"only", {0}, {}, {0, 0, 1}, {}});
     addModel("m", {{"only", ""}});
@@ -313,7 +314,8 @@ TEST_F(SkelBuild, TheSkelWindowDropsItsPartsAndPosesAgainOnEveryBuild) {
     character.rebuild();
     EXPECT_EQ(character.partCount, 0);
     character.build("missing");
-    setSkelWindowLink(nullptr);
+    character.setWindowLink(nullptr);
+    g_skelInstance.setWindowLink(nullptr);
     EXPECT_EQ(window.calls,
               (std::vector<std::string>{"forget", "repose", "forget", "forget", "leave"}));
 }

@@ -34,14 +34,18 @@ protected:
     SkelWindowTest() {
         makeCharacter();
         window.character = &character;
-        setSkelWindowLink(&window);
+        character.setWindowLink(&window);
+        g_skelInstance.setWindowLink(&window);
     }
     void SetUp() override {
         SkelTest::SetUp();
         anim().name.set("walk");
         anim().keySlotCount = 100;
     }
-    ~SkelWindowTest() override { setSkelWindowLink(nullptr); }
+    ~SkelWindowTest() override {
+        character.setWindowLink(nullptr);
+        g_skelInstance.setWindowLink(nullptr);
+    }
 
     void makeCharacter() {
         character.clear();

@@ -2,6 +2,7 @@
 
 // Before Qt, whose 'slots' keyword would take the members' field of that name.
 #include "character/MemberList.h"
+#include "character/SkelInstance.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -470,6 +471,9 @@ TEST_F(EditorApp, StartUpHandsEveryLinkToTheObjectsThatCallIt) {
     g_scene.deleteObject(body);
     EXPECT_EQ(member.sourceModel, nullptr);
     freeAllMembers();
+
+    // The posed character tells the Skel window.
+    EXPECT_EQ(&g_skelInstance.windowLink(), &g_skelWnd->skel());
 
     // The character pages ask the editor which mode is current.
     g_curMode = &g_modelerMode;
