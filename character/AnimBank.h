@@ -6,6 +6,8 @@
 #include "character/Anim.h"
 #include "character/ListFile.h"
 
+class CanimPageLink;
+
 // The animation bank file: the file version, the number of named animations below g_animCount,
 // then their records in bank order. False (with the editor's message) when it could not be
 // written.
@@ -25,5 +27,6 @@ ListFileRead readAnimBankFile(const std::string& path);
 // made "ani" is read into the first free slot below g_animCount, or a new one. A name that
 // another animation of the same skeleton has is bracketed until it is unique (a record without a
 // name is named after its file). The slot, or -1 after the editor's messages (a full bank, a
-// file that could not be read, no unique name that fits; its slot is given back).
-int importAnim(const std::string& chosen);
+// file that could not be read, no unique name that fits; its slot is given back). The page, when
+// there is one, shows the imported row.
+int importAnim(const std::string& chosen, CanimPageLink* page);

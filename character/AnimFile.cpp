@@ -202,7 +202,7 @@ bool makeNameUnique(int32_t slot, const std::string& path) {
 
 }  // namespace
 
-int importAnim(const std::string& chosen) {
+int importAnim(const std::string& chosen, CanimPageLink* page) {
     if (chosen.empty()) return -1;
     // The dialog's name with its extension made "ani".
     const std::string path =
@@ -230,6 +230,6 @@ int importAnim(const std::string& chosen) {
                                    : "Erreur lors de l'importation!");
         return -1;
     }
-    animPageLink().showImportedRow(slot);
+    if (page) page->showImportedRow(slot);
     return slot;
 }

@@ -142,7 +142,7 @@ void CPropModelerAnim::OnAssignSkel() {
 
 void CPropModelerAnim::OnImportAnim() {
     if (const std::optional<std::string> chosen = host.get().chooseImportFile())
-        importAnim(*chosen);
+        importAnim(*chosen, this);
 }
 
 void CPropModelerAnim::showImportedRow(int slot) {

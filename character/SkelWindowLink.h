@@ -2,7 +2,7 @@
 
 // What the posed character and the animation bank tell the Skel window and the Anim page above
 // them. The window hands its own to the posed character (CskelInstance::setWindowLink), the page
-// installs its own; until then every call does nothing.
+// hands itself to the import it runs; without them every call does nothing.
 
 class CskelPart;
 
@@ -38,6 +38,3 @@ public:
     // selected and focused.
     virtual void showImportedRow(int /*slot*/) {}
 };
-
-CanimPageLink& animPageLink();
-void setAnimPageLink(CanimPageLink* link);

@@ -156,12 +156,9 @@ void CPropModelerSkelView::makeControls() {
     layout->addLayout(buttons, 1, 0, 1, 3);
 }
 
-CPropModelerAnimView::CPropModelerAnimView() {
-    setAnimPageLink(&page);
-}
+CPropModelerAnimView::CPropModelerAnimView() = default;
 
 CPropModelerAnimView::~CPropModelerAnimView() {
-    setAnimPageLink(nullptr);
     deleteControls(this);
 }
 

@@ -233,20 +233,19 @@ TEST_F(AnimFile, ImportTakesAFreeSlotAndGivesItBackWhenTheFileFails) {
         std::vector<int> rows;
         void showImportedRow(int slot) override { rows.push_back(slot); }
     } page;
-    setAnimPageLink(&page);
     writeFile("walk.ani", Record().bytes());
     Record newer;
     newer.version = 4;
     writeFile("newer.ani", newer.bytes());
 
     // The chosen name's extension becomes "ani".
-    EXPECT_EQ(importAnim("walk.ANI"), 0);
+    EXPECT_EQ(importAnim("walk.ANI", &page), 0);
     EXPECT_EQ(g_animCount, 1);
     EXPECT_EQ(g_anims[0].name.view(), "walk");
 
     for (const char* bad : {"missing.ani", "newer.ani"}) {
         ui.boxes.clear();
-        EXPECT_EQ(importAnim(bad), -1) << bad;
+        EXPECT_EQ(importAnim(bad, &page), -1) << bad;
         EXPECT_EQ(g_animCount, 1) << bad;
         ASSERT_FALSE(ui.boxes.empty()) << bad;
         EXPECT_EQ(ui.boxes.back().text, "Erreur lors de l'importation!");
@@ -255,19 +254,18 @@ TEST_F(AnimFile, ImportTakesAFreeSlotAndGivesItBackWhenTheFileFails) {
     for (int i = 1; i < kMaxAnims; ++i) g_anims[i].name.set("a" + std::to_string(i));
     g_animCount = kMaxAnims;
     ui.boxes.clear();
-    EXPECT_EQ(importAnim("walk.ani"), -1);
+    EXPECT_EQ(importAnim("walk.ani", &page), -1);
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[0].text, "TROPS D'ANIMATIONS!");
     EXPECT_EQ(ui.boxes[1].text, "Impossible de rajouter une nouvelle anim!");
 
     // A freed slot below the count is taken first, and kept when the file fails.
     g_anims[10].clear();
-    EXPECT_EQ(importAnim("newer.ani"), -1);
+    EXPECT_EQ(importAnim("newer.ani", &page), -1);
     EXPECT_EQ(g_animCount, kMaxAnims);
-    EXPECT_EQ(importAnim("walk.ani"), 10);
+    EXPECT_EQ(importAnim("walk.ani", &page), 10);
     EXPECT_EQ(g_anims[10].name.view(), "(walk)");  // slot 0 holds "walk" of the same skeleton
-    EXPECT_EQ(importAnim(""), -1);
-    setAnimPageLink(nullptr);
+    EXPECT_EQ(importAnim("", &page), -1);
     EXPECT_EQ(page.rows, (std::vector<int>{0, 10}));
 }
 
@@ -293,13 +291,13 @@ TEST_F(AnimFile, ImportedNamesStayUniqueForTheirSkeleton) {
         {"long.ani", "(" + std::string(62, 'x')},  // the bracketed name cut to its field
     };
     for (const Case& c : cases) {
-        const int slot = importAnim(c.file);
+        const int slot = importAnim(c.file, nullptr);
         ASSERT_GE(slot, 0) << c.file;
         EXPECT_EQ(g_anims[slot].name.view(), c.name) << c.file;
     }
     // The first "walk" moved to another skeleton: a new import takes the plain name again.
     g_anims[0].skeleton.set("runner");
-    EXPECT_EQ(g_anims[importAnim("walk.ani")].name.view(), "walk");
+    EXPECT_EQ(g_anims[importAnim("walk.ani", nullptr)].name.view(), "walk");
     for (int i = 0; i < g_animCount; ++i)
         for (int j = i + 1; j < g_animCount; ++j)
             EXPECT_FALSE(g_anims[i].name == g_anims[j].name &&

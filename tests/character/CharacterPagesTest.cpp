@@ -575,10 +575,8 @@ TEST_F(CharacterPages, ExportAndImportGoThroughTheChosenPath) {
     EXPECT_EQ(editor.proposal, "walk");
     ASSERT_TRUE(testing_support::fileExists("out/w.ani"));
 
-    setAnimPageLink(&page);
     editor.fileAnswer = folder.path() + "/out/w.ani";
     page.OnImportAnim();
-    setAnimPageLink(nullptr);
     ASSERT_EQ(g_animCount, 2);
     EXPECT_EQ(g_anims[1].name.view(), "(walk)");  // the exported one is still there
     EXPECT_EQ(page.list.count(), 2);
