@@ -188,7 +188,6 @@ public:
     void forgetCachedTexture(int slot) { m_textures.forgetCached(slot); }
 
 private:
-    void construct();
     void recordDrivers(const platform::Capabilities3d& caps);
     void recordModes(const platform::Capabilities3d& caps);
     int chooseDriver(int no3d, int fullscreen) const;
