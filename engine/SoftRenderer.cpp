@@ -1,6 +1,7 @@
 #include "engine/SoftRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "engine/BandPool.h"
@@ -23,6 +24,11 @@ int threadsFor(int asked) {
 // not more, as every band a triangle reaches sets it up again (two a thread: 1.5 set-ups a quad
 // of the 32-row grid instead of 1.7, and flat frames measured faster on all cores than with three).
 constexpr int kBandsPerThread = 2;
+// A frame that took this long pays its set-ups back: the next is cut finer, so that threads
+// end together (measured on all cores at 1920x1080: textured frames 2-17 % faster with four
+// bands a thread, flat frames, which last about a quarter of this, 10 % slower).
+constexpr int kBandsPerThreadOfLongFrames = 4;
+constexpr std::chrono::microseconds kLongFrame{500};
 constexpr int kFewestRowsPerBand = 8;
 
 }  // namespace
@@ -42,7 +48,7 @@ void CsoftRenderer::makePool(int threads) {
     pool_ = std::make_unique<CbandPool>(*raster_, threadsFor(threads));
     adaptiveThreads_ = threads <= 0;
     const int count = pool_->threadCount();
-    recorder_->attach(*pool_, count == 1 ? 1 : count * kBandsPerThread);
+    recorder_->attach(*pool_, count == 1 ? 1 : count * kBandsPerThreadOfLongFrames);
     setBandsForClip();
 }
 
@@ -173,7 +179,8 @@ void CsoftRenderer::chooseFrameThreads() {
 int CsoftRenderer::bandsForClip() const {
     // Cut for the threads the frame uses: bands cut for idle threads only cost their set-ups.
     const int threads = pool_->activeThreads();
-    const int bands = threads == 1 ? 1 : threads * kBandsPerThread;
+    const int perThread = lastFrame_ >= kLongFrame ? kBandsPerThreadOfLongFrames : kBandsPerThread;
+    const int bands = threads == 1 ? 1 : threads * perThread;
     return std::clamp(std::min(bands, state_.clipHeight() / kFewestRowsPerBand), 1,
                       CbandPool::kMaxBands);
 }
@@ -195,6 +202,7 @@ void CsoftRenderer::beginFrame(int) {
     if (!device_) return;
     finish();
     chooseFrameThreads();
+    frameBegun_ = std::chrono::steady_clock::now();
     uint16_t* pixels = device_->Lock();
     device_->unlock();
     // Only a back buffer that holds the target as init described it is drawn into.
@@ -214,6 +222,8 @@ int CsoftRenderer::endFrame() {
     raster_->clearSpans(bands);
     if (state_.clipOrigin() && coverageValid_) recorder_->recordFrameEnd();
     finish();
+    lastFrame_ = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - frameBegun_);
     const int drawn = raster_->spansDrawn(bands);
     recorder_->dropDeferred();
     state_.releaseRetired();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -131,6 +132,9 @@ private:
     // rectangle or the target changes.
     bool coverageValid_ = false;
     bool adaptiveThreads_ = false;  // the pool has one thread a core; frames use the free ones
+    // How long the last frame took from beginFrame to endFrame: long frames are cut finer.
+    std::chrono::steady_clock::time_point frameBegun_;
+    std::chrono::microseconds lastFrame_{0};
 
     CsoftRenderState state_;
     std::unique_ptr<CcommandRecorder> recorder_;
