@@ -277,7 +277,7 @@ CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
         lights[size_t(j)] = patch.unshot * patch.area;
     };
     for (int32_t j = 0; j < patchCount; ++j) lightOf(j);
-    Shooting shooting(*this, lights, pool_.threadCount(), pool_.passChunkSize(patchCount));
+    Shooting shooting(*this, lights, pool_.threadCount(), pool_.chunkSize(patchCount));
     CworkerPool::Passes passes(pool_, patchCount, shooting);
     for (;;) {
         // The unshot light and the shooter, in patch order (the first brightest on a tie).

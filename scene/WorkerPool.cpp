@@ -79,7 +79,7 @@ int CworkerPool::helpersFor(int32_t chunks, int threadsPerFreeCore) {
 
 void CworkerPool::run(int32_t count, const std::function<void(int32_t, int32_t)>& body) {
     if (count <= 0) return;
-    chunk_ = std::max<int32_t>(1, count / (threadCount() * kChunksPerThread));
+    chunk_ = chunkSize(count);
     const int helpers = workers_.empty() ? 0 : helpersFor((count + chunk_ - 1) / chunk_, 1);
     if (helpers == 0) {
         body(0, count);
@@ -112,7 +112,7 @@ uint32_t CworkerPool::Passes::next() const {
     return pool_.pass_.load(std::memory_order_relaxed) + 1;
 }
 
-int32_t CworkerPool::passChunkSize(int32_t count) const {
+int32_t CworkerPool::chunkSize(int32_t count) const {
     return std::max<int32_t>(1, count / (threadCount() * kChunksPerThread));
 }
 
@@ -122,7 +122,7 @@ void CworkerPool::Passes::run() {
 
 void CworkerPool::openPasses(int32_t count, CpassWork& work) {
     passCount_ = std::max(count, 0);
-    passChunk_ = passChunkSize(passCount_);
+    passChunk_ = chunkSize(passCount_);
     passChunks_ = (passCount_ + passChunk_ - 1) / passChunk_;
     chunks_.reset(new PassChunk[size_t(passChunks_)]);
     const uint32_t pass = pass_.load(std::memory_order_relaxed);

@@ -47,8 +47,8 @@ public:
     void run(int32_t count, const std::function<void(int32_t begin, int32_t end)>& body);
 
     static int defaultThreadCount();
-    // The most indices one compute of passes over count indices gets.
-    int32_t passChunkSize(int32_t count) const;
+    // The most indices one chunk of a loop or a pass over count indices gets.
+    int32_t chunkSize(int32_t count) const;
 
     // Passes of count indices over the same work, one after another: each returns once every
     // chunk is committed, whether or not every thread has come back from it. While passes are
