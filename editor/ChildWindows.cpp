@@ -40,10 +40,11 @@ const CdisplayViews& childViews() {
     return views;
 }
 
-CChildFrame::CChildFrame() : CviewWindow("Modeler", 640, 480) {}
+CChildFrame::CChildFrame(CinputHook& inputHook)
+    : CviewWindow("Modeler", 640, 480), inputHook_(inputHook) {}
 
 void CChildFrame::onInput(const HookEvent& event) {
-    engineWndProc(this, event);
+    inputHook_.engineWndProc(this, event);
 }
 
 void CChildFrame::onClientResized(int width, int height) {

@@ -12,15 +12,18 @@ class QScrollBar;
 inline constexpr int kMinimumViewSide = 256;
 
 // The Modeler window: the current edit mode draws and edits the scene in it. Every input event
-// passes through the input hook.
+// passes through the input hook it is handed.
 class CChildFrame : public CviewWindow {
 public:
-    CChildFrame();
+    explicit CChildFrame(CinputHook& inputHook);
     void onInput(const HookEvent& event) override;
     void onClientResized(int width, int height) override;
 
 protected:
     void onActivation(bool active) override;
+
+private:
+    CinputHook& inputHook_;
 };
 
 // The Texture window: one texture bank as a 256 x 256 page, with a scroll bar over the banks.

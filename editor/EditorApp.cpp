@@ -19,8 +19,6 @@
 #include "editor/Engine.h"
 #include "editor/FileCommands.h"
 #include "editor/FrameLoop.h"
-#include "editor/InputHook.h"
-#include "editor/InputHost.h"
 #include "editor/MainFrame.h"
 #include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
@@ -168,23 +166,23 @@ bool CeditorApp::initInstance(const std::string& commandLine) {
     if (softwareStandsIn()) g_mainFrame->statusBar()->showMessage(QString::fromUtf8(kNoOpenGl));
     // The activation may already have happened while the windows were shown.
     if (QGuiApplication::applicationState() == Qt::ApplicationActive)
-        engineWndProc(g_mainFrame, {HookMessage::activateApp, 0, 0, 1});
-    connect(
-        qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            engineWndProc(g_mainFrame,
-                          {HookMessage::activateApp, 0, 0, state == Qt::ApplicationActive ? 1 : 0});
-            resumeFrames();
-        });
+        inputHook_.engineWndProc(g_mainFrame, {HookMessage::activateApp, 0, 0, 1});
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                inputHook_.engineWndProc(g_mainFrame, {HookMessage::activateApp, 0, 0,
+                                                       state == Qt::ApplicationActive ? 1 : 0});
+                resumeFrames();
+            });
     resumeFrames();
     return true;
 }
 
 bool CeditorApp::createWindows() {
-    g_mainFrame = new CMainFrame(*this);
-    g_modelerWnd = new CChildFrame;
+    g_mainFrame = new CMainFrame(*this, inputHook_);
+    g_modelerWnd = new CChildFrame(inputHook_);
     g_textureWnd = new CtexChild;
     g_previewWnd = new CpreviewChild;
-    g_skelWnd = new CgraphChild;
+    g_skelWnd = new CgraphChild(inputHook_);
     ui_->setParent(g_mainFrame);
     ui_->setStatusBar(g_mainFrame->statusBar(), g_mainFrame->progressPane());
     g_mainFrame->resize(1280, 900);
@@ -227,7 +225,7 @@ bool CeditorApp::createWindows() {
     g_mainFrame->activateWindow();
     installSignalHandlers();
     listenForQuitRequests();
-    installInputHost();
+    inputHook_.attach(&inputHost_);
     if (g_optVocal) voiceLink().start();
     return true;
 }
@@ -242,7 +240,7 @@ int CeditorApp::exitInstance(int code) {
     // them.
     stopEngine();
     removeEditorHost();
-    setInputHost(nullptr);
+    inputHook_.attach(nullptr);
     g_curMode = nullptr;
     g_appActive = 0;
     g_roomMode.toolDisplay = nullptr;

@@ -6,6 +6,8 @@
 #include "editor/AppCommands.h"
 #include "editor/Dialogs.h"
 #include "editor/FrameLoop.h"
+#include "editor/InputHook.h"
+#include "editor/InputHost.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -29,6 +31,9 @@ public:
     // Opens a dropped file by its extension: ".erm" loads the room, ".o3d" and ".asc" import.
     void openDocumentFile(const std::string& path) override;
     void onToolsBankList() override;
+    // What the windows' input passes through; it asks the windows through the host attached
+    // while they exist.
+    CinputHook& inputHook() { return inputHook_; }
 
     // Frames run again at once (a dialog closed, the application became active).
     void resumeFrames();
@@ -55,6 +60,8 @@ private:
     platform::QtUi* ui_;
     platform::KeyStateFilter* keyFilter_;
     CeditorDialogs dialogs_;  // the Qt views
+    CqtInputHost inputHost_;
+    CinputHook inputHook_;
 };
 
 extern CeditorApp* g_app;

@@ -11,14 +11,18 @@ int32_t g_fullScreen = 0;
 
 namespace {
 
-CinputHost* g_host = nullptr;
+void storeDelta() {
+    g_mouseDelta = {static_cast<int16_t>(g_mouseX - g_mousePrev.x),
+                    static_cast<int16_t>(g_mouseY - g_mousePrev.y)};
+}
 
-// Moves the stored position to (x, y), converted to screen coordinates in full screen.
-void storePosition(int x, int y, bool convert) {
+}  // namespace
+
+void CinputHook::storePosition(int x, int y, bool convert) {
     g_mousePrev = {g_mouseX, g_mouseY};
-    if (convert && g_fullScreen && g_host) {
+    if (convert && g_fullScreen && host_) {
         int originX = 0, originY = 0;
-        g_host->modelerClientOrigin(originX, originY);
+        host_->modelerClientOrigin(originX, originY);
         x += originX;
         y += originY;
     }
@@ -26,20 +30,13 @@ void storePosition(int x, int y, bool convert) {
     g_mouseY = static_cast<int16_t>(y);
 }
 
-void storeDelta() {
-    g_mouseDelta = {static_cast<int16_t>(g_mouseX - g_mousePrev.x),
-                    static_cast<int16_t>(g_mouseY - g_mousePrev.y)};
-}
-
-void wheel(int32_t delta) {
-    if (g_host && g_host->skelWindowActive()) {
-        g_host->skelWheel(delta);
+void CinputHook::wheel(int32_t delta) {
+    if (host_ && host_->skelWindowActive()) {
+        host_->skelWheel(delta);
         return;
     }
     if (g_curMode) g_curMode->onWheel(delta / 120);
 }
-
-}  // namespace
 
 void ChookInputRecord::clearModifiers() {
     g_shiftHeld = 0;
@@ -55,20 +52,16 @@ void ChookInputRecord::releaseLeftButton() {
     g_leftButtonDown = 0;
 }
 
-void setInputHost(CinputHost* host) {
-    g_host = host;
-}
-
-int engineWndProc(void* window, const HookEvent& e) {
+int CinputHook::engineWndProc(void* window, const HookEvent& e) {
     switch (e.message) {
         case HookMessage::destroy:
-            if (g_host) g_host->postQuit();
+            if (host_) host_->postQuit();
             break;
         case HookMessage::activateApp:
             g_appActive = e.value;
             break;
         case HookMessage::setCursor:
-            if (g_host) g_host->activateModeler();
+            if (host_) host_->activateModeler();
             break;
         case HookMessage::ncMouseMove:
             storePosition(e.x, e.y, false);
@@ -83,14 +76,14 @@ int engineWndProc(void* window, const HookEvent& e) {
             g_leftButtonDown = 1;
             storePosition(e.x, e.y, true);
             g_mouseButtons |= kMouseLeft;
-            if (g_host) g_host->captureMouse(window);
+            if (host_) host_->captureMouse(window);
             if (g_curMode) g_curMode->onLButtonDown(recordedInput());
             break;
         case HookMessage::lButtonUp:
             g_mouseButtons &= ~kMouseLeft;
             g_leftButtonDown = 0;
             if (g_curMode) g_curMode->onLButtonUp(recordedInput());
-            if (g_host) g_host->releaseMouse();
+            if (host_) host_->releaseMouse();
             break;
         case HookMessage::lButtonDblClk:
             storePosition(e.x, e.y, true);
@@ -101,12 +94,12 @@ int engineWndProc(void* window, const HookEvent& e) {
             storePosition(e.x, e.y, true);
             g_mouseButtons |= kMouseRight;
             if (g_curMode) g_curMode->onRButtonDown(recordedInput());
-            if (g_host) g_host->captureMouse(window);
+            if (host_) host_->captureMouse(window);
             break;
         case HookMessage::rButtonUp:
             g_mouseButtons &= ~kMouseRight;
             if (g_curMode) g_curMode->onRButtonUp(recordedInput());
-            if (g_host) g_host->releaseMouse();
+            if (host_) host_->releaseMouse();
             break;
         case HookMessage::rButtonDblClk:
             storePosition(e.x, e.y, true);
@@ -126,7 +119,7 @@ int engineWndProc(void* window, const HookEvent& e) {
             if (e.value == platform::kKeyReturn) g_fullScreen = 1 - g_fullScreen;
             break;
         case HookMessage::command:
-            return g_host ? g_host->voiceCommand(e.value, e.param) : 1;
+            return host_ ? host_->voiceCommand(e.value, e.param) : 1;
     }
     return 1;
 }

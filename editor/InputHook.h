@@ -5,9 +5,9 @@
 #include "editor/InputRecord.h"
 
 // The input hook: every mouse, wheel and key event of the main frame and of the Modeler window
-// passes through engineWndProc before the window handles it. It keeps the shared input state
-// (editor/InputState.h), forwards events to the current edit mode with the input they carry as a
-// value and handles the keys the mode leaves alone.
+// passes through CinputHook::engineWndProc before the window handles it. It keeps the shared
+// input state (editor/InputState.h), forwards events to the current edit mode with the input they
+// carry as a value and handles the keys the mode leaves alone.
 
 enum class HookMessage {
     destroy,
@@ -65,7 +65,26 @@ public:
     virtual int voiceCommand(int32_t id, intptr_t param) = 0;
 };
 
-void setInputHost(CinputHost* host);
+// The hook the editor owns and hands to its windows. It asks the windows around it through the
+// host attached to it; with none attached (before the windows exist, after they go, in tests of
+// a mode alone) it keeps the input state and reaches the mode all the same, and asks nothing.
+class CinputHook {
+public:
+    constexpr explicit CinputHook(CinputHost* host = nullptr) : host_(host) {}
+    // Not owned; null detaches the host.
+    void attach(CinputHost* host) { host_ = host; }
+    CinputHost* host() const { return host_; }
+
+    // 0 when the message is taken and goes no further, else non-zero.
+    int engineWndProc(void* window, const HookEvent& event);
+
+private:
+    // Moves the stored position to (x, y), converted to screen coordinates in full screen.
+    void storePosition(int x, int y, bool convert);
+    void wheel(int32_t delta);
+
+    CinputHost* host_;
+};
 
 // The edit modes' way to change the hook's record. It keeps nothing of its own.
 class ChookInputRecord final : public CinputRecord {
@@ -76,8 +95,6 @@ public:
     void releaseLeftButton() override;
 };
 
-// 0 when the message is taken and goes no further, else non-zero.
-int engineWndProc(void* window, const HookEvent& event);
 void engineKeyDown(void* window, int key, uint32_t keyData);
 void engineKeyUp(void* window, int key);
 

@@ -1,4 +1,18 @@
 #pragma once
 
-// Connects the input hook to the editor's windows.
-void installInputHost();
+#include "editor/InputHook.h"
+
+// What the input hook asks of the editor's windows: the main frame, the Modeler window and the
+// Skel window, as they stand when it asks.
+class CqtInputHost final : public CinputHost {
+public:
+    void postQuit() override;
+    void activateModeler() override;
+    // A view keeps the mouse from a press to its release by itself.
+    void captureMouse(void*) override {}
+    void releaseMouse() override {}
+    void modelerClientOrigin(int& x, int& y) override;
+    bool skelWindowActive() override;
+    void skelWheel(int32_t delta) override;
+    int voiceCommand(int32_t id, intptr_t param) override;
+};

@@ -140,8 +140,12 @@ HookEvent keyEvent(QKeyEvent* event, bool down) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(CappCommands& app)
-    : app_(app), mdiArea_(new QMdiArea), progressPane_(new QLabel), noticePane_(new QLabel) {
+CMainFrame::CMainFrame(CappCommands& app, CinputHook& inputHook)
+    : app_(app),
+      inputHook_(inputHook),
+      mdiArea_(new QMdiArea),
+      progressPane_(new QLabel),
+      noticePane_(new QLabel) {
     setWindowTitle("Emberstroke Editor");
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -411,7 +415,7 @@ bool CMainFrame::commandBuilt(int id) {
 
 void CMainFrame::runCommand(int id) {
     // Every command first passes the input hook, where the voice commands may take it.
-    if (engineWndProc(this, {HookMessage::command, 0, 0, id}) == 0) return;
+    if (inputHook_.engineWndProc(this, {HookMessage::command, 0, 0, id}) == 0) return;
     if (const std::function<void()> handler = handlerOf(id)) handler();
 }
 
@@ -525,18 +529,18 @@ void CMainFrame::onToolsFilter() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    engineWndProc(this, {HookMessage::destroy});
+    inputHook_.engineWndProc(this, {HookMessage::destroy});
     event->accept();
 }
 
 void CMainFrame::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() & Qt::AltModifier) return QMainWindow::keyPressEvent(event);
-    engineWndProc(this, keyEvent(event, true));
+    inputHook_.engineWndProc(this, keyEvent(event, true));
 }
 
 void CMainFrame::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat() || (event->modifiers() & Qt::AltModifier)) return;
-    engineWndProc(this, keyEvent(event, false));
+    inputHook_.engineWndProc(this, keyEvent(event, false));
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

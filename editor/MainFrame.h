@@ -7,6 +7,7 @@
 
 #include "editor/AppCommands.h"
 #include "editor/Dialogs.h"
+#include "editor/InputHook.h"
 #include "editor/RoomToolDisplay.h"
 #include "foundation/HostSlot.h"
 
@@ -19,10 +20,11 @@ class QToolBar;
 
 // The main window: the MDI area with the four view windows, the menus, the status bar with its
 // progress pane, and the room and module palettes. Dropped files and the application's own
-// command go to the application it was made for.
+// command go to the application it was made for; its keys, commands and closing pass the input
+// hook the application hands it first.
 class CMainFrame : public QMainWindow, public CroomToolDisplay {
 public:
-    explicit CMainFrame(CappCommands& app);
+    CMainFrame(CappCommands& app, CinputHook& inputHook);
 
     QMdiArea* mdiArea() const { return mdiArea_; }
     QToolBar* roomPalette() const { return roomPalette_; }
@@ -96,6 +98,7 @@ private:
     QList<QMdiSubWindow*> arrangedWindows() const;
 
     CappCommands& app_;
+    CinputHook& inputHook_;
     QMdiArea* mdiArea_;
     QLabel* progressPane_;
     QLabel* noticePane_;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "editor/InputHook.h"
 #include "editor/MainFrame.h"
 #include "editor/VoiceLink.h"
+#include "editor/WindowProcedure.h"
 #include "platform/Paths.h"
 #include "platform/Ui.h"
 #include "platform/qt/ModalScope.h"

@@ -8,7 +8,8 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
 
-CgraphChild::CgraphChild() : CviewWindow("skeleton", 640, 480) {
+CgraphChild::CgraphChild(CinputHook& inputHook)
+    : CviewWindow("skeleton", 640, 480), inputHook_(inputHook) {
     g_skelInstance.setWindowLink(&skel_);
     // Ctrl+C and Ctrl+V copy and paste poses here, not through the main frame's shortcuts.
     view()->installEventFilter(this);
@@ -60,7 +61,7 @@ void CgraphChild::onInput(const HookEvent& e) {
         case HookMessage::mouseWheel:
         case HookMessage::wheelRoll:
             // The input hook hands the wheel to the active Skel window or the edit mode.
-            engineWndProc(this, e);
+            inputHook_.engineWndProc(this, e);
             break;
         default:
             break;

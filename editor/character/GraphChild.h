@@ -10,7 +10,7 @@
 // while the window is the active child, wherever the mouse is.
 class CgraphChild : public CviewWindow {
 public:
-    CgraphChild();
+    explicit CgraphChild(CinputHook& inputHook);
     ~CgraphChild() override;
 
     void onInput(const HookEvent& event) override;
@@ -32,5 +32,6 @@ protected:
 
 private:
     CskelWindow skel_;
+    CinputHook& inputHook_;
     int buttons_ = 0;
 };

@@ -34,6 +34,7 @@
 #include "editor/RoomMode.h"
 #include "editor/ViewWidget.h"
 #include "editor/VoiceLink.h"
+#include "editor/WindowProcedure.h"
 #include "editor/character/CharacterPageViews.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
@@ -486,6 +487,28 @@ TEST_F(EditorApp, StartUpHandsEveryLinkToTheObjectsThatCallIt) {
              ->page.host.get()};
     for (const CcharacterPagesHost* host : hosts) EXPECT_TRUE(host->modelerModeActive());
     g_curMode = &g_roomMode;
+
+    // The input hook asks the windows: the mouse entering one makes the Modeler window active.
+    g_previewWnd->show();
+    g_mainFrame->mdiArea()->setActiveSubWindow(g_previewWnd);
+    engineWndProc(g_previewWnd, {HookMessage::setCursor});
+    EXPECT_TRUE(g_modelerWnd->isActiveChild());
+}
+
+// The input hook asks the windows only while they exist: not before the start, not after the exit.
+TEST(EditorStart, TheInputHookHasItsHostOnlyWhileTheWindowsExist) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("data/editor"));
+    std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
+                               folder.file("data/editor/lampe.o3d"));
+    g_errorLogState = -1;
+    CeditorApp app;
+    EXPECT_EQ(app.inputHook().host(), nullptr);
+    ASSERT_TRUE(app.initInstance(""));
+    EXPECT_NE(app.inputHook().host(), nullptr);
+    app.exitInstance(0);
+    EXPECT_EQ(app.inputHook().host(), nullptr);
+    g_errorLogState = -1;
 }
 
 TEST_F(EditorApp, TheModelerTitleNamesTheRoomWithoutThePrefixDot) {

@@ -41,18 +41,15 @@ protected:
         g_mouseButtons = g_leftButtonDown = 0;
         g_fullScreen = 0;
         g_curMode = &mode;
-        setInputHost(&host);
     }
-    void TearDown() override {
-        g_curMode = nullptr;
-        setInputHost(nullptr);
-    }
+    void TearDown() override { g_curMode = nullptr; }
     void send(std::initializer_list<HookEvent> events) {
-        for (const HookEvent& e : events) engineWndProc(nullptr, e);
+        for (const HookEvent& e : events) hook.engineWndProc(nullptr, e);
     }
 
     CrecordingMode mode;
     FakeHost host;
+    CinputHook hook{&host};
 };
 
 using Calls = std::vector<std::string>;
@@ -99,7 +96,7 @@ TEST_F(InputHook, MouseEventsReachTheModeWithTheStoredPosition) {
         SetUp();
         mode.calls.clear();
         host.calls.clear();
-        for (const HookEvent& e : c.events) EXPECT_EQ(engineWndProc(nullptr, e), 1) << c.name;
+        for (const HookEvent& e : c.events) EXPECT_EQ(hook.engineWndProc(nullptr, e), 1) << c.name;
         EXPECT_EQ(mode.calls, c.modeCalls) << c.name;
         EXPECT_EQ(host.calls, c.hostCalls) << c.name;
     }
@@ -220,8 +217,41 @@ TEST_F(InputHook, EscapeSwitchesTheDrawingMasks) {
 }
 
 TEST_F(InputHook, CommandsPassUnlessTheVoiceCommandsTakeThem) {
-    EXPECT_EQ(engineWndProc(nullptr, {HookMessage::command, 0, 0, 40013}), 1);
-    EXPECT_EQ(engineWndProc(nullptr, {HookMessage::command, 0, 0, 42}), 0);
+    EXPECT_EQ(hook.engineWndProc(nullptr, {HookMessage::command, 0, 0, 40013}), 1);
+    EXPECT_EQ(hook.engineWndProc(nullptr, {HookMessage::command, 0, 0, 42}), 0);
+}
+
+// With no host attached the hook asks nothing: the mode still gets its input, the wheel goes to
+// it, positions stay client positions in full screen and every command passes on.
+TEST_F(InputHook, WithNothingAttachedTheModeStillGetsItsInput) {
+    host.skelActive = true;
+    g_fullScreen = 1;
+    struct Case {
+        const char* name;
+        HookEvent event;
+        const char* modeCall;
+    } cases[] = {
+        {"quit", {HookMessage::destroy}, nullptr},
+        {"activation", {HookMessage::setCursor}, nullptr},
+        {"press", {HookMessage::lButtonDown, 7, 8}, "ldown(7,8)"},
+        {"release", {HookMessage::lButtonUp, 9, 9}, "lup(7,8)"},
+        {"right press", {HookMessage::rButtonDown, 3, 4}, "rdown(3,4)"},
+        {"right release", {HookMessage::rButtonUp, 3, 4}, "rup(3,4)"},
+        {"wheel", {HookMessage::mouseWheel, 0, 0, 240}, "wheel(2)"},
+        {"voice command", {HookMessage::command, 0, 0, 42}, nullptr},
+    };
+    // A hook whose host was detached, and one made without any.
+    CinputHook none;
+    hook.attach(nullptr);
+    for (CinputHook* tried : {&hook, &none}) {
+        for (const Case& c : cases) {
+            mode.calls.clear();
+            EXPECT_EQ(tried->engineWndProc(nullptr, c.event), 1) << c.name;
+            EXPECT_EQ(mode.calls, c.modeCall ? Calls{c.modeCall} : Calls{}) << c.name;
+        }
+    }
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(hook.host(), nullptr);
 }
 
 TEST_F(InputHook, NoModeNoCalls) {

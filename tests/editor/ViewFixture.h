@@ -7,8 +7,8 @@
 
 #include "editor/EditMode.h"
 #include "editor/Engine.h"
-#include "editor/InputHook.h"
 #include "editor/InputState.h"
+#include "editor/WindowProcedure.h"
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
 #include "platform/TextContext.h"
