@@ -23,7 +23,6 @@
 #include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
 #include "editor/Signals.h"
-#include "editor/VoiceLink.h"
 #include "editor/character/CharacterPageViews.h"
 #include "foundation/ErrorBox.h"
 #include "foundation/ErrorLog.h"
@@ -118,10 +117,12 @@ void readOptions(const std::string& commandLine) {
     g_optForceFixed = commandLine.find("-forcefixed") != std::string::npos;
 }
 
-CeditorApp::CeditorApp()
+CeditorApp::CeditorApp(CvoiceLink* voice)
     : frameTimer_(new QTimer(this)),
       ui_(new platform::QtUi),
-      keyFilter_(new platform::KeyStateFilter(this)) {
+      keyFilter_(new platform::KeyStateFilter(this)),
+      voice_(voice),
+      inputHost_(voice_.get()) {
     g_app = this;
     frameTimer_->setSingleShot(true);
     frameTimer_->setTimerType(Qt::PreciseTimer);
@@ -218,6 +219,7 @@ bool CeditorApp::createWindows() {
     addCharacterLists(g_scene.roomFiles);
     g_mainFrame->createPalettes();
     g_roomMode.toolDisplay = g_mainFrame;
+    g_roomMode.voice.set(&voice_.get());
     g_propSheet = new CmodelerPropSheet;
     g_propSheet->create(g_mainFrame);
     installCharacterPages();
@@ -226,7 +228,7 @@ bool CeditorApp::createWindows() {
     installSignalHandlers();
     listenForQuitRequests();
     inputHook_.attach(&inputHost_);
-    if (g_optVocal) voiceLink().start();
+    if (g_optVocal) voice_.get().start();
     return true;
 }
 
@@ -235,7 +237,7 @@ int CeditorApp::exitInstance(int code) {
     delete quitNotifier_;
     quitNotifier_ = nullptr;
     // The speech session ends while the engine and the main window still exist.
-    voiceLink().stop();
+    voice_.get().stop();
     // The engine stops while the windows still exist: the scene's reset retitles and refreshes
     // them.
     stopEngine();
@@ -244,6 +246,7 @@ int CeditorApp::exitInstance(int code) {
     g_curMode = nullptr;
     g_appActive = 0;
     g_roomMode.toolDisplay = nullptr;
+    g_roomMode.voice.set(nullptr);
     delete g_mainFrame;  // with the view windows, the palettes and the property sheet
     g_mainFrame = nullptr;
     g_modelerWnd = nullptr;

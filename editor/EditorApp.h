@@ -8,6 +8,8 @@
 #include "editor/FrameLoop.h"
 #include "editor/InputHook.h"
 #include "editor/InputHost.h"
+#include "editor/VoiceLink.h"
+#include "foundation/HostSlot.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -18,9 +20,11 @@ class KeyStateFilter;
 }  // namespace platform
 
 // The editor application: start-up, the frame loop in idle time, dropped files and shut-down.
+// It wires its parts together: the voice commands it is made with (none: no command is taken, no
+// phrase shown) reach the input hook's host and the room mode.
 class CeditorApp : public QObject, public CappCommands {
 public:
-    CeditorApp();
+    explicit CeditorApp(CvoiceLink* voice = nullptr);
     ~CeditorApp() override;
 
     // Start-up in order: folders, out-of-memory handler, options, error log, windows, engine.
@@ -60,6 +64,7 @@ private:
     platform::QtUi* ui_;
     platform::KeyStateFilter* keyFilter_;
     CeditorDialogs dialogs_;  // the Qt views
+    ChostSlot<CvoiceLink> voice_;
     CqtInputHost inputHost_;
     CinputHook inputHook_;
 };

@@ -6,7 +6,6 @@
 #include "editor/ChildWindows.h"
 #include "editor/MainFrame.h"
 #include "editor/ViewWidget.h"
-#include "editor/VoiceLink.h"
 
 void CqtInputHost::postQuit() {
     QApplication::quit();
@@ -31,5 +30,5 @@ void CqtInputHost::skelWheel(int32_t delta) {
 }
 
 int CqtInputHost::voiceCommand(int32_t id, intptr_t param) {
-    return voiceLink().onCommand(id, param);
+    return voice_.onCommand(id, param);
 }

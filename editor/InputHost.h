@@ -1,11 +1,13 @@
 #pragma once
 
 #include "editor/InputHook.h"
+#include "editor/VoiceLink.h"
 
 // What the input hook asks of the editor's windows: the main frame, the Modeler window and the
-// Skel window, as they stand when it asks.
+// Skel window, as they stand when it asks. Commands go to the voice commands it is handed.
 class CqtInputHost final : public CinputHost {
 public:
+    explicit CqtInputHost(CvoiceLink& voice) : voice_(voice) {}
     void postQuit() override;
     void activateModeler() override;
     // A view keeps the mouse from a press to its release by itself.
@@ -15,4 +17,7 @@ public:
     bool skelWindowActive() override;
     void skelWheel(int32_t delta) override;
     int voiceCommand(int32_t id, intptr_t param) override;
+
+private:
+    CvoiceLink& voice_;
 };

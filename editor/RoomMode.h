@@ -7,6 +7,7 @@
 #include "editor/EditMode.h"
 #include "editor/InputRecord.h"
 #include "editor/RoomToolDisplay.h"
+#include "editor/VoiceLink.h"
 #include "foundation/HostSlot.h"
 #include "foundation/Vector3.h"
 #include "scene/DialogInput.h"
@@ -151,6 +152,9 @@ public:
     CroomToolDisplay* toolDisplay = nullptr;
     // The dialogs it opens: the Qt views unless a test hands in its own. reset() keeps them.
     ChostSlot<CeditorDialogs> dialogs;
+    // The voice commands, whose last phrase begins the overlay: none (no phrase) unless the
+    // editor hands them in. reset() keeps them.
+    ChostSlot<CvoiceLink> voice;
 
 private:
     CeditMode& modelEditing_;

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "editor/RoomMode.h"
-#include "editor/VoiceLink.h"
 #include "engine/Camera.h"
 #include "engine/FloatToInt.h"
 #include "engine/Pipeline3d.h"
@@ -35,11 +34,6 @@ constexpr int kNearPlaneHeight = 32;
 CsceneInstance* instanceUnderMouse(CmousePoint mouse) {
     const void* owner = g_pipeline->pickNearest({mouse.x, mouse.y});
     return static_cast<CsceneInstance*>(const_cast<void*>(owner));
-}
-
-// The voice commands keep the last phrase they recognised.
-const char* lastVoicePhrase() {
-    return voiceLink().lastText();
 }
 
 }  // namespace
@@ -307,18 +301,20 @@ void CroomMode::drawOverlay(platform::TextContext& dc, const CmodeInput& input) 
     dc.setBackgroundMode(platform::TextContext::Background::transparent);
     const int h = dc.fontHeight();
     dc.setTextColour(255, 255, 255);
+    // The voice commands keep the last phrase they recognised.
+    const char* phrase = voice.get().lastText();
     if (const CsceneInstance* current = g_scene.current) {
         const CcellCoord cell = Cscene::worldToCell(cursor.x, cursor.y, cursor.z);
         const std::string name(current->object ? current->object->nameView() : "");
         char line[256];
         std::snprintf(line, sizeof line, "<%s>[Room] Instance:(%s) %d,%d,%d s:%d,v:%d [%d,%d]",
-                      lastVoicePhrase(), name.c_str(), cell.x, cell.y, cell.z, facesDrawn,
-                      verticesDrawn, truncToInt((current->position.x - viewCentre.x) / kCellSize),
+                      phrase, name.c_str(), cell.x, cell.y, cell.z, facesDrawn, verticesDrawn,
+                      truncToInt((current->position.x - viewCentre.x) / kCellSize),
                       truncToInt((current->position.z - viewCentre.z) / kCellSize));
         dc.textOut(2, 2, line);
-    } else if (*lastVoicePhrase()) {
+    } else if (*phrase) {
         // The phrase heard shows also before a room is loaded, as the answer to speaking.
-        dc.textOut(2, 2, std::string("<") + lastVoicePhrase() + ">[Room]");
+        dc.textOut(2, 2, std::string("<") + phrase + ">[Room]");
     } else {
         dc.textOut(2, 2, "[Room]");
     }

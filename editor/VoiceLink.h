@@ -3,8 +3,9 @@
 #include <cstdint>
 
 // How the editor reaches the voice commands, which are built beside it: the editor calls these,
-// the voice commands install the implementation. Silent without one: no command is taken, no
-// phrase is shown.
+// the voice commands implement them and the program hands that implementation to the editor,
+// which hands it on to what calls it. These defaults are what runs without one: no command is
+// taken, no phrase is shown.
 class CvoiceLink {
 public:
     virtual ~CvoiceLink() = default;
@@ -17,7 +18,3 @@ public:
     // Shut-down, while the main window still exists: the session ends, nothing is posted after.
     virtual void stop() {}
 };
-
-CvoiceLink& voiceLink();
-// Installs the implementation (not owned); null restores the silent one.
-void setVoiceLink(CvoiceLink* link);

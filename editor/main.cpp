@@ -12,9 +12,8 @@ int main(int argc, char** argv) {
     std::string commandLine;
     for (int i = 1; i < argc; ++i) commandLine += std::string(i > 1 ? " " : "") + argv[i];
     int code = 1;
-    installVoiceCommands();
     {
-        CeditorApp app;
+        CeditorApp app(&voiceCommands());
         if (app.initInstance(commandLine)) code = app.exitInstance(QApplication::exec());
     }
     return code;

@@ -7,6 +7,7 @@ template <class Interface>
 class ChostSlot {
 public:
     ChostSlot() = default;
+    explicit ChostSlot(Interface* implementation) { set(implementation); }
     // The link points into itself: a copy would call the silent defaults of the original.
     ChostSlot(const ChostSlot&) = delete;
     ChostSlot& operator=(const ChostSlot&) = delete;

@@ -91,12 +91,12 @@ CvoiceEditorLink g_link;
 
 }  // namespace
 
-void installVoiceCommands() {
-    setVoiceLink(&g_link);
+CvoiceLink& voiceCommands() {
     // A program that ends through exit() (Qt does when the display connection is lost) ends the
     // session before the static objects go: the recogniser's thread stops while everything it
     // touches still exists, and the voice commands do not disconnect from an engine already
     // freed. Registered after their construction, this runs before their destruction.
     static const bool registered = std::atexit([] { g_link.stop(); }) == 0;
     (void)registered;
+    return g_link;
 }

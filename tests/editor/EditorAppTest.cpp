@@ -48,6 +48,7 @@
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
 #include "tests/editor/EventWait.h"
+#include "tests/editor/ViewFixture.h"
 #include "tests/support/TestFiles.h"
 
 using namespace testing_support;
@@ -59,9 +60,7 @@ class EditorApp : public ::testing::Test {
 protected:
     void SetUp() override {
         g_errorLogState = -1;
-        std::filesystem::create_directories(folder.file("data/editor"));
-        std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
-                                   folder.file("data/editor/lampe.o3d"));
+        view_fixture::copyLamp(folder);
         ASSERT_TRUE(app.initInstance(""));
         QApplication::processEvents();
     }
@@ -299,15 +298,12 @@ TEST(EditorStart, AQuitRequestEndsTheBoxesOfTheStartUp) {
         TempFolder folder;
         g_errorLogState = -1;
         if (c.lamp) {
-            std::filesystem::create_directories(folder.file("data/editor"));
-            std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
-                                       folder.file("data/editor/lampe.o3d"));
+            view_fixture::copyLamp(folder);
         }
-        setVoiceLink(&voice);
         OnBox boxes;
         qApp->installEventFilter(&boxes);
         {
-            CeditorApp app;
+            CeditorApp app(&voice);
             app.initInstance(c.commandLine);
             // The request arrives through the event loop.
             testing_support::processEventsUntil([] { return !g_mainFrame->isVisible(); });
@@ -317,7 +313,6 @@ TEST(EditorStart, AQuitRequestEndsTheBoxesOfTheStartUp) {
             app.exitInstance(0);
         }
         qApp->removeEventFilter(&boxes);
-        setVoiceLink(nullptr);
         EXPECT_NE(readText(folder.file("maurival.err")).find("Termination request\n"),
                   std::string::npos);
         g_errorLogState = -1;
@@ -411,9 +406,7 @@ TEST(EditorStart, TheRendererFollowsTheCommandLineAndTheHardware) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine + std::string(c.driver ? " with a driver" : " without"));
         TempFolder folder;
-        std::filesystem::create_directories(folder.file("data/editor"));
-        std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
-                                   folder.file("data/editor/lampe.o3d"));
+        view_fixture::copyLamp(folder);
         platform::RecordingHardware3d backend;
         if (!c.driver) backend.caps.drivers.clear();
         platform::setHardware3d(&backend);
@@ -498,9 +491,7 @@ TEST_F(EditorApp, StartUpHandsEveryLinkToTheObjectsThatCallIt) {
 // The input hook asks the windows only while they exist: not before the start, not after the exit.
 TEST(EditorStart, TheInputHookHasItsHostOnlyWhileTheWindowsExist) {
     TempFolder folder;
-    std::filesystem::create_directories(folder.file("data/editor"));
-    std::filesystem::copy_file(std::string(TARVEL_SOURCE_DIR) + "/data/editor/lampe.o3d",
-                               folder.file("data/editor/lampe.o3d"));
+    view_fixture::copyLamp(folder);
     g_errorLogState = -1;
     CeditorApp app;
     EXPECT_EQ(app.inputHook().host(), nullptr);
@@ -508,6 +499,35 @@ TEST(EditorStart, TheInputHookHasItsHostOnlyWhileTheWindowsExist) {
     EXPECT_NE(app.inputHook().host(), nullptr);
     app.exitInstance(0);
     EXPECT_EQ(app.inputHook().host(), nullptr);
+    g_errorLogState = -1;
+}
+
+// The voice commands the editor is made with reach what calls them: "-vocal" starts them, the
+// main window's commands pass them first, the room overlay begins with their phrase, and they stop
+// at the exit, after which the room mode shows no phrase.
+TEST(EditorStart, TheVoiceCommandsAreHandedToWhatCallsThem) {
+    struct Heard : CvoiceLink {
+        int onCommand(int32_t id, intptr_t) override {
+            calls.push_back("command " + std::to_string(id));
+            return 0;
+        }
+        const char* lastText() override { return "tile vertically"; }
+        void start() override { calls.push_back("start"); }
+        void stop() override { calls.push_back("stop"); }
+        std::vector<std::string> calls;
+    } voice;
+    TempFolder folder;
+    view_fixture::copyLamp(folder);
+    g_errorLogState = -1;
+    CeditorApp app(&voice);
+    ASSERT_TRUE(app.initInstance("-vocal"));
+    // Taken by the voice commands, the command goes no further: the Preview stays hidden.
+    g_mainFrame->runCommand(ID_WINDOW_PREVIEW);
+    EXPECT_FALSE(g_previewWnd->isVisible());
+    EXPECT_STREQ(g_roomMode.voice.get().lastText(), "tile vertically");
+    app.exitInstance(0);
+    EXPECT_EQ(voice.calls, (std::vector<std::string>{"start", "command 40039", "stop"}));
+    EXPECT_STREQ(g_roomMode.voice.get().lastText(), "");
     g_errorLogState = -1;
 }
 

@@ -619,14 +619,14 @@ TEST_F(RoomMode, TheOverlayBeginsWithThePhraseHeard) {
     struct HeardLink : CvoiceLink {
         const char* lastText() override { return "tile vertically"; }
     } link;
-    setVoiceLink(&link);
+    g_roomMode.voice.set(&link);
     frame();
     EXPECT_EQ(g_overlay[0].text, "<tile vertically>[Room]");
     placeCrate(1300, -600);
     hover(512, 1024);
     EXPECT_EQ(g_overlay[0].text.rfind("<tile vertically>[Room] Instance:(crate) ", 0), 0u)
         << g_overlay[0].text;
-    setVoiceLink(nullptr);
+    g_roomMode.voice.set(nullptr);
 }
 
 TEST_F(RoomMode, TheOverlayNamesTheInstanceTheViewAndTheTool) {
