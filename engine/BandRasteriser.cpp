@@ -385,6 +385,12 @@ void CbandRasteriser::walk(const Triangle& t, const BandView& band, int r0, int 
                 litRows(t, band, left, y0, y1, leftX, rightX, rightStep, plane);
                 continue;
             }
+        } else if constexpr (K == SpanKind::textured) {
+            if (within && plane != CrowCoverage::kNoPlane &&
+                y1 - left.edge.row <= kKeyedRowsExact) {
+                texturedRows(t, band, left, y0, y1, leftX, rightX, rightStep, plane);
+                continue;
+            }
         } else if constexpr (K == SpanKind::texturedKey || K == SpanKind::texturedLitKey) {
             if (within && y1 - left.edge.row <= kKeyedRowsExact) {
                 keyedRows<K>(t, band, left, y0, y1, leftX, rightX, rightStep);
@@ -411,7 +417,7 @@ template <CbandRasteriser::SpanKind K>
     // Keyed rows go to the filler a few at a time (keyedBatch), their depth rows made here.
     constexpr bool keyed = K == SpanKind::texturedKey || K == SpanKind::texturedLitKey;
     struct NoBatch {};
-    [[maybe_unused]] std::conditional_t<keyed, std::array<spanfill::KeyedSpan, kKeyedBatch>,
+    [[maybe_unused]] std::conditional_t<keyed, std::array<spanfill::PerspectiveSpan, kKeyedBatch>,
                                         NoBatch>
         batch;
     [[maybe_unused]] int batched = 0;
@@ -470,7 +476,7 @@ template <CbandRasteriser::SpanKind K>
 }
 
 template <CbandRasteriser::SpanKind K>
-spanfill::KeyedShared CbandRasteriser::keyedShared(const Triangle& t, const BandView& view) {
+spanfill::PerspectiveShared CbandRasteriser::keyedShared(const Triangle& t, const BandView& view) {
     constexpr bool lit = K == SpanKind::texturedLitKey;
     return {
         lit ? t.texels : t.pixels, view.shade, view.channels, t.uz16, t.vz16, t.wz16, t.depth.dx,
@@ -479,7 +485,7 @@ spanfill::KeyedShared CbandRasteriser::keyedShared(const Triangle& t, const Band
 
 template <CbandRasteriser::SpanKind K>
 void CbandRasteriser::keyedBatch(const Triangle& t, const BandView& view,
-                                 const spanfill::KeyedSpan* spans, int count) {
+                                 const spanfill::PerspectiveSpan* spans, int count) {
     using namespace spanfill;
     constexpr bool lit = K == SpanKind::texturedLitKey;
     (lit ? view.fillers->litKeyedSpans : view.fillers->keyedSpans)(spans, count,
@@ -500,13 +506,13 @@ template <CbandRasteriser::SpanKind K>
                                                   int64_t rightStep) {
     using namespace spanfill;
     constexpr bool lit = K == SpanKind::texturedLitKey;
-    static_assert(offsetof(KeyedSpan, vz) == offsetof(KeyedSpan, uz) + 4 &&
-                      offsetof(KeyedSpan, wz) == offsetof(KeyedSpan, uz) + 8 &&
-                      offsetof(KeyedSpan, base) == offsetof(KeyedSpan, uz) + 12,
+    static_assert(offsetof(PerspectiveSpan, vz) == offsetof(PerspectiveSpan, uz) + 4 &&
+                      offsetof(PerspectiveSpan, wz) == offsetof(PerspectiveSpan, uz) + 8 &&
+                      offsetof(PerspectiveSpan, base) == offsetof(PerspectiveSpan, uz) + 12,
                   "a span's perspective values and plane are written as one vector");
-    const KeyedShared shared = keyedShared<K>(t, view);
+    const PerspectiveShared shared = keyedShared<K>(t, view);
     const auto fill = lit ? view.fillers->litKeyedSpans : view.fillers->keyedSpans;
-    std::array<KeyedSpan, kKeyedBatch> batch;
+    std::array<PerspectiveSpan, kKeyedBatch> batch;
     int spans = 0;
     const int64_t leftStep = left.edge.step;
     const int64_t leftAhead = kAhead * leftStep, rightAhead = kAhead * rightStep;
@@ -523,8 +529,8 @@ template <CbandRasteriser::SpanKind K>
         _mm_setr_ps(t.perPixel.uz * 0.0f, t.perPixel.vz * 0.0f, t.perPixel.wz * 0.0f, -0.0f);
     const float below = float(y0 - left.edge.row);
     __m128 counts = _mm_setr_ps(below, below, below, float(y0));
-    KeyedSpan* const first = batch.data();
-    KeyedSpan* next = first;
+    PerspectiveSpan* const first = batch.data();
+    PerspectiveSpan* next = first;
     const ptrdiff_t pixelsAhead = kAhead * pitch, depthsAhead = kAhead * depthPitch;
     for (int64_t rowsLeft = y1 - y0; rowsLeft > 0; --rowsLeft) {
         const int64_t from = leftX >> 8, to = rightX >> 8;
@@ -563,6 +569,68 @@ template <CbandRasteriser::SpanKind K>
     const int batched = int(next - first);
     if (batched > 0) fill(first, batched, shared);
     *view.spans += spans + batched;
+}
+
+// Plain textured rows whose spans lie within the clip: the usual span (short, over undrawn pixels)
+// starts at its left edge and goes to the filler with the triangle's other such rows, a batch at
+// a time, its perspective values worked out as keyedRows does; any other span is drawn out of line
+// through opaqueRow.
+[[gnu::noinline]] void CbandRasteriser::texturedRows(const Triangle& t, const BandView& view,
+                                                     const LeftEdge& left, int64_t y0, int64_t y1,
+                                                     int64_t leftX, int64_t rightX,
+                                                     int64_t rightStep, uint32_t face) {
+    using namespace spanfill;
+    const PerspectiveShared shared{t.pixels, nullptr, nullptr, t.uz16, t.vz16, t.wz16, 0.0f, 0};
+    const auto fill = view.fillers->texturedSpans;
+    std::array<PerspectiveSpan, kKeyedBatch> batch;
+    const int64_t leftStep = left.edge.step;
+    CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
+    const uint64_t plane = CrowCoverage::RowWalk::planeWord(face);
+    uint16_t* pixels = view.row(int(y0));
+    const ptrdiff_t pitch = view.pitch;
+    const __m128 top = _mm_setr_ps(left.at.uz, left.at.vz, left.at.wz, 0.0f);
+    const __m128 steps = _mm_setr_ps(left.rowStep.uz, left.rowStep.vz, left.rowStep.wz, 0.0f);
+    // advance() by no pixels.
+    const __m128 none =
+        _mm_setr_ps(t.perPixel.uz * 0.0f, t.perPixel.vz * 0.0f, t.perPixel.wz * 0.0f, 0.0f);
+    __m128 counts = _mm_set1_ps(float(y0 - left.edge.row));
+    PerspectiveSpan* const first = batch.data();
+    PerspectiveSpan* next = first;
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t from = leftX >> 8, to = rightX >> 8;
+        leftX += leftStep;
+        rightX += rightStep;
+        if (from < to) {
+            if (rows.logShort(from, to, plane)) {
+                next->row = pixels;
+                _mm_storeu_ps(&next->uz,
+                              _mm_add_ps(_mm_add_ps(top, _mm_mul_ps(steps, counts)), none));
+                next->x0 = int32_t(from);
+                next->x1 = int32_t(to);
+                if (++next == first + kKeyedBatch) {
+                    fill(first, kKeyedBatch, shared);
+                    next = first;
+                }
+            } else {
+                texturedRow(t, view, left, int(y), int32_t(from), int32_t(to), face);
+            }
+        }
+        rows.next();
+        pixels += pitch;
+        counts = _mm_add_ps(counts, _mm_set1_ps(1.0f));
+    }
+    if (next != first) fill(first, int(next - first), shared);
+}
+
+[[gnu::noinline]] void CbandRasteriser::texturedRow(const Triangle& t, const BandView& view,
+                                                    const LeftEdge& left, int y, int32_t from,
+                                                    int32_t to, uint32_t plane) {
+    Interpolants at = left.at;
+    const float rows = float(y - left.edge.row);
+    at.uz = left.at.uz + left.rowStep.uz * rows;
+    at.vz = left.at.vz + left.rowStep.vz * rows;
+    at.wz = left.at.wz + left.rowStep.wz * rows;
+    opaqueRow<SpanKind::textured>(t, view, y, from, from, to, at, plane);
 }
 
 // Flat and Gouraud spans cost so little that the loop around them shows. Theirs is written for

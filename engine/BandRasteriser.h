@@ -145,6 +145,13 @@ private:
                  int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep, uint32_t plane);
     void litRow(const Triangle& t, const BandView& view, int y, int32_t from, int32_t to,
                 const Interpolants& at, uint32_t plane);
+    // Rows [y0, y1) of plain textured triangles whose spans lie within the clip and whose rows
+    // lie less than kKeyedRowsExact below the left edge's top, and one of their spans that is not
+    // the usual case.
+    void texturedRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
+                      int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep, uint32_t plane);
+    void texturedRow(const Triangle& t, const BandView& view, const LeftEdge& left, int y,
+                     int32_t from, int32_t to, uint32_t plane);
     // One of their spans that is not the usual case, through opaqueRow.
     template <SpanKind K>
     void plainRow(const Triangle& t, const BandView& view, int y, int32_t from, int32_t to,
@@ -162,9 +169,9 @@ private:
     // Keyed spans of a few rows of one triangle, drawn by one call of the filler.
     static constexpr int kKeyedBatch = 8;
     template <SpanKind K>
-    static spanfill::KeyedShared keyedShared(const Triangle& t, const BandView& view);
+    static spanfill::PerspectiveShared keyedShared(const Triangle& t, const BandView& view);
     template <SpanKind K>
-    void keyedBatch(const Triangle& t, const BandView& view, const spanfill::KeyedSpan* spans,
+    void keyedBatch(const Triangle& t, const BandView& view, const spanfill::PerspectiveSpan* spans,
                     int count);
     // Rows [y0, y1) of keyed triangles whose spans lie within the clip and whose rows lie less
     // than kKeyedRowsExact below the left edge's top.

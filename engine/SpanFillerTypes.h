@@ -12,25 +12,25 @@ struct Perspective {
     float uz16, vz16, wz16;
 };
 
-// One row's keyed span, for the fillers that take several rows of a triangle at once: the call
-// and the values the rows share (vectors of constants, the triangle's steps) are then made once
-// for them all.
-struct KeyedSpan {
+// One row's perspective span (keyed or plain textured), for the fillers that take several rows of
+// a triangle at once: the call and the values the rows share (vectors of constants, the
+// triangle's steps) are then made once for them all, and the spans' set-up side by side.
+struct PerspectiveSpan {
     uint16_t* row;
-    float* depth;      // the row's depths, indexed by x
+    float* depth;      // keyed spans: the row's depths, indexed by x
     float uz, vz, wz;  // at x0
-    float base;        // the row's depth plane at column 0
+    float base;        // keyed spans: the row's depth plane at column 0
     int32_t x0, x1;
     uint32_t brightness;  // lit spans: at x0
 };
 
-// What a triangle's keyed spans share.
-struct KeyedShared {
+// What a triangle's perspective spans share.
+struct PerspectiveShared {
     const uint16_t* image;  // target pixels, or the 12-bit texels for lit spans
     const uint16_t* shade;
-    const uint16_t* channels;  // the shade table by channel, or none
-    float uz16, vz16, wz16, dx;
-    uint32_t step;  // lit spans' brightness a pixel
+    const uint16_t* channels;    // the shade table by channel, or none
+    float uz16, vz16, wz16, dx;  // dx: keyed spans' depth a pixel
+    uint32_t step;               // lit spans' brightness a pixel
 };
 
 // The shade table split by channel, as the renderer builds it: entry (c, L) of the shade table is

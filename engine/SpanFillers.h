@@ -641,8 +641,8 @@ public:
         // Each level as its entry's two bytes in the palette: twice the level and the next one.
         const __m128i twice = _mm_slli_epi16(_mm_packs_epi32(low, high), 1);
         const __m128i bytes = _mm_add_epi16(
-            _mm_shuffle_epi8(twice, _mm_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14,
-                                                  14)),
+            _mm_shuffle_epi8(twice,
+                             _mm_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14)),
             _mm_set1_epi16(0x0100));
         // A shuffle reads a byte's low four bits; its bit 4 (level & 8) picks the odd part, its
         // bit 5 (level & 16) the upper pair, each moved to the top bit the blends read.
@@ -874,6 +874,26 @@ inline constexpr int32_t kShortSpanPixels[8][8] = {
     {0, 1, 1, 2, 0, 0, 0, 0}, {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 1, 2, 3, 4},
     {0, 1, 2, 3, 2, 3, 4, 5}, {0, 1, 2, 3, 3, 4, 5, 6}};
 
+// The texture's values at the n pixels at out (n from 1 to 7) of a run that starts at texel
+// coordinates u and v and steps by du and dv, in two stores laid out by kShortSpanPixels.
+inline void drawShortSpan(uint16_t* out, int n, const uint16_t* texture, uint32_t u, uint32_t v,
+                          uint32_t du, uint32_t dv) {
+    I32x8 k;
+    std::memcpy(&k, kShortSpanPixels[n], sizeof k);
+    const __m128i t = runTexels8(texture, u, v, du, dv, k);
+    if (n >= 4) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), t);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 4), _mm_unpackhi_epi64(t, t));
+    } else if (n >= 2) {
+        const uint32_t first = uint32_t(_mm_cvtsi128_si32(t));
+        const uint32_t last = uint32_t(_mm_extract_epi32(t, 1));
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + n - 2, &last, 4);
+    } else {
+        *out = uint16_t(_mm_cvtsi128_si32(t));
+    }
+}
+
 // fillPerspective in groups of eight pixels with no pixel by pixel loop at a span's end, for a
 // rule that takes a group (GroupRule): every group of eight from the span's start, then the eight
 // that end the span, whose first lanes may overlap the group before or reach back into the run
@@ -895,21 +915,7 @@ template <class Rule>
     if (count < 8) {
         const auto [du, dv, run] = nextRun(p, u, v, count);
         if constexpr (Rule::kRedrawSafe) {
-            I32x8 k;
-            std::memcpy(&k, kShortSpanPixels[run], sizeof k);
-            const __m128i t = runTexels8(texture, u, v, du, dv, k);
-            if (run >= 4) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), t);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + run - 4),
-                                 _mm_unpackhi_epi64(t, t));
-            } else if (run >= 2) {
-                const uint32_t first = uint32_t(_mm_cvtsi128_si32(t));
-                const uint32_t last = uint32_t(_mm_extract_epi32(t, 1));
-                std::memcpy(out, &first, 4);
-                std::memcpy(out + run - 2, &last, 4);
-            } else {
-                *out = uint16_t(_mm_cvtsi128_si32(t));
-            }
+            drawShortSpan(out, run, texture, u, v, du, dv);
         } else {
             for (int k = 0; k < run; ++k) {
                 rule(out + k, texelIndex(u, v), k);
@@ -1201,72 +1207,99 @@ struct LitBlendRule {
     fillPerspective(row, x0, x1, p, rule);
 }
 
-#if defined(TARVEL_SPANFILL_MASKED)
+#if defined(__AVX2__)
 // truncToInt in eight lanes.
 inline __m256i truncToInt8(__m256 value) {
-    // The conversion answers the lowest integer for NaN and for everything out of range.
+    // The conversion answers the lowest integer for NaN and for everything out of range: where
+    // the value is that high, all its bits flip to the highest; NaN gives 0.
     const __m256i fast = _mm256_cvttps_epi32(value);
-    const __m256i high = _mm256_mask_mov_epi32(
-        fast, _mm256_cmp_ps_mask(value, _mm256_set1_ps(2147483648.0f), _CMP_GE_OQ),
-        _mm256_set1_epi32(INT32_MAX));
-    return _mm256_mask_mov_epi32(high, _mm256_cmp_ps_mask(value, value, _CMP_UNORD_Q),
-                                 _mm256_setzero_si256());
+    const __m256i high =
+        _mm256_castps_si256(_mm256_cmp_ps(value, _mm256_set1_ps(2147483648.0f), _CMP_GE_OQ));
+    const __m256i ordered = _mm256_castps_si256(_mm256_cmp_ps(value, value, _CMP_ORD_Q));
+    return _mm256_and_si256(_mm256_xor_si256(fast, high), ordered);
+}
+
+// Four 32-bit fields side by side at `offset` bytes into each of spans[0, count) (count from 1
+// to 8), as a vector each, lane k from span k (lanes past count repeat the last span): each
+// span's four in half a register, transposed.
+inline void spanFields(const PerspectiveSpan* spans, int count, size_t offset, __m256 (&field)[4]) {
+    auto at = [&](int k) {
+        return reinterpret_cast<const float*>(
+            reinterpret_cast<const char*>(spans + std::min(k, count - 1)) + offset);
+    };
+    __m256 span[4];
+    for (int k = 0; k < 4; ++k) span[k] = _mm256_loadu2_m128(at(k + 4), at(k));
+    const __m256 low01 = _mm256_unpacklo_ps(span[0], span[1]);
+    const __m256 low23 = _mm256_unpacklo_ps(span[2], span[3]);
+    const __m256 high01 = _mm256_unpackhi_ps(span[0], span[1]);
+    const __m256 high23 = _mm256_unpackhi_ps(span[2], span[3]);
+    field[0] = _mm256_shuffle_ps(low01, low23, 0x44);
+    field[1] = _mm256_shuffle_ps(low01, low23, 0xEE);
+    field[2] = _mm256_shuffle_ps(high01, high23, 0x44);
+    field[3] = _mm256_shuffle_ps(high01, high23, 0xEE);
+}
+static_assert(offsetof(PerspectiveSpan, vz) == offsetof(PerspectiveSpan, uz) + 4 &&
+              offsetof(PerspectiveSpan, wz) == offsetof(PerspectiveSpan, uz) + 8 &&
+              offsetof(PerspectiveSpan, x1) == offsetof(PerspectiveSpan, x0) + 4 &&
+              offsetof(PerspectiveSpan, brightness) == offsetof(PerspectiveSpan, x0) + 8 &&
+              sizeof(PerspectiveSpan) >= offsetof(PerspectiveSpan, x0) + 16);
+
+// Eight 32-bit lanes to memory.
+template <class Value>
+inline void store8(Value* to, __m256i lanes) {
+    static_assert(sizeof(Value) == 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), lanes);
 }
 
 // The runs of up to eight spans, one run of each span at a time: nextRun in eight lanes, each
-// lane the same float and integer steps as nextRun on its own.
-class KeyedRuns {
+// lane the same float steps as nextRun on its own, and texel steps that address the same texels.
+class RunLanes8 {
 public:
-    // spans[0, count), count from 1 to 8.
-    KeyedRuns(const KeyedSpan* spans, int count, const KeyedShared& s)
+    // The runs of spans[0, count), count from 1 to 8; columns: the spans' x0, x1 and brightness
+    // (spanFields).
+    RunLanes8(const PerspectiveSpan* spans, int count, const PerspectiveShared& s,
+              __m256 (&columns)[4])
         : uz16_(_mm256_set1_ps(s.uz16)),
           vz16_(_mm256_set1_ps(s.vz16)),
-          wz16_(_mm256_set1_ps(s.wz16)),
-          step16_(_mm256_set1_epi32(int32_t(16 * s.step))) {
-        // Four fields side by side at `offset` bytes into each span, as a vector each (lanes past
-        // count repeat the last span): each span's four in half a register, transposed.
-        auto fields = [&](size_t offset, __m256(&field)[4]) {
-            auto at = [&](int k) {
-                return reinterpret_cast<const float*>(
-                    reinterpret_cast<const char*>(spans + std::min(k, count - 1)) + offset);
-            };
-            __m256 span[4];
-            for (int k = 0; k < 4; ++k) span[k] = _mm256_loadu2_m128(at(k + 4), at(k));
-            const __m256 low01 = _mm256_unpacklo_ps(span[0], span[1]);
-            const __m256 low23 = _mm256_unpacklo_ps(span[2], span[3]);
-            const __m256 high01 = _mm256_unpackhi_ps(span[0], span[1]);
-            const __m256 high23 = _mm256_unpackhi_ps(span[2], span[3]);
-            field[0] = _mm256_shuffle_ps(low01, low23, 0x44);
-            field[1] = _mm256_shuffle_ps(low01, low23, 0xEE);
-            field[2] = _mm256_shuffle_ps(high01, high23, 0x44);
-            field[3] = _mm256_shuffle_ps(high01, high23, 0xEE);
-        };
-        static_assert(offsetof(KeyedSpan, vz) == offsetof(KeyedSpan, uz) + 4 &&
-                      offsetof(KeyedSpan, wz) == offsetof(KeyedSpan, uz) + 8 &&
-                      offsetof(KeyedSpan, x1) == offsetof(KeyedSpan, x0) + 4 &&
-                      offsetof(KeyedSpan, brightness) == offsetof(KeyedSpan, x0) + 8 &&
-                      sizeof(KeyedSpan) >= offsetof(KeyedSpan, x0) + 16);
-        __m256 perspective[4], columns[4];
-        fields(offsetof(KeyedSpan, uz), perspective);
-        fields(offsetof(KeyedSpan, x0), columns);
+          wz16_(_mm256_set1_ps(s.wz16)) {
+        __m256 perspective[4];
+        spanFields(spans, count, offsetof(PerspectiveSpan, uz), perspective);
+        spanFields(spans, count, offsetof(PerspectiveSpan, x0), columns);
         uz_ = perspective[0];
         vz_ = perspective[1];
         wz_ = perspective[2];
-        const __m256i x0 = _mm256_castps_si256(columns[0]);
-        left_ = _mm256_maskz_sub_epi32(__mmask8((1u << count) - 1), _mm256_castps_si256(columns[1]),
-                                       x0);
-        column_ = _mm256_cvtepi32_ps(x0);
-        brightness_ = _mm256_castps_si256(columns[2]);
+        const __m256i spansHere =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        left_ = _mm256_and_si256(spansHere, _mm256_sub_epi32(_mm256_castps_si256(columns[1]),
+                                                             _mm256_castps_si256(columns[0])));
         const __m256 z = _mm256_div_ps(_mm256_set1_ps(1.0f), wz_);
         u_ = truncToInt8(_mm256_mul_ps(uz_, z));
         v_ = truncToInt8(_mm256_mul_ps(vz_, z));
     }
 
     // The lanes whose spans have pixels left: the spans the next runs are of.
-    __mmask8 live() const { return _mm256_cmpgt_epi32_mask(left_, _mm256_setzero_si256()); }
+    unsigned live() const {
+        return unsigned(_mm256_movemask_ps(
+            _mm256_castsi256_ps(_mm256_cmpgt_epi32(left_, _mm256_setzero_si256()))));
+    }
 
-    // Works out the next run of every span, in run(), and moves on past it.
-    void next() {
+    // A run of each span: texel coordinates at its first pixel and steps, and the pixels of the
+    // span from there on.
+    struct Run {
+        __m256i u, v, du, dv, left;
+    };
+    // The texel coordinates and steps of a run of each span, by span.
+    struct BySpan {
+        uint32_t u[8], v[8], du[8], dv[8];
+        void take(const Run& run) {
+            store8(u, run.u);
+            store8(v, run.v);
+            store8(du, run.du);
+            store8(dv, run.dv);
+        }
+    };
+    // The next run of every span; moves on past it.
+    Run next() {
         const __m256i sixteen = _mm256_set1_epi32(16);
         const __m256i n = _mm256_min_epi32(left_, sixteen);
         // A whole run moves p on by its 16-pixel steps times 1.0f, which is exact.
@@ -1275,40 +1308,144 @@ public:
         vz_ = _mm256_add_ps(vz_, _mm256_mul_ps(vz16_, part));
         wz_ = _mm256_add_ps(wz_, _mm256_mul_ps(wz16_, part));
         const __m256 next = _mm256_div_ps(_mm256_set1_ps(1.0f), wz_);
-        const __mmask8 whole = _mm256_cmpge_epi32_mask(left_, sixteen);
-        const __m512 reciprocal = _mm512_loadu_ps(kReciprocal);
+        const __m256i whole = _mm256_cmpgt_epi32(left_, _mm256_set1_epi32(15));
+        // kReciprocal[n] for n below 16: the entry of n's low three bits in the half its bit 3
+        // picks.
         const __m256 perPixel =
-            _mm512_castps512_ps256(_mm512_permutexvar_ps(_mm512_castsi256_si512(n), reciprocal));
+            _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(kReciprocal), n),
+                             _mm256_permutevar8x32_ps(_mm256_loadu_ps(kReciprocal + 8), n),
+                             _mm256_castsi256_ps(_mm256_slli_epi32(n, 28)));
         auto step = [&](__m256 z, __m256i from) {
             const __m256 to = _mm256_mul_ps(z, next);
-            // Whole runs: (end - start) >> 4 in 64 bits; the last one: by its reciprocal.
-            const __m512i difference = _mm512_sub_epi64(_mm512_cvtepi32_epi64(truncToInt8(to)),
-                                                        _mm512_cvtepi32_epi64(from));
-            const __m256i wholeStep = _mm512_cvtepi64_epi32(_mm512_srai_epi64(difference, 4));
+            // Whole runs: (end - start) >> 4 in 64 bits, whose low 28 bits are those of the
+            // difference's low word shifted; the bits above them reach only bits 28 and up of
+            // the coordinates, which address no texel.
+            const __m256i wholeStep = _mm256_srli_epi32(_mm256_sub_epi32(truncToInt8(to), from), 4);
+            // The last one: by its reciprocal.
             const __m256i lastStep =
                 truncToInt8(_mm256_mul_ps(_mm256_sub_ps(to, _mm256_cvtepi32_ps(from)), perPixel));
-            return _mm256_mask_blend_epi32(whole, lastStep, wholeStep);
+            return _mm256_blendv_epi8(lastStep, wholeStep, whole);
         };
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.u), u_);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.v), v_);
-        const __m256i du = step(uz_, u_), dv = step(vz_, v_);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.du), du);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.dv), dv);
+        const Run run{u_, v_, step(uz_, u_), step(vz_, v_), left_};
+        u_ = _mm256_add_epi32(u_, _mm256_slli_epi32(run.du, 4));
+        v_ = _mm256_add_epi32(v_, _mm256_slli_epi32(run.dv, 4));
+        left_ = _mm256_sub_epi32(left_, sixteen);
+        return run;
+    }
+
+private:
+    __m256 uz_, vz_, wz_;
+    __m256i u_, v_, left_;
+    const __m256 uz16_, vz16_, wz16_;
+};
+
+#endif
+
+#if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
+// The runs of up to eight spans (RunLanes8), by span, with the steps of the run before each.
+class SpanRuns8 {
+public:
+    SpanRuns8(const PerspectiveSpan* spans, int count, const PerspectiveShared& s)
+        : lanes_(spans, count, s, columns_) {}
+    unsigned live() const { return lanes_.live(); }
+    // Works out the next run of every span, in run, and moves on past it.
+    void next() {
+        const RunLanes8::Run next = lanes_.next();
+        run.steps.take(next);
+        store8(run.duBefore, du_);
+        store8(run.dvBefore, dv_);
+        store8(run.left, next.left);
+        du_ = next.du;
+        dv_ = next.dv;
+    }
+
+    // The runs next() worked out, by span: texel coordinates at the first pixel and steps, the
+    // steps of the run before, and the pixels of the span from the run's first on.
+    struct {
+        RunLanes8::BySpan steps;
+        uint32_t duBefore[8], dvBefore[8];
+        int32_t left[8];
+    } run;
+
+private:
+    __m256 columns_[4];
+    RunLanes8 lanes_;
+    __m256i du_ = _mm256_setzero_si256(), dv_ = _mm256_setzero_si256();
+};
+
+// fillTexturedSpans in groups of eight pixels: the runs' set-up goes eight spans at a time in
+// lanes (SpanRuns8), and each run, with its values from there, is drawn as fillPerspectiveGroups
+// draws it: groups of eight from its start, the last run's two groups (the eight from its start
+// or before, the eight that end the span) reaching back into the run before where the run is
+// shorter, a span shorter than eight by drawShortSpan. A pixel drawn twice takes the same value.
+inline void texturedSpans8(const PerspectiveSpan* spans, int count,
+                           const PerspectiveShared& shared) {
+    const uint16_t* texture = shared.image;
+    const I32x8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    auto draw = [&](uint16_t* out, __m128i values) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), values);
+    };
+    for (int first = 0; first < count; first += 8) {
+        const PerspectiveSpan* group = spans + first;
+        SpanRuns8 runs(group, std::min(count - first, 8), shared);
+        for (int k = 0; unsigned live = runs.live(); ++k) {
+            runs.next();
+            const auto& r = runs.run;
+            for (unsigned left = live; left != 0; left &= left - 1) {
+                const int i = __builtin_ctz(left);
+                const PerspectiveSpan& span = group[i];
+                uint16_t* out = span.row + span.x0 + 16 * k;
+                const uint32_t u = r.steps.u[i], v = r.steps.v[i];
+                const uint32_t du = r.steps.du[i], dv = r.steps.dv[i];
+                const int run = r.left[i];
+                if (run > 16) {
+                    draw(out, runTexels8(texture, u, v, du, dv, lanes));
+                    draw(out + 8, runTexels8(texture, u, v, du, dv, lanes + 8));
+                } else if (span.x1 - span.x0 >= 8) {
+                    const int last = run - 8, before = std::min(last, 0);
+                    const uint32_t duBefore = r.duBefore[i], dvBefore = r.dvBefore[i];
+                    draw(out + before,
+                         runTexels8(texture, u, v, du, dv, lanes + before, duBefore, dvBefore));
+                    draw(out + last,
+                         runTexels8(texture, u, v, du, dv, lanes + last, duBefore, dvBefore));
+                } else {
+                    drawShortSpan(out, run, texture, u, v, du, dv);
+                }
+            }
+        }
+    }
+}
+#endif
+
+#if defined(TARVEL_SPANFILL_MASKED)
+// The runs of up to eight keyed spans (RunLanes8), by span, with what the keyed loop reads of each.
+class KeyedRuns {
+public:
+    // spans[0, count), count from 1 to 8.
+    KeyedRuns(const PerspectiveSpan* spans, int count, const PerspectiveShared& s)
+        : lanes_(spans, count, s, columns_),
+          column_(_mm256_cvtepi32_ps(_mm256_castps_si256(columns_[0]))),
+          brightness_(_mm256_castps_si256(columns_[2])),
+          step16_(_mm256_set1_epi32(int32_t(16 * s.step))) {}
+
+    unsigned live() const { return lanes_.live(); }
+
+    // Works out the next run of every span, in run, and moves on past it.
+    void next() {
+        const RunLanes8::Run next = lanes_.next();
+        run.steps.take(next);
         // The window about the first texel (windowAbout in lanes).
-        const __m256i first = as<__m256i>(texelIndex(as<U32x8>(u_), as<U32x8>(v_)));
+        const __m256i first = as<__m256i>(texelIndex(as<U32x8>(next.u), as<U32x8>(next.v)));
         const __m256i window =
             _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(first, _mm256_set1_epi32(15)),
                                               _mm256_setzero_si256()),
                              _mm256_set1_epi32(65536 - 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.window), window);
-        const __m256i lanes =
-            _mm256_sub_epi32(_mm256_sllv_epi32(_mm256_set1_epi32(1), n), _mm256_set1_epi32(1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.lanes), lanes);
+        store8(run.window, window);
+        const __m256i n = _mm256_min_epi32(next.left, _mm256_set1_epi32(16));
+        store8(run.lanes,
+               _mm256_sub_epi32(_mm256_sllv_epi32(_mm256_set1_epi32(1), n), _mm256_set1_epi32(1)));
         _mm256_storeu_ps(run.column, column_);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.brightness), brightness_);
-        u_ = _mm256_add_epi32(u_, _mm256_slli_epi32(du, 4));
-        v_ = _mm256_add_epi32(v_, _mm256_slli_epi32(dv, 4));
-        left_ = _mm256_sub_epi32(left_, sixteen);
+        store8(run.brightness, brightness_);
         column_ = _mm256_add_ps(column_, _mm256_set1_ps(16.0f));
         brightness_ = _mm256_add_epi32(brightness_, step16_);
     }
@@ -1317,15 +1454,17 @@ public:
     // start of the texel window about the first one, the run's lanes (of sixteen), its first
     // column (a float) and brightness there.
     struct {
-        uint32_t u[8], v[8], du[8], dv[8], window[8], lanes[8];
+        RunLanes8::BySpan steps;
+        uint32_t window[8], lanes[8];
         float column[8];
         uint32_t brightness[8];
     } run;
 
 private:
-    __m256 uz_, vz_, wz_, column_;
-    __m256i u_, v_, left_, brightness_;
-    const __m256 uz16_, vz16_, wz16_;
+    __m256 columns_[4];
+    RunLanes8 lanes_;
+    __m256 column_;
+    __m256i brightness_;
     const __m256i step16_;
 };
 
@@ -1337,10 +1476,10 @@ private:
 // the run's first texel where all sixteen lie in it, else through fetchNearEnds, a choice that,
 // as shade16's lowest level, only picks one of two ways to the same values.
 template <bool Lit>
-[[gnu::always_inline]] inline void keyedSpans16(const KeyedSpan* spans, int count,
-                                                const KeyedShared& shared) {
+[[gnu::always_inline]] inline void keyedSpans16(const PerspectiveSpan* spans, int count,
+                                                const PerspectiveShared& shared) {
     // Copies the compiler can keep in registers: the stores could otherwise alias them.
-    const KeyedShared s = shared;
+    const PerspectiveShared s = shared;
     const __m512i lanes = lanes16();
     const __m512 columns = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 dx = _mm512_set1_ps(s.dx);
@@ -1350,17 +1489,17 @@ template <bool Lit>
     // Where the brightness goes down, a run's lowest level is usually its last pixel's.
     [[maybe_unused]] const __m256i lowestLane = _mm256_set1_epi16(int32_t(s.step) < 0 ? 15 : 0);
     for (int first = 0; first < count; first += 8) {
-        const KeyedSpan* group = spans + first;
+        const PerspectiveSpan* group = spans + first;
         KeyedRuns runs(group, std::min(count - first, 8), s);
-        for (int k = 0; __mmask8 live = runs.live(); ++k) {
+        for (int k = 0; unsigned live = runs.live(); ++k) {
             runs.next();
             for (unsigned left = live; left != 0; left &= left - 1) {
                 const int i = __builtin_ctz(left);
-                const KeyedSpan& span = group[i];
+                const PerspectiveSpan& span = group[i];
                 const int x = span.x0 + 16 * k;
                 const auto& r = runs.run;
-                const __m512i index =
-                    texelIndices16(stepped16(r.u[i], r.du[i]), stepped16(r.v[i], r.dv[i]));
+                const __m512i index = texelIndices16(stepped16(r.steps.u[i], r.steps.du[i]),
+                                                     stepped16(r.steps.v[i], r.steps.dv[i]));
                 // index - from lies in [0, 32) exactly where its low 16 bits do, as index lies
                 // in [0, 65536) and from in [0, 65504].
                 const uint32_t from = r.window[i];
@@ -1405,12 +1544,12 @@ template <bool Lit>
 // spans[0, count), which lie on different rows (a triangle's), as fillKeyed (Lit: fillLitKeyed)
 // would draw them one after another.
 template <bool Lit>
-[[gnu::always_inline]] inline void fillKeyedSpans(const KeyedSpan* spans, int count,
-                                                  const KeyedShared& s) {
+[[gnu::always_inline]] inline void fillKeyedSpans(const PerspectiveSpan* spans, int count,
+                                                  const PerspectiveShared& s) {
 #if defined(TARVEL_SPANFILL_MASKED)
     keyedSpans16<Lit>(spans, count, s);
 #else
-    for (const KeyedSpan* span = spans; span != spans + count; ++span) {
+    for (const PerspectiveSpan* span = spans; span != spans + count; ++span) {
         const Perspective p{span->uz, span->vz, span->wz, s.uz16, s.vz16, s.wz16};
         float* depth = span->depth + span->x0;
         if constexpr (Lit)
@@ -1418,6 +1557,21 @@ template <bool Lit>
                          s.step, depth, span->base, s.dx);
         else
             fillKeyed(span->row, span->x0, span->x1, p, s.image, depth, span->base, s.dx);
+    }
+#endif
+}
+
+// spans[0, count), which lie on different rows (a triangle's), as the plain textured filler would
+// draw them one after another; their depths are not read.
+[[gnu::always_inline]] inline void fillTexturedSpans(const PerspectiveSpan* spans, int count,
+                                                     const PerspectiveShared& s) {
+#if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
+    texturedSpans8(spans, count, s);
+#else
+    for (const PerspectiveSpan* span = spans; span != spans + count; ++span) {
+        const Perspective p{span->uz, span->vz, span->wz, s.uz16, s.vz16, s.wz16};
+        TexturedRule<false> rule{s.image, nullptr};
+        fillPerspective(span->row, span->x0, span->x1, p, rule);
     }
 #endif
 }
@@ -1443,6 +1597,7 @@ constexpr FillerTable fillerTable() {
                                        remainder);
 #endif
             },
+        .texturedSpans = fillTexturedSpans,
         .keyedSpans = fillKeyedSpans<false>,
         .litKeyedSpans = fillKeyedSpans<true>,
         .blend = fillBlend,

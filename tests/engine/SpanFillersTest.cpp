@@ -213,20 +213,28 @@ TEST_P(SpanFillersOf, PerspectiveRulesGiveThePixelRule) {
              [&](float*) {
                  return spanfill::TexturedRule<false>{px, nullptr};
              });
-        // The keyed fills, a list of one span here (several rows at once:
-        // KeyedSpansOfSeveralRowsDrawAsEachRowAlone).
-        auto keyed = [&](bool lit, uint16_t* r, float* d) {
-            const spanfill::KeyedSpan span{r, d - x0, p.uz, p.vz, p.wz, base, x0, x1, brightness};
-            const spanfill::KeyedShared shared{lit ? texels.data() : px,
-                                               shade.data(),
-                                               table.channels.data(),
-                                               p.uz16,
-                                               p.vz16,
-                                               p.wz16,
-                                               dx,
-                                               step};
-            (lit ? fillers->litKeyedSpans : fillers->keyedSpans)(&span, 1, shared);
+        // The fills of several rows, a list of one span here (several rows at once:
+        // PerspectiveSpansOfSeveralRowsDrawAsEachRowAlone).
+        auto listOfOne = [&](auto fill, bool lit, uint16_t* r, float* d) {
+            const spanfill::PerspectiveSpan span{r,    d - x0, p.uz, p.vz,      p.wz,
+                                                 base, x0,     x1,   brightness};
+            const spanfill::PerspectiveShared shared{lit ? texels.data() : px,
+                                                     shade.data(),
+                                                     table.channels.data(),
+                                                     p.uz16,
+                                                     p.vz16,
+                                                     p.wz16,
+                                                     dx,
+                                                     step};
+            fill(&span, 1, shared);
         };
+        auto keyed = [&](bool lit, uint16_t* r, float* d) {
+            listOfOne(lit ? fillers->litKeyedSpans : fillers->keyedSpans, lit, r, d);
+        };
+        both([&](uint16_t* r, float* d) { listOfOne(fillers->texturedSpans, false, r, d); },
+             [&](float*) {
+                 return spanfill::TexturedRule<false>{px, nullptr};
+             });
         both([&](uint16_t* r, float* d) { keyed(false, r, d); },
              [&](float* d) {
                  return spanfill::KeyedRule{px, {d, base, dx, x0}};
@@ -312,19 +320,28 @@ TEST_P(SpanFillersOf, PerspectiveSpansOfEveryLengthEndAsThePixelRuleDoes) {
                     [&](float*) {
                         return spanfill::LitBlendRule{shade, texels, kBrightness, kStep, 0x7BEF, m};
                     });
-                auto keyed = [&](bool lit, uint16_t* r, float* d) {
-                    const spanfill::KeyedSpan span{r,     d,  p.uz, p.vz,       p.wz,
-                                                   kBase, x0, x1,   kBrightness};
-                    const spanfill::KeyedShared shared{lit ? texels : px,
-                                                       shade,
-                                                       table.channels.data(),
-                                                       p.uz16,
-                                                       p.vz16,
-                                                       p.wz16,
-                                                       kDx,
-                                                       kStep};
-                    (lit ? fillers->litKeyedSpans : fillers->keyedSpans)(&span, 1, shared);
+                auto listOfOne = [&](auto fill, bool lit, uint16_t* r, float* d) {
+                    const spanfill::PerspectiveSpan span{r,     d,  p.uz, p.vz,       p.wz,
+                                                         kBase, x0, x1,   kBrightness};
+                    const spanfill::PerspectiveShared shared{lit ? texels : px,
+                                                             shade,
+                                                             table.channels.data(),
+                                                             p.uz16,
+                                                             p.vz16,
+                                                             p.wz16,
+                                                             kDx,
+                                                             kStep};
+                    fill(&span, 1, shared);
                 };
+                auto keyed = [&](bool lit, uint16_t* r, float* d) {
+                    listOfOne(lit ? fillers->litKeyedSpans : fillers->keyedSpans, lit, r, d);
+                };
+                both(
+                    "textured list",
+                    [&](uint16_t* r, float* d) { listOfOne(fillers->texturedSpans, false, r, d); },
+                    [&](float*) {
+                        return spanfill::TexturedRule<false>{px, nullptr};
+                    });
                 both(
                     "keyed", [&](uint16_t* r, float* d) { keyed(false, r, d); },
                     [&](float* d) {
@@ -341,26 +358,30 @@ TEST_P(SpanFillersOf, PerspectiveSpansOfEveryLengthEndAsThePixelRuleDoes) {
     }
 }
 
-// Rows of one triangle go to the keyed fills several at a time: each row as if drawn alone.
-TEST_P(SpanFillersOf, KeyedSpansOfSeveralRowsDrawAsEachRowAlone) {
+// Rows of one triangle go to the textured and keyed fills several at a time: each row as if drawn
+// alone. Batches of up to twenty rows (more than one group of eight), with empty spans, single
+// pixels, many short spans, and spans that start at the row's first pixel or end at its last.
+TEST_P(SpanFillersOf, PerspectiveSpansOfSeveralRowsDrawAsEachRowAlone) {
     const ShadeByChannel table;
     const Images images;
     std::mt19937 random(17);
     auto pick = [&](int64_t lo, int64_t hi) {
         return std::uniform_int_distribution<int64_t>(lo, hi)(random);
     };
-    constexpr int kRows = 9, kWidth = 100;
-    for (int round = 0; round < 400; ++round) {
-        const bool lit = round % 2;
+    enum class Kind { textured, keyed, litKeyed };
+    constexpr int kRows = 20, kWidth = 100;
+    for (int round = 0; round < 900; ++round) {
+        const Kind kind = Kind(round % 3);
+        const bool lit = kind == Kind::litKeyed;
         const float wz16 = float(pick(-2, 2)) / 100.0f;
-        const spanfill::KeyedShared shared{lit ? images.texels.data() : images.pixels.data(),
-                                           table.shade.data(),
-                                           table.channels.data(),
-                                           float(pick(-4096, 4096)),
-                                           float(pick(-300, 300)),
-                                           wz16,
-                                           float(pick(-50, 50)) / 1000.0f,
-                                           uint32_t(pick(-300, 300))};
+        const spanfill::PerspectiveShared shared{lit ? images.texels.data() : images.pixels.data(),
+                                                 table.shade.data(),
+                                                 table.channels.data(),
+                                                 float(pick(-4096, 4096)),
+                                                 float(pick(-300, 300)),
+                                                 wz16,
+                                                 float(pick(-50, 50)) / 1000.0f,
+                                                 uint32_t(pick(-300, 300))};
         std::vector<uint16_t> rows(kRows * kWidth);
         std::vector<float> depths(kRows * kWidth);
         for (int i = 0; i < kRows * kWidth; ++i) {
@@ -370,12 +391,29 @@ TEST_P(SpanFillersOf, KeyedSpansOfSeveralRowsDrawAsEachRowAlone) {
         std::vector<uint16_t> slowRows = rows;
         std::vector<float> slowDepths = depths;
         const int count = int(pick(1, kRows));
-        std::vector<spanfill::KeyedSpan> spans;
+        std::vector<spanfill::PerspectiveSpan> spans;
         // One round in four has far-off and degenerate rows: texel coordinates beyond 32 bits,
-        // 1/z of 0, NaN or next to 0, brightness anywhere.
-        const bool far = round % 4 == 3;
+        // 1/z of 0, NaN or next to 0, brightness anywhere. One in eight has only short spans.
+        const bool far = round % 4 == 3, shortOnly = round % 8 == 1;
         for (int i = 0; i < count; ++i) {
-            const int x0 = int(pick(0, 30)), x1 = x0 + int(pick(1, 70));
+            int x0 = int(pick(0, 30)), x1 = x0 + int(shortOnly ? pick(1, 7) : pick(1, 70));
+            switch (pick(0, 9)) {
+                case 0:
+                    x1 = x0;
+                    break;  // empty
+                case 1:
+                    x1 = x0 + 1;
+                    break;  // one pixel
+                case 2:
+                    x0 = 0;
+                    break;  // from the row's start
+                case 3:
+                    x1 = kWidth;
+                    break;  // to its end
+                case 4:
+                    x0 = int(pick(kWidth - 8, kWidth - 1)), x1 = kWidth;
+                    break;
+            }
             float wz = float(pick(1, 400)) / 100.0f;
             float uz = wz * float(pick(0, 60000)), vz = wz * float(pick(0, 60000));
             uint32_t brightness = uint32_t(pick(0, 70000));
@@ -391,29 +429,38 @@ TEST_P(SpanFillersOf, KeyedSpansOfSeveralRowsDrawAsEachRowAlone) {
         }
         std::vector<uint16_t> fastRows = rows;
         std::vector<float> fastDepths = depths;
-        std::vector<spanfill::KeyedSpan> fast = spans;
+        std::vector<spanfill::PerspectiveSpan> fast = spans;
         for (int i = 0; i < count; ++i) {
             fast[size_t(i)].row = fastRows.data() + i * kWidth;
             fast[size_t(i)].depth = fastDepths.data() + i * kWidth;
         }
-        (lit ? fillers->litKeyedSpans : fillers->keyedSpans)(fast.data(), count, shared);
+        const auto fill = kind == Kind::textured ? fillers->texturedSpans
+                          : lit                  ? fillers->litKeyedSpans
+                                                 : fillers->keyedSpans;
+        fill(fast.data(), count, shared);
         // Each row by the pixel rule alone.
         for (int i = 0; i < count; ++i) {
-            const spanfill::KeyedSpan& span = spans[size_t(i)];
+            const spanfill::PerspectiveSpan& span = spans[size_t(i)];
             const spanfill::Perspective p{span.uz,     span.vz,     span.wz,
                                           shared.uz16, shared.vz16, shared.wz16};
             uint16_t* row = slowRows.data() + i * kWidth;
             const spanfill::KeyedDepth depth{slowDepths.data() + i * kWidth + span.x0, span.base,
                                              shared.dx, span.x0};
-            if (lit) {
-                spanfill::LitKeyedRule rule{table.shade.data(), images.texels.data(),
-                                            span.brightness, shared.step, depth};
+            auto byPixels = [&](auto rule) {
                 OneByOne<decltype(rule)> one{rule};
                 spanfill::fillPerspective(row, span.x0, span.x1, p, one);
-            } else {
-                spanfill::KeyedRule rule{images.pixels.data(), depth};
-                OneByOne<decltype(rule)> one{rule};
-                spanfill::fillPerspective(row, span.x0, span.x1, p, one);
+            };
+            switch (kind) {
+                case Kind::textured:
+                    byPixels(spanfill::TexturedRule<false>{images.pixels.data(), nullptr});
+                    break;
+                case Kind::keyed:
+                    byPixels(spanfill::KeyedRule{images.pixels.data(), depth});
+                    break;
+                case Kind::litKeyed:
+                    byPixels(spanfill::LitKeyedRule{table.shade.data(), images.texels.data(),
+                                                    span.brightness, shared.step, depth});
+                    break;
             }
         }
         ASSERT_EQ(fastRows, slowRows) << "round " << round;
