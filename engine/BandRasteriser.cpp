@@ -391,6 +391,11 @@ void CbandRasteriser::walk(const Triangle& t, const BandView& band, int r0, int 
                 texturedRows(t, band, left, y0, y1, leftX, rightX, rightStep, plane);
                 continue;
             }
+        } else if constexpr (K == SpanKind::texturedBlend || K == SpanKind::texturedLitBlend) {
+            if (within && y1 - left.edge.row <= kKeyedRowsExact) {
+                blendRows<K>(t, band, left, y0, y1, leftX, rightX, rightStep);
+                continue;
+            }
         } else if constexpr (K == SpanKind::texturedKey || K == SpanKind::texturedLitKey) {
             if (within && y1 - left.edge.row <= kKeyedRowsExact) {
                 keyedRows<K>(t, band, left, y0, y1, leftX, rightX, rightStep);
@@ -476,44 +481,107 @@ template <CbandRasteriser::SpanKind K>
 }
 
 template <CbandRasteriser::SpanKind K>
-spanfill::PerspectiveShared CbandRasteriser::keyedShared(const Triangle& t, const BandView& view) {
-    constexpr bool lit = K == SpanKind::texturedLitKey;
-    return {
-        lit ? t.texels : t.pixels, view.shade, view.channels, t.uz16, t.vz16, t.wz16, t.depth.dx,
-        t.perPixel.shade};
+spanfill::PerspectiveShared CbandRasteriser::perspectiveShared(const Triangle& t,
+                                                               const BandView& view) {
+    constexpr bool lit = K == SpanKind::texturedLitKey || K == SpanKind::texturedLitBlend;
+    return {lit ? t.texels : t.pixels,
+            view.shade,
+            view.channels,
+            t.uz16,
+            t.vz16,
+            t.wz16,
+            t.depth.dx,
+            t.perPixel.shade,
+            view.blendMask,
+            view.allShown};
+}
+
+template <CbandRasteriser::SpanKind K>
+spanfill::FillerTable::Spans CbandRasteriser::batchFiller(const BandView& view) {
+    const spanfill::FillerTable& fillers = *view.fillers;
+    if constexpr (K == SpanKind::textured) return fillers.texturedSpans;
+    if constexpr (K == SpanKind::texturedKey) return fillers.keyedSpans;
+    if constexpr (K == SpanKind::texturedLitKey) return fillers.litKeyedSpans;
+    if constexpr (K == SpanKind::texturedBlend) return fillers.blendSpans;
+    if constexpr (K == SpanKind::texturedLitBlend) return fillers.litBlendSpans;
 }
 
 template <CbandRasteriser::SpanKind K>
 void CbandRasteriser::keyedBatch(const Triangle& t, const BandView& view,
                                  const spanfill::PerspectiveSpan* spans, int count) {
-    using namespace spanfill;
-    constexpr bool lit = K == SpanKind::texturedLitKey;
-    (lit ? view.fillers->litKeyedSpans : view.fillers->keyedSpans)(spans, count,
-                                                                   keyedShared<K>(t, view));
+    batchFiller<K>(view)(spans, count, perspectiveShared<K>(t, view));
 }
+
+// A triangle's spans on their way to a filler that takes kKeyedBatch rows in one call. Each row's
+// span starts at its left edge, and its perspective values and depth plane are worked out side by
+// side in one vector, in the same floats as walkRows': the edge's value at its top plus its step
+// times the rows from there (counted in floats, exact while the rows lie less than
+// kKeyedRowsExact below the top), then advanced by no pixels (a step times zero, which is not
+// always zero).
+class CbandRasteriser::SpanBatch {
+public:
+    SpanBatch(const Triangle& t, const LeftEdge& left, int64_t y0,
+              spanfill::FillerTable::Spans fill, const spanfill::PerspectiveShared& shared)
+        : fill_(fill),
+          shared_(shared),
+          top_(_mm_setr_ps(left.at.uz, left.at.vz, left.at.wz, t.depth.c)),
+          steps_(_mm_setr_ps(left.rowStep.uz, left.rowStep.vz, left.rowStep.wz, t.depth.dy)),
+          // The plane's lane adds -0, which changes nothing.
+          none_(_mm_setr_ps(t.perPixel.uz * 0.0f, t.perPixel.vz * 0.0f, t.perPixel.wz * 0.0f,
+                            -0.0f)) {
+        const float below = float(y0 - left.edge.row);
+        counts_ = _mm_setr_ps(below, below, below, float(y0));
+    }
+    // The row's span [from, to), on the row's pixels and depths (indexed by x); brightness: lit
+    // spans', at from.
+    void add(uint16_t* pixels, float* depths, int64_t from, int64_t to, uint32_t brightness) {
+        static_assert(offsetof(spanfill::PerspectiveSpan, vz) ==
+                              offsetof(spanfill::PerspectiveSpan, uz) + 4 &&
+                          offsetof(spanfill::PerspectiveSpan, wz) ==
+                              offsetof(spanfill::PerspectiveSpan, uz) + 8 &&
+                          offsetof(spanfill::PerspectiveSpan, base) ==
+                              offsetof(spanfill::PerspectiveSpan, uz) + 12,
+                      "a span's perspective values and plane are written as one vector");
+        next_->row = pixels;
+        next_->depth = depths;
+        _mm_storeu_ps(&next_->uz, _mm_add_ps(_mm_add_ps(top_, _mm_mul_ps(steps_, counts_)), none_));
+        next_->x0 = int32_t(from);
+        next_->x1 = int32_t(to);
+        next_->brightness = brightness;
+        ++added_;
+        if (++next_ == batch_.data() + kKeyedBatch) {
+            fill_(batch_.data(), kKeyedBatch, shared_);
+            next_ = batch_.data();
+        }
+    }
+    // On to the next row.
+    void nextRow() { counts_ = _mm_add_ps(counts_, _mm_set1_ps(1.0f)); }
+    // Draws the spans still held; the spans added in all.
+    int finish() {
+        if (next_ != batch_.data()) fill_(batch_.data(), int(next_ - batch_.data()), shared_);
+        return added_;
+    }
+
+private:
+    const spanfill::FillerTable::Spans fill_;
+    // A copy the compiler can keep in registers: the stores could otherwise alias it.
+    const spanfill::PerspectiveShared shared_;
+    const __m128 top_, steps_, none_;
+    __m128 counts_;
+    std::array<spanfill::PerspectiveSpan, kKeyedBatch> batch_;
+    spanfill::PerspectiveSpan* next_ = batch_.data();
+    int added_ = 0;
+};
 
 // Keyed rows whose spans lie within the clip, as walkRows draws them, with the walk's own cost
 // cut: every value of the triangle is read once, the pixel, depth and coverage rows are
-// pointers stepped by a row, the span starts at its left edge, and its perspective values and
-// depth plane are worked out side by side in one vector, in the same floats as walkRows': the
-// edge's value at its top plus its step times the rows from there (counted in floats, exact
-// while the rows lie less than kKeyedRowsExact below the top), then advanced by no pixels (a
-// step times zero, which is not always zero).
+// pointers stepped by a row, and the spans go to the filler a batch at a time (SpanBatch).
 template <CbandRasteriser::SpanKind K>
 [[gnu::noinline]] void CbandRasteriser::keyedRows(const Triangle& t, const BandView& view,
                                                   const LeftEdge& left, int64_t y0, int64_t y1,
                                                   int64_t leftX, int64_t rightX,
                                                   int64_t rightStep) {
-    using namespace spanfill;
-    constexpr bool lit = K == SpanKind::texturedLitKey;
-    static_assert(offsetof(PerspectiveSpan, vz) == offsetof(PerspectiveSpan, uz) + 4 &&
-                      offsetof(PerspectiveSpan, wz) == offsetof(PerspectiveSpan, uz) + 8 &&
-                      offsetof(PerspectiveSpan, base) == offsetof(PerspectiveSpan, uz) + 12,
-                  "a span's perspective values and plane are written as one vector");
-    const PerspectiveShared shared = keyedShared<K>(t, view);
-    const auto fill = lit ? view.fillers->litKeyedSpans : view.fillers->keyedSpans;
-    std::array<PerspectiveSpan, kKeyedBatch> batch;
-    int spans = 0;
+    SpanBatch batch(t, left, y0, batchFiller<K>(view), perspectiveShared<K>(t, view));
     const int64_t leftStep = left.edge.step;
     const int64_t leftAhead = kAhead * leftStep, rightAhead = kAhead * rightStep;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
@@ -522,15 +590,6 @@ template <CbandRasteriser::SpanKind K>
     const ptrdiff_t pitch = view.pitch, depthPitch = view.coverage.depthPitch();
     uint32_t brightness = left.at.shade + left.rowStep.shade * uint32_t(y0 - left.edge.row);
     const uint32_t brightnessStep = left.rowStep.shade;
-    const __m128 top = _mm_setr_ps(left.at.uz, left.at.vz, left.at.wz, t.depth.c);
-    const __m128 steps = _mm_setr_ps(left.rowStep.uz, left.rowStep.vz, left.rowStep.wz, t.depth.dy);
-    // advance() by no pixels; the plane's lane adds -0, which changes nothing.
-    const __m128 none =
-        _mm_setr_ps(t.perPixel.uz * 0.0f, t.perPixel.vz * 0.0f, t.perPixel.wz * 0.0f, -0.0f);
-    const float below = float(y0 - left.edge.row);
-    __m128 counts = _mm_setr_ps(below, below, below, float(y0));
-    PerspectiveSpan* const first = batch.data();
-    PerspectiveSpan* next = first;
     const ptrdiff_t pixelsAhead = kAhead * pitch, depthsAhead = kAhead * depthPitch;
     for (int64_t rowsLeft = y1 - y0; rowsLeft > 0; --rowsLeft) {
         const int64_t from = leftX >> 8, to = rightX >> 8;
@@ -548,89 +607,117 @@ template <CbandRasteriser::SpanKind K>
             // Keyed texels take their pixels' depths, so their rows go over to depths pixel by
             // pixel.
             if (rows.logging()) view.coverage.depths(int(y1 - rowsLeft));
-            next->row = pixels;
-            next->depth = depths;
-            _mm_storeu_ps(&next->uz, _mm_add_ps(_mm_add_ps(top, _mm_mul_ps(steps, counts)), none));
-            next->x0 = int32_t(from);
-            next->x1 = int32_t(to);
-            if constexpr (lit) next->brightness = brightness;
-            if (++next == first + kKeyedBatch) {
-                fill(first, kKeyedBatch, shared);
-                spans += kKeyedBatch;
-                next = first;
-            }
+            batch.add(pixels, depths, from, to, brightness);
         }
         rows.next();
         pixels += pitch;
         depths += depthPitch;
-        counts = _mm_add_ps(counts, _mm_set1_ps(1.0f));
+        batch.nextRow();
         brightness += brightnessStep;
     }
-    const int batched = int(next - first);
-    if (batched > 0) fill(first, batched, shared);
-    *view.spans += spans + batched;
+    *view.spans += batch.finish();
 }
 
 // Plain textured rows whose spans lie within the clip: the usual span (short, over undrawn pixels)
-// starts at its left edge and goes to the filler with the triangle's other such rows, a batch at
-// a time, its perspective values worked out as keyedRows does; any other span is drawn out of line
-// through opaqueRow.
+// goes to the filler with the triangle's other such rows (SpanBatch); any other span is drawn out
+// of line through opaqueRow.
 [[gnu::noinline]] void CbandRasteriser::texturedRows(const Triangle& t, const BandView& view,
                                                      const LeftEdge& left, int64_t y0, int64_t y1,
                                                      int64_t leftX, int64_t rightX,
                                                      int64_t rightStep, uint32_t face) {
-    using namespace spanfill;
-    const PerspectiveShared shared{t.pixels, nullptr, nullptr, t.uz16, t.vz16, t.wz16, 0.0f, 0};
-    const auto fill = view.fillers->texturedSpans;
-    std::array<PerspectiveSpan, kKeyedBatch> batch;
+    SpanBatch batch(t, left, y0, batchFiller<SpanKind::textured>(view),
+                    perspectiveShared<SpanKind::textured>(t, view));
     const int64_t leftStep = left.edge.step;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
     const uint64_t plane = CrowCoverage::RowWalk::planeWord(face);
     uint16_t* pixels = view.row(int(y0));
     const ptrdiff_t pitch = view.pitch;
-    const __m128 top = _mm_setr_ps(left.at.uz, left.at.vz, left.at.wz, 0.0f);
-    const __m128 steps = _mm_setr_ps(left.rowStep.uz, left.rowStep.vz, left.rowStep.wz, 0.0f);
-    // advance() by no pixels.
-    const __m128 none =
-        _mm_setr_ps(t.perPixel.uz * 0.0f, t.perPixel.vz * 0.0f, t.perPixel.wz * 0.0f, 0.0f);
-    __m128 counts = _mm_set1_ps(float(y0 - left.edge.row));
-    PerspectiveSpan* const first = batch.data();
-    PerspectiveSpan* next = first;
     for (int64_t y = y0; y < y1; ++y) {
         const int64_t from = leftX >> 8, to = rightX >> 8;
         leftX += leftStep;
         rightX += rightStep;
         if (from < to) {
-            if (rows.logShort(from, to, plane)) {
-                next->row = pixels;
-                _mm_storeu_ps(&next->uz,
-                              _mm_add_ps(_mm_add_ps(top, _mm_mul_ps(steps, counts)), none));
-                next->x0 = int32_t(from);
-                next->x1 = int32_t(to);
-                if (++next == first + kKeyedBatch) {
-                    fill(first, kKeyedBatch, shared);
-                    next = first;
-                }
-            } else {
+            if (rows.logShort(from, to, plane))
+                batch.add(pixels, nullptr, from, to, 0);
+            else
                 texturedRow(t, view, left, int(y), int32_t(from), int32_t(to), face);
-            }
         }
         rows.next();
         pixels += pitch;
-        counts = _mm_add_ps(counts, _mm_set1_ps(1.0f));
+        batch.nextRow();
     }
-    if (next != first) fill(first, int(next - first), shared);
+    batch.finish();
 }
 
 [[gnu::noinline]] void CbandRasteriser::texturedRow(const Triangle& t, const BandView& view,
                                                     const LeftEdge& left, int y, int32_t from,
                                                     int32_t to, uint32_t plane) {
+    opaqueRow<SpanKind::textured>(t, view, y, from, from, to, rowStart(left, y), plane);
+}
+
+CbandRasteriser::Interpolants CbandRasteriser::rowStart(const LeftEdge& left, int y) {
     Interpolants at = left.at;
+    const uint32_t n = uint32_t(y - left.edge.row);
+    at.shade += left.rowStep.shade * n;
+    at.u += left.rowStep.u * n;
+    at.v += left.rowStep.v * n;
     const float rows = float(y - left.edge.row);
     at.uz = left.at.uz + left.rowStep.uz * rows;
     at.vz = left.at.vz + left.rowStep.vz * rows;
     at.wz = left.at.wz + left.rowStep.wz * rows;
-    opaqueRow<SpanKind::textured>(t, view, y, from, from, to, at, plane);
+    return at;
+}
+
+// Translucent textured rows whose spans lie within the clip, as walkRows draws them: a span that
+// shows whole goes to the filler with the triangle's other such rows (SpanBatch); one that shows
+// in part is drawn out of line with its depth-test results.
+template <CbandRasteriser::SpanKind K>
+[[gnu::noinline]] void CbandRasteriser::blendRows(const Triangle& t, const BandView& view,
+                                                  const LeftEdge& left, int64_t y0, int64_t y1,
+                                                  int64_t leftX, int64_t rightX,
+                                                  int64_t rightStep) {
+    SpanBatch batch(t, left, y0, batchFiller<K>(view), perspectiveShared<K>(t, view));
+    int spans = 0;
+    const int64_t leftStep = left.edge.step;
+    const int64_t leftAhead = kAhead * leftStep, rightAhead = kAhead * rightStep;
+    uint16_t* pixels = view.row(int(y0));
+    const ptrdiff_t pitch = view.pitch, pixelsAhead = kAhead * pitch;
+    uint32_t brightness = left.at.shade + left.rowStep.shade * uint32_t(y0 - left.edge.row);
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t from = leftX >> 8, to = rightX >> 8;
+        if (y + kAhead < y1) {
+            __builtin_prefetch(pixels + pixelsAhead + ((leftX + leftAhead) >> 8));
+            __builtin_prefetch(pixels + pixelsAhead + ((rightX + rightAhead) >> 8) - 1);
+        }
+        leftX += leftStep;
+        rightX += rightStep;
+        if (from < to) {
+            ++spans;
+            switch (view.coverage.atOrBefore(int(y), int32_t(from), int32_t(to),
+                                             t.depth.rowBase(int(y)), t.depth.dx, view.mask)) {
+                case CrowCoverage::Shows::none:
+                    break;
+                case CrowCoverage::Shows::all:
+                    batch.add(pixels, nullptr, from, to, brightness);
+                    break;
+                case CrowCoverage::Shows::some:
+                    blendRow<K>(t, view, left, int(y), int32_t(from), int32_t(to));
+                    break;
+            }
+        }
+        pixels += pitch;
+        batch.nextRow();
+        brightness += left.rowStep.shade;
+    }
+    batch.finish();
+    *view.spans += spans;
+}
+
+template <CbandRasteriser::SpanKind K>
+[[gnu::noinline]] void CbandRasteriser::blendRow(const Triangle& t, const BandView& view,
+                                                 const LeftEdge& left, int y, int32_t from,
+                                                 int32_t to) {
+    deferredFill<K>(t, view, y, from, from, to, rowStart(left, y), view.mask);
 }
 
 // Flat and Gouraud spans cost so little that the loop around them shows. Theirs is written for
@@ -815,6 +902,14 @@ void CbandRasteriser::deferredRow(const Triangle& t, const BandView& view, int y
     // The untextured fillers take no mask for a span that shows whole.
     if (shows == CrowCoverage::Shows::all)
         mask = K == SpanKind::flatBlend || K == SpanKind::gouraudBlend ? nullptr : view.allShown;
+    deferredFill<K>(t, view, y, left, from, to, atLeft, mask);
+}
+
+template <CbandRasteriser::SpanKind K>
+[[gnu::always_inline]] inline void CbandRasteriser::deferredFill(
+    const Triangle& t, const BandView& view, int y, int64_t left, int32_t from, int32_t to,
+    const Interpolants& atLeft, const uint8_t* mask) {
+    using namespace spanfill;
     uint16_t* row = view.row(y);
     const Interpolants at = advance<K>(t, atLeft, from - left);
     const Perspective p{at.uz, at.vz, at.wz, t.uz16, t.vz16, t.wz16};

@@ -152,6 +152,16 @@ private:
                       int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep, uint32_t plane);
     void texturedRow(const Triangle& t, const BandView& view, const LeftEdge& left, int y,
                      int32_t from, int32_t to, uint32_t plane);
+    // The same for translucent textured triangles (lit or not), and one of their spans that shows
+    // in part.
+    template <SpanKind K>
+    void blendRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
+                   int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep);
+    template <SpanKind K>
+    void blendRow(const Triangle& t, const BandView& view, const LeftEdge& left, int y,
+                  int32_t from, int32_t to);
+    // The values at row y's start on the left edge, as walkRows has them.
+    static Interpolants rowStart(const LeftEdge& left, int y);
     // One of their spans that is not the usual case, through opaqueRow.
     template <SpanKind K>
     void plainRow(const Triangle& t, const BandView& view, int y, int32_t from, int32_t to,
@@ -166,10 +176,19 @@ private:
     template <SpanKind K>
     void deferredRow(const Triangle& t, const BandView& view, int y, int64_t left, int32_t from,
                      int32_t to, const Interpolants& atLeft);
+    // Its fill, with the span's depth-test results (or none for an untextured span that shows
+    // whole).
+    template <SpanKind K>
+    void deferredFill(const Triangle& t, const BandView& view, int y, int64_t left, int32_t from,
+                      int32_t to, const Interpolants& atLeft, const uint8_t* mask);
     // Keyed spans of a few rows of one triangle, drawn by one call of the filler.
     static constexpr int kKeyedBatch = 8;
+    class SpanBatch;
     template <SpanKind K>
-    static spanfill::PerspectiveShared keyedShared(const Triangle& t, const BandView& view);
+    static spanfill::PerspectiveShared perspectiveShared(const Triangle& t, const BandView& view);
+    // The filler that takes a batch of rows of the kind.
+    template <SpanKind K>
+    static spanfill::FillerTable::Spans batchFiller(const BandView& view);
     template <SpanKind K>
     void keyedBatch(const Triangle& t, const BandView& view, const spanfill::PerspectiveSpan* spans,
                     int count);

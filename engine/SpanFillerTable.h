@@ -26,11 +26,14 @@ struct FillerTable {
                         const uint16_t* texels, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
                         uint32_t brightness, uint32_t step, uint32_t remainder,
                         const uint16_t* channels);
-    // Rows of one triangle's plain textured spans, each as textured would draw it.
-    void (*texturedSpans)(const PerspectiveSpan* spans, int count, const PerspectiveShared& shared);
+    // Rows of one triangle's plain textured spans, each as textured would draw it, and of its
+    // translucent textured and lit textured spans that show whole, each as blend and litBlend
+    // would draw it with the mask shared.shown.
+    using Spans = void (*)(const PerspectiveSpan* spans, int count,
+                           const PerspectiveShared& shared);
+    Spans texturedSpans, blendSpans, litBlendSpans;
     // Rows of one triangle's keyed spans, each as if drawn alone.
-    void (*keyedSpans)(const PerspectiveSpan* spans, int count, const PerspectiveShared& shared);
-    void (*litKeyedSpans)(const PerspectiveSpan* spans, int count, const PerspectiveShared& shared);
+    Spans keyedSpans, litKeyedSpans;
     // Translucent textured, lit textured, Gouraud and flat spans.
     void (*blend)(uint16_t* row, int x0, int x1, const Perspective& p, const uint16_t* pixels,
                   uint32_t blendMask, const uint8_t* mask);

@@ -31,6 +31,10 @@ struct PerspectiveShared {
     const uint16_t* channels;    // the shade table by channel, or none
     float uz16, vz16, wz16, dx;  // dx: keyed spans' depth a pixel
     uint32_t step;               // lit spans' brightness a pixel
+    // Translucent spans: the blend mask, and their depth-test results (a row of ones, for spans
+    // that show whole).
+    uint32_t blendMask;
+    const uint8_t* shown;
 };
 
 // The shade table split by channel, as the renderer builds it: entry (c, L) of the shade table is

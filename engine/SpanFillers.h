@@ -1373,43 +1373,76 @@ private:
     __m256i du_ = _mm256_setzero_si256(), dv_ = _mm256_setzero_si256();
 };
 
-// fillTexturedSpans in groups of eight pixels: the runs' set-up goes eight spans at a time in
-// lanes (SpanRuns8), and each run, with its values from there, is drawn as fillPerspectiveGroups
-// draws it: groups of eight from its start, the last run's two groups (the eight from its start
-// or before, the eight that end the span) reaching back into the run before where the run is
-// shorter, a span shorter than eight by drawShortSpan. A pixel drawn twice takes the same value.
-inline void texturedSpans8(const PerspectiveSpan* spans, int count,
-                           const PerspectiveShared& shared) {
+// Spans drawn by a rule that takes groups of eight pixels (GroupRule), rule(span) being a span's,
+// as fillPerspectiveGroups draws each: the runs' set-up goes eight spans at a time in lanes
+// (SpanRuns8), and each run, with its values from there, is drawn in groups of eight from its
+// start, the last run's two groups (the eight from its start or before, the eight that end the
+// span) reaching back into the run before where the run is shorter; what those two read is read
+// before anything of the span is drawn. A span shorter than eight goes as in
+// fillPerspectiveGroups.
+template <class RuleOf>
+[[gnu::always_inline]] inline void perspectiveSpans8(const PerspectiveSpan* spans, int count,
+                                                     const PerspectiveShared& shared, RuleOf rule) {
+    using Rule = decltype(rule(*spans));
+    using Before = decltype(rule(*spans).before(nullptr, 0));
     const uint16_t* texture = shared.image;
     const I32x8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
-    auto draw = [&](uint16_t* out, __m128i values) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), values);
-    };
     for (int first = 0; first < count; first += 8) {
-        const PerspectiveSpan* group = spans + first;
-        SpanRuns8 runs(group, std::min(count - first, 8), shared);
+        const PerspectiveSpan* group = spans + std::min(first, count);
+        const int spansHere = std::min(count - first, 8);
+        [[maybe_unused]] Before firstBefore[8], lastBefore[8];
+        if constexpr (!Rule::kRedrawSafe) {
+            for (int i = 0; i < spansHere; ++i) {
+                const PerspectiveSpan& span = group[i];
+                const int pixels = span.x1 - span.x0;
+                if (pixels < 8) continue;
+                uint16_t* out = span.row + span.x0;
+                const int firstGroup = std::min((pixels - 1) & ~15, pixels - 8);
+                firstBefore[i] = rule(span).before(out + firstGroup, firstGroup);
+                lastBefore[i] = rule(span).before(out + pixels - 8, pixels - 8);
+            }
+        }
+        SpanRuns8 runs(group, spansHere, shared);
         for (int k = 0; unsigned live = runs.live(); ++k) {
             runs.next();
             const auto& r = runs.run;
             for (unsigned left = live; left != 0; left &= left - 1) {
                 const int i = __builtin_ctz(left);
                 const PerspectiveSpan& span = group[i];
-                uint16_t* out = span.row + span.x0 + 16 * k;
+                Rule spanRule = rule(span);
+                const int at = 16 * k;
+                uint16_t* out = span.row + span.x0 + at;
                 const uint32_t u = r.steps.u[i], v = r.steps.v[i];
                 const uint32_t du = r.steps.du[i], dv = r.steps.dv[i];
                 const int run = r.left[i];
                 if (run > 16) {
-                    draw(out, runTexels8(texture, u, v, du, dv, lanes));
-                    draw(out + 8, runTexels8(texture, u, v, du, dv, lanes + 8));
+                    spanRule.group(out, at, runTexels8(texture, u, v, du, dv, lanes),
+                                   spanRule.before(out, at));
+                    spanRule.group(out + 8, at + 8, runTexels8(texture, u, v, du, dv, lanes + 8),
+                                   spanRule.before(out + 8, at + 8));
                 } else if (span.x1 - span.x0 >= 8) {
                     const int last = run - 8, before = std::min(last, 0);
                     const uint32_t duBefore = r.duBefore[i], dvBefore = r.dvBefore[i];
-                    draw(out + before,
-                         runTexels8(texture, u, v, du, dv, lanes + before, duBefore, dvBefore));
-                    draw(out + last,
-                         runTexels8(texture, u, v, du, dv, lanes + last, duBefore, dvBefore));
-                } else {
+                    auto groupBefore = [&](Before(&read)[8], int from) {
+                        if constexpr (Rule::kRedrawSafe)
+                            return spanRule.before(out + from, at + from);
+                        else
+                            return read[i];
+                    };
+                    spanRule.group(
+                        out + before, at + before,
+                        runTexels8(texture, u, v, du, dv, lanes + before, duBefore, dvBefore),
+                        groupBefore(firstBefore, before));
+                    spanRule.group(
+                        out + last, at + last,
+                        runTexels8(texture, u, v, du, dv, lanes + last, duBefore, dvBefore),
+                        groupBefore(lastBefore, last));
+                } else if constexpr (Rule::kRedrawSafe) {
                     drawShortSpan(out, run, texture, u, v, du, dv);
+                } else {
+                    for (int j = 0; j < run; ++j)
+                        spanRule(out + j, texelIndex(u + uint32_t(j) * du, v + uint32_t(j) * dv),
+                                 j);
                 }
             }
         }
@@ -1561,17 +1594,18 @@ template <bool Lit>
 #endif
 }
 
-// spans[0, count), which lie on different rows (a triangle's), as the plain textured filler would
-// draw them one after another; their depths are not read.
-[[gnu::always_inline]] inline void fillTexturedSpans(const PerspectiveSpan* spans, int count,
-                                                     const PerspectiveShared& s) {
+// spans[0, count), which lie on different rows (a triangle's), each drawn by the rule that
+// rule(span) gives it, as fillPerspective would draw them one after another.
+template <class RuleOf>
+[[gnu::always_inline]] inline void fillPerspectiveSpans(const PerspectiveSpan* spans, int count,
+                                                        const PerspectiveShared& s, RuleOf rule) {
 #if defined(__AVX2__) && !defined(TARVEL_SPANFILL_MASKED)
-    texturedSpans8(spans, count, s);
+    perspectiveSpans8(spans, count, s, rule);
 #else
     for (const PerspectiveSpan* span = spans; span != spans + count; ++span) {
         const Perspective p{span->uz, span->vz, span->wz, s.uz16, s.vz16, s.wz16};
-        TexturedRule<false> rule{s.image, nullptr};
-        fillPerspective(span->row, span->x0, span->x1, p, rule);
+        auto spanRule = rule(*span);
+        fillPerspective(span->row, span->x0, span->x1, p, spanRule);
     }
 #endif
 }
@@ -1597,7 +1631,25 @@ constexpr FillerTable fillerTable() {
                                        remainder);
 #endif
             },
-        .texturedSpans = fillTexturedSpans,
+        .texturedSpans =
+            [](const PerspectiveSpan* spans, int count, const PerspectiveShared& s) {
+                fillPerspectiveSpans(spans, count, s, [&](const PerspectiveSpan&) {
+                    return TexturedRule<false>{s.image, nullptr};
+                });
+            },
+        .blendSpans =
+            [](const PerspectiveSpan* spans, int count, const PerspectiveShared& s) {
+                fillPerspectiveSpans(spans, count, s, [&](const PerspectiveSpan&) {
+                    return BlendRule{s.image, s.blendMask, s.shown};
+                });
+            },
+        .litBlendSpans =
+            [](const PerspectiveSpan* spans, int count, const PerspectiveShared& s) {
+                fillPerspectiveSpans(spans, count, s, [&](const PerspectiveSpan& span) {
+                    return LitBlendRule{s.shade,     s.image, span.brightness, s.step,
+                                        s.blendMask, s.shown, s.channels};
+                });
+            },
         .keyedSpans = fillKeyedSpans<false>,
         .litKeyedSpans = fillKeyedSpans<true>,
         .blend = fillBlend,

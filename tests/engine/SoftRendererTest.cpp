@@ -309,6 +309,61 @@ TEST_F(SoftRenderer, LitKeyedFacesShadeTheirTexelsAsTheTranslucentLitFaceDoes) {
     }
 }
 
+TEST_F(SoftRenderer, TexturedSpansPartlyHiddenKeepTheTexelsOfTheFaceDrawnAlone) {
+    // A face's rows go to the fillers several at a time where they show whole (and, opaque, are
+    // short) and one at a time where a nearer face hides part of them: every pixel that shows
+    // takes the same value either way. The texels all differ, so that one taken from the wrong
+    // place shows.
+    loadTexture(1, [](int column, int row) {
+        return Bgra{uint8_t(column), uint8_t(row), uint8_t(0x80 | (column ^ row)), 0};
+    });
+    makeTarget(160, 120);
+    const Ccolour dim{0x50, 0x50, 0x50, 0xFF}, bright{0xF0, 0xF0, 0xF0, 0xFF};
+    // A face of short rows and one of long rows.
+    auto face = [&](uint32_t flags, int width) {
+        renderer.drawQuad(flags, vertex(3, 2, 0, 0, 1.0f, dim),
+                          vertex(3 + width, 9, 255, 0, 0.3f, bright),
+                          vertex(width - 4, 117, 255, 255, 0.5f, kGrey),
+                          vertex(6, 110, 0, 255, 0.9f, bright), 1, kGrey);
+    };
+    // Nearer than the faces: a band of whole rows, and a block that ends mid-row.
+    auto nearer = [&] {
+        quad(kFlat, -10, 30, 200, 40, kRed, 0, 2.0f);
+        quad(kFlat, 0, 60, 30, 100, kRed, 0, 2.0f);
+    };
+    auto image = [&] { return std::vector<uint16_t>(memory(), memory() + stride() * 120); };
+    begin();
+    nearer();
+    renderer.endFrame();
+    const std::vector<uint16_t> hiding = image();
+    const uint32_t kinds[] = {kFaceTextured, kFaceTextured | kFaceTranslucent,
+                              kFaceTextured | kFaceGouraud | kFaceTranslucent};
+    for (const spanfill::InstructionSet set : spanfill::kInstructionSets) {
+        if (!spanfill::runs(set)) continue;
+        renderer.setInstructionSet(set);
+        for (const uint32_t flags : kinds) {
+            for (const int width : {50, 154}) {
+                SCOPED_TRACE(testing::Message()
+                             << spanfill::nameOf(set) << " flags " << flags << " width " << width);
+                begin();
+                face(flags, width);
+                renderer.endFrame();
+                const std::vector<uint16_t> alone = image();
+                // Opaque faces meet the nearer ones already drawn; translucent ones are drawn at
+                // the frame's end over them.
+                begin();
+                nearer();
+                face(flags, width);
+                renderer.endFrame();
+                expectImage([&](int x, int y) {
+                    const uint16_t hidden = hiding[y * stride() + x];
+                    return hidden != kBackground ? hidden : alone[y * stride() + x];
+                });
+            }
+        }
+    }
+}
+
 TEST_F(SoftRenderer, PerspectiveSampleDiffersFromTheAffineOne) {
     // Texel column c is colour (0, c >> 4, c & 15): the pixel tells the column sampled.
     loadTexture(0, [](int column, int) {

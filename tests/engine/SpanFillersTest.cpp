@@ -172,6 +172,7 @@ TEST_P(SpanFillersOf, PerspectiveRulesGiveThePixelRule) {
     auto pick = [&](int64_t lo, int64_t hi) {
         return std::uniform_int_distribution<int64_t>(lo, hi)(random);
     };
+    const std::vector<uint8_t> allShown(100, 1);
     for (int round = 0; round < 3000; ++round) {
         const int x0 = int(pick(0, 20)), x1 = x0 + int(pick(1, 70));
         spanfill::Perspective p{float(pick(-4000, 4000)),     float(pick(-4000, 4000)),
@@ -225,7 +226,9 @@ TEST_P(SpanFillersOf, PerspectiveRulesGiveThePixelRule) {
                                                      p.vz16,
                                                      p.wz16,
                                                      dx,
-                                                     step};
+                                                     step,
+                                                     0x7BEF,
+                                                     allShown.data()};
             fill(&span, 1, shared);
         };
         auto keyed = [&](bool lit, uint16_t* r, float* d) {
@@ -234,6 +237,16 @@ TEST_P(SpanFillersOf, PerspectiveRulesGiveThePixelRule) {
         both([&](uint16_t* r, float* d) { listOfOne(fillers->texturedSpans, false, r, d); },
              [&](float*) {
                  return spanfill::TexturedRule<false>{px, nullptr};
+             });
+        // The translucent lists take spans that show whole.
+        both([&](uint16_t* r, float* d) { listOfOne(fillers->blendSpans, false, r, d); },
+             [&](float*) {
+                 return spanfill::BlendRule{px, 0x7BEF, allShown.data()};
+             });
+        both([&](uint16_t* r, float* d) { listOfOne(fillers->litBlendSpans, true, r, d); },
+             [&](float*) {
+                 return spanfill::LitBlendRule{shade.data(), texels.data(), brightness,
+                                               step,         0x7BEF,        allShown.data()};
              });
         both([&](uint16_t* r, float* d) { keyed(false, r, d); },
              [&](float* d) {
@@ -278,6 +291,7 @@ TEST_P(SpanFillersOf, PerspectiveSpansOfEveryLengthEndAsThePixelRuleDoes) {
     constexpr float kBase = 1.0f, kDx = 0.01f;
     std::vector<uint8_t> mask(64);
     for (size_t k = 0; k < mask.size(); ++k) mask[k] = uint8_t(k % 4 != 2);
+    const std::vector<uint8_t> allShown(64, 1);
     const uint8_t* m = mask.data();
     for (const spanfill::Perspective& p : views) {
         for (int x0 : {0, 1, 7}) {
@@ -330,7 +344,9 @@ TEST_P(SpanFillersOf, PerspectiveSpansOfEveryLengthEndAsThePixelRuleDoes) {
                                                              p.vz16,
                                                              p.wz16,
                                                              kDx,
-                                                             kStep};
+                                                             kStep,
+                                                             0x7BEF,
+                                                             allShown.data()};
                     fill(&span, 1, shared);
                 };
                 auto keyed = [&](bool lit, uint16_t* r, float* d) {
@@ -341,6 +357,19 @@ TEST_P(SpanFillersOf, PerspectiveSpansOfEveryLengthEndAsThePixelRuleDoes) {
                     [&](uint16_t* r, float* d) { listOfOne(fillers->texturedSpans, false, r, d); },
                     [&](float*) {
                         return spanfill::TexturedRule<false>{px, nullptr};
+                    });
+                both(
+                    "blend list",
+                    [&](uint16_t* r, float* d) { listOfOne(fillers->blendSpans, false, r, d); },
+                    [&](float*) {
+                        return spanfill::BlendRule{px, 0x7BEF, allShown.data()};
+                    });
+                both(
+                    "lit blend list",
+                    [&](uint16_t* r, float* d) { listOfOne(fillers->litBlendSpans, true, r, d); },
+                    [&](float*) {
+                        return spanfill::LitBlendRule{shade, texels, kBrightness,
+                                                      kStep, 0x7BEF, allShown.data()};
                     });
                 both(
                     "keyed", [&](uint16_t* r, float* d) { keyed(false, r, d); },
@@ -358,9 +387,10 @@ TEST_P(SpanFillersOf, PerspectiveSpansOfEveryLengthEndAsThePixelRuleDoes) {
     }
 }
 
-// Rows of one triangle go to the textured and keyed fills several at a time: each row as if drawn
-// alone. Batches of up to twenty rows (more than one group of eight), with empty spans, single
-// pixels, many short spans, and spans that start at the row's first pixel or end at its last.
+// Rows of one triangle go to the textured, keyed and translucent fills several at a time: each row
+// as if drawn alone. Batches of up to twenty rows (more than one group of eight), with empty spans,
+// single pixels, many short spans, and spans that start at the row's first pixel or end at its
+// last.
 TEST_P(SpanFillersOf, PerspectiveSpansOfSeveralRowsDrawAsEachRowAlone) {
     const ShadeByChannel table;
     const Images images;
@@ -368,11 +398,12 @@ TEST_P(SpanFillersOf, PerspectiveSpansOfSeveralRowsDrawAsEachRowAlone) {
     auto pick = [&](int64_t lo, int64_t hi) {
         return std::uniform_int_distribution<int64_t>(lo, hi)(random);
     };
-    enum class Kind { textured, keyed, litKeyed };
+    enum class Kind { textured, keyed, litKeyed, blend, litBlend };
     constexpr int kRows = 20, kWidth = 100;
-    for (int round = 0; round < 900; ++round) {
-        const Kind kind = Kind(round % 3);
-        const bool lit = kind == Kind::litKeyed;
+    const std::vector<uint8_t> allShown(kWidth, 1);
+    for (int round = 0; round < 1500; ++round) {
+        const Kind kind = Kind(round % 5);
+        const bool lit = kind == Kind::litKeyed || kind == Kind::litBlend;
         const float wz16 = float(pick(-2, 2)) / 100.0f;
         const spanfill::PerspectiveShared shared{lit ? images.texels.data() : images.pixels.data(),
                                                  table.shade.data(),
@@ -381,7 +412,9 @@ TEST_P(SpanFillersOf, PerspectiveSpansOfSeveralRowsDrawAsEachRowAlone) {
                                                  float(pick(-300, 300)),
                                                  wz16,
                                                  float(pick(-50, 50)) / 1000.0f,
-                                                 uint32_t(pick(-300, 300))};
+                                                 uint32_t(pick(-300, 300)),
+                                                 0x7BEF,
+                                                 allShown.data()};
         std::vector<uint16_t> rows(kRows * kWidth);
         std::vector<float> depths(kRows * kWidth);
         for (int i = 0; i < kRows * kWidth; ++i) {
@@ -434,10 +467,10 @@ TEST_P(SpanFillersOf, PerspectiveSpansOfSeveralRowsDrawAsEachRowAlone) {
             fast[size_t(i)].row = fastRows.data() + i * kWidth;
             fast[size_t(i)].depth = fastDepths.data() + i * kWidth;
         }
-        const auto fill = kind == Kind::textured ? fillers->texturedSpans
-                          : lit                  ? fillers->litKeyedSpans
-                                                 : fillers->keyedSpans;
-        fill(fast.data(), count, shared);
+        const spanfill::FillerTable::Spans fills[] = {fillers->texturedSpans, fillers->keyedSpans,
+                                                      fillers->litKeyedSpans, fillers->blendSpans,
+                                                      fillers->litBlendSpans};
+        fills[int(kind)](fast.data(), count, shared);
         // Each row by the pixel rule alone.
         for (int i = 0; i < count; ++i) {
             const spanfill::PerspectiveSpan& span = spans[size_t(i)];
@@ -460,6 +493,14 @@ TEST_P(SpanFillersOf, PerspectiveSpansOfSeveralRowsDrawAsEachRowAlone) {
                 case Kind::litKeyed:
                     byPixels(spanfill::LitKeyedRule{table.shade.data(), images.texels.data(),
                                                     span.brightness, shared.step, depth});
+                    break;
+                case Kind::blend:
+                    byPixels(spanfill::BlendRule{images.pixels.data(), 0x7BEF, allShown.data()});
+                    break;
+                case Kind::litBlend:
+                    byPixels(spanfill::LitBlendRule{table.shade.data(), images.texels.data(),
+                                                    span.brightness, shared.step, 0x7BEF,
+                                                    allShown.data()});
                     break;
             }
         }
