@@ -1,9 +1,10 @@
 #include "scene/FormFactorCache.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 void CformFactorCache::reset(int32_t patches) {
-    std::vector<std::unique_ptr<float[]>>().swap(rows_);
+    decltype(rows_)().swap(rows_);
     patches_ = std::max(patches, 0);
     rows_.resize(size_t(patches_));
     bytes_ = 0;
@@ -11,12 +12,12 @@ void CformFactorCache::reset(int32_t patches) {
 
 float* CformFactorCache::rowFor(int32_t shooter) {
     if (shooter < 0 || shooter >= patches_) return nullptr;
-    std::unique_ptr<float[]>& row = rows_[size_t(shooter)];
+    auto& row = rows_[size_t(shooter)];
     if (!row) {
         const int64_t size = int64_t(patches_) * int64_t(sizeof(float));
         if (bytes_ + size > budget_) return nullptr;
-        row.reset(new float[size_t(patches_)]);
-        std::fill_n(row.get(), patches_, kUnknown);
+        row.reset(static_cast<float*>(std::calloc(size_t(patches_), sizeof(float))));
+        if (!row) return nullptr;  // computed each time, as past the budget
         bytes_ += size;
     }
     return row.get();

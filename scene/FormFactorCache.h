@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -14,8 +16,12 @@
 // same value, from the geometry alone.
 class CformFactorCache {
 public:
-    // A value not yet computed: form factors are never negative.
-    static constexpr float kUnknown = -1.0f;
+    // A row entry is zero bits while unknown, so that a new row is zeroed memory which the
+    // threads that fill it fault in, rather than the calling thread between two passes. A known
+    // form factor f (never negative) is kept as -f, never zero bits, even for f = 0.
+    static float entryOf(float formFactor) { return -formFactor; }
+    static bool isKnown(float entry) { return std::bit_cast<uint32_t>(entry) != 0; }
+    static float formFactorOf(float entry) { return -entry; }
     // The rows' bytes at most: the 3,656-face bench room fits whole.
     static constexpr int64_t kDefaultBudget = int64_t(64) << 20;
 
@@ -23,7 +29,7 @@ public:
 
     // Forgets every row; rows of `patches` floats from now on.
     void reset(int32_t patches);
-    // The shooter's row, made (every entry kUnknown) if the budget allows; nullptr otherwise.
+    // The shooter's row, made (every entry unknown) if the budget allows; nullptr otherwise.
     float* rowFor(int32_t shooter);
     // The shooter's row if it has one: never makes one, so threads may ask while rows are made
     // for other shooters.
@@ -36,5 +42,8 @@ private:
     int64_t budget_;
     int64_t bytes_ = 0;
     int32_t patches_ = 0;
-    std::vector<std::unique_ptr<float[]>> rows_;
+    struct FreeRow {
+        void operator()(float* row) const { std::free(row); }
+    };
+    std::vector<std::unique_ptr<float[], FreeRow>> rows_;
 };

@@ -191,10 +191,13 @@ void CradiositySolver::receive(int32_t shooter, const Cvector3& shot, int32_t re
     if (own > 0 && luminance(shot) * to.area / (own * vecDot(d, d) * kTwoPi) < threshold)
         return;  // too little to matter
     // Every copy that works out a form factor gets the same value from the geometry alone.
-    float f = formFactors ? loadShared(formFactors[receiver]) : CformFactorCache::kUnknown;
-    if (f == CformFactorCache::kUnknown) {
+    const float entry = formFactors ? loadShared(formFactors[receiver]) : 0.0f;
+    float f;
+    if (CformFactorCache::isKnown(entry)) {
+        f = CformFactorCache::formFactorOf(entry);
+    } else {
         f = patchFormFactor(to.centre, to.normal, shooter, receiver);
-        if (formFactors) storeShared(formFactors[receiver], f);
+        if (formFactors) storeShared(formFactors[receiver], CformFactorCache::entryOf(f));
     }
     const Cvector3 s = channelProduct(shot, to.reflectance) * f;
     if (!to.seeThrough) unshot = unshot + s;

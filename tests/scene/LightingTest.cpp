@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -484,10 +485,10 @@ TEST(LightingRadiosity, FormFactorRowsStayWithinTheBudget) {
     cache.reset(10);
     float* row = cache.rowFor(4);
     ASSERT_NE(row, nullptr);
-    for (int j = 0; j < 10; ++j) EXPECT_EQ(row[j], CformFactorCache::kUnknown);
-    row[2] = 0.25f;
+    for (int j = 0; j < 10; ++j) EXPECT_FALSE(CformFactorCache::isKnown(row[j]));
+    row[2] = CformFactorCache::entryOf(0.25f);
     EXPECT_EQ(cache.rowFor(4), row);  // the same row, its values kept
-    EXPECT_EQ(cache.rowFor(4)[2], 0.25f);
+    EXPECT_EQ(CformFactorCache::formFactorOf(cache.rowFor(4)[2]), 0.25f);
     EXPECT_NE(cache.rowFor(0), nullptr);
     EXPECT_NE(cache.rowFor(9), nullptr);
     EXPECT_EQ(cache.rowFor(5), nullptr);  // past the budget
@@ -497,7 +498,18 @@ TEST(LightingRadiosity, FormFactorRowsStayWithinTheBudget) {
     cache.reset(10);
     EXPECT_EQ(cache.bytes(), 0);
     ASSERT_NE(cache.rowFor(5), nullptr);
-    EXPECT_EQ(cache.rowFor(5)[2], CformFactorCache::kUnknown);
+    EXPECT_FALSE(CformFactorCache::isKnown(cache.rowFor(5)[2]));
+}
+
+// Every form factor, 0 included, is known once kept and comes back with the same bits.
+TEST(LightingRadiosity, KeptFormFactorsComeBackToTheBit) {
+    for (const float f : {0.0f, 1e-30f, 0.25f, 1.0f}) {
+        const float entry = CformFactorCache::entryOf(f);
+        EXPECT_TRUE(CformFactorCache::isKnown(entry)) << f;
+        EXPECT_EQ(std::bit_cast<uint32_t>(CformFactorCache::formFactorOf(entry)),
+                  std::bit_cast<uint32_t>(f))
+            << f;
+    }
 }
 
 // Form factors kept from pass to pass, for every shooter, for some or for none, give the same
