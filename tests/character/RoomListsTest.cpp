@@ -250,7 +250,9 @@ TEST_F(RoomLists, NewWorkInARefusedListIsNeverLeftUnsavedWithoutAWord) {
             ASSERT_EQ(ui.boxes.size(), 1u);
             EXPECT_EQ(ui.boxes[0].text, question);
             EXPECT_EQ(ui.boxes[0].buttons, platform::Buttons::yesNo);
-            if (answer == platform::Answer::no) EXPECT_EQ(readFile(file), cut);
+            if (answer == platform::Answer::no) {
+                EXPECT_EQ(readFile(file), cut);
+            }
         }
         // Replaced: the file holds the new work, and the refusal is forgotten.
         ui.boxes.clear();

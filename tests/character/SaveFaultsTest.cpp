@@ -74,11 +74,6 @@ Snapshot snapshot(const std::string& folder) {
     return entries;
 }
 
-unsigned modeOf(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
-}
-
 // A small file system of its own, mounted over a folder while the object lives, so that a save can
 // meet a full disk. Only the superuser may mount one; elsewhere it is not mounted.
 class SmallDisk {
@@ -249,8 +244,12 @@ protected:
             if (!before.count(target)) entry.mode = after.count(target) ? after.at(target).mode : 0;
         }
         EXPECT_EQ(after, expected);
-        if (fault == Fault::privateFile) EXPECT_EQ(after.at(fault_).mode, 0600u);
-        if (fault == Fault::symlink) EXPECT_EQ(after.at(linked).mode, 0640u);
+        if (fault == Fault::privateFile) {
+            EXPECT_EQ(after.at(fault_).mode, 0600u);
+        }
+        if (fault == Fault::symlink) {
+            EXPECT_EQ(after.at(linked).mode, 0640u);
+        }
     }
 
     Cscene scene;
