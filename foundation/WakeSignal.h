@@ -45,6 +45,9 @@ public:
     // made before this call.
     void wakeIfSleeping();
 
+    // One short wait of a spinning thread, which leaves the core's resources to others.
+    static void pause();
+
 private:
     template <class Idle>
     bool spin(uint32_t seen, Idle& idle) {
@@ -57,7 +60,6 @@ private:
             if (std::chrono::steady_clock::now() >= until) return true;
         }
     }
-    static void pause();
     void sleep(uint32_t seen);
     void wake();
 

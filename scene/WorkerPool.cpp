@@ -1,6 +1,7 @@
 #include "scene/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 #include "foundation/FreeCores.h"
@@ -16,6 +17,17 @@ constexpr int kLoopsPerLook = 64;
 // may take the turns that the scheduler gives beside other programs, but threads beyond these
 // only take turns with each other.
 constexpr int kPassThreadsPerFreeCore = 2;
+// A chunk is copied once it has run this many times as long as chunks take, plus a margin for
+// a clock tick and a cache miss: before that its thread most likely still has its core, and a
+// copy would only take the core from work that counts.
+constexpr int64_t kStalledChunks = 4;
+constexpr int64_t kStallMarginNanos = 20'000;
+
+int64_t nowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace
 
@@ -173,24 +185,45 @@ void CworkerPool::workOnPass(int thread) {
         if (pass_.load(std::memory_order_acquire) != pass) return;
         runCopy(pass, chunk, thread);
     }
+    // Every chunk is taken: stay for the pass's end, and copy a chunk whose thread lost its core.
+    int64_t nextLook = 0;
     while (pass_.load(std::memory_order_acquire) == pass &&
            committed_.load(std::memory_order_acquire) < passChunks_) {
-        const int32_t chunk = leastCopiedOpenChunk(pass, thread);
-        if (chunk < 0) return;
+        const int64_t now = nowNanos();
+        if (now < nextLook) {
+            for (int k = 0; k < 16; ++k) CwakeSignal::pause();
+            continue;
+        }
+        const int32_t chunk = chunkToCopy(pass, thread, now);
+        if (chunk == kNoChunkOpen) return;
+        if (chunk == kNoneStalled) {
+            // Looking reads every chunk's line: a few looks a chunk's time are enough.
+            nextLook = now + stallAfterNanos() / 4;
+            continue;
+        }
         runCopy(pass, chunk, thread);
     }
 }
 
-int32_t CworkerPool::leastCopiedOpenChunk(uint32_t pass, int thread) const {
+int64_t CworkerPool::stallAfterNanos() const {
+    return kStalledChunks * chunkNanos_.load(std::memory_order_relaxed) + kStallMarginNanos;
+}
+
+int32_t CworkerPool::chunkToCopy(uint32_t pass, int thread, int64_t now) const {
     // Threads start their search at different chunks, so that they spread over the open ones.
     const int32_t start = int32_t(int64_t(passChunks_) * thread / threadCount());
-    int32_t best = -1;
+    const int64_t stalledBefore = now - stallAfterNanos();
+    int32_t best = kNoChunkOpen;
     int32_t fewest = INT32_MAX;
     for (int32_t k = 0; k < passChunks_ && fewest > 0; ++k) {
         const int32_t c = (start + k) % passChunks_;
         const PassChunk& chunk = chunks_[size_t(c)];
         if (chunk.committed.load(std::memory_order_relaxed) == pass) continue;
         const int32_t copies = chunk.copies.load(std::memory_order_relaxed);
+        if (copies > 0 && chunk.startedAt.load(std::memory_order_relaxed) > stalledBefore) {
+            if (best == kNoChunkOpen) best = kNoneStalled;
+            continue;
+        }
         if (copies < fewest) {
             best = c;
             fewest = copies;
@@ -204,7 +237,9 @@ void CworkerPool::runCopy(uint32_t pass, int32_t index, int thread) {
     if (chunk.committed.load(std::memory_order_acquire) == pass) return;
     const int32_t begin = index * passChunk_;
     const int32_t end = std::min(passCount_, begin + passChunk_);
-    chunk.copies.fetch_add(1, std::memory_order_relaxed);
+    const int64_t start = nowNanos();
+    if (chunk.copies.fetch_add(1, std::memory_order_relaxed) == 0)
+        chunk.startedAt.store(start, std::memory_order_relaxed);
     const bool current = work_->compute(pass, begin, end, thread);
     chunk.copies.fetch_sub(1, std::memory_order_relaxed);
     // The chunk stands committed for the pass before it until one copy of this pass wins.
@@ -213,6 +248,10 @@ void CworkerPool::runCopy(uint32_t pass, int32_t index, int thread) {
                         before, pass, std::memory_order_acq_rel, std::memory_order_relaxed))
         return;
     work_->commit(begin, end, thread);
+    // Only a guide to when a copy is worth making: updates that race lose one sample.
+    const int64_t took = nowNanos() - start;
+    const int64_t mean = chunkNanos_.load(std::memory_order_relaxed);
+    chunkNanos_.store(mean == 0 ? took : (7 * mean + took) / 8, std::memory_order_relaxed);
     if (committed_.fetch_add(1, std::memory_order_acq_rel) + 1 == passChunks_)
         done_.wakeIfSleeping();
 }

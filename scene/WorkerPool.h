@@ -74,11 +74,13 @@ private:
         std::atomic<uint32_t> answered{0};
         std::thread thread;
     };
-    // One chunk of the passes: the last pass it was committed for, and the copies running now.
-    // A line of its own: threads on neighbouring chunks would otherwise pass the line around.
+    // One chunk of the passes: the last pass it was committed for, the copies running now and
+    // when the first of them began (steady clock, ns). A line of its own: threads on
+    // neighbouring chunks would otherwise pass the line around.
     struct alignas(64) PassChunk {
         std::atomic<uint32_t> committed{0};
         std::atomic<int32_t> copies{0};
+        std::atomic<int64_t> startedAt{0};
     };
     void workerLoop(Worker& self, int thread);
     void takeChunks();
@@ -87,11 +89,17 @@ private:
     void openPasses(int32_t count, CpassWork& work);
     void runPass();
     void closePasses();
-    // This thread's share of the current pass: chunks claimed first, then copies of chunks that
-    // other threads have taken and not yet committed, fewest copies first.
+    // This thread's share of the current pass: chunks claimed first, then, until the pass ends,
+    // copies of chunks whose threads seem to have lost their core.
     void workOnPass(int thread);
     void runCopy(uint32_t pass, int32_t chunk, int thread);
-    int32_t leastCopiedOpenChunk(uint32_t pass, int thread) const;
+    // An open chunk to copy now: one that nobody computes (claimed after its pass ended), else
+    // the least copied of those running far longer than a chunk takes; kNoChunkOpen when every
+    // chunk is committed, kNoneStalled when the open ones are still in time.
+    static constexpr int32_t kNoChunkOpen = -1;
+    static constexpr int32_t kNoneStalled = -2;
+    int32_t chunkToCopy(uint32_t pass, int thread, int64_t now) const;
+    int64_t stallAfterNanos() const;
 
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> stopping_{false};
@@ -116,6 +124,8 @@ private:
     alignas(64) std::atomic<uint32_t> pass_{0};
     alignas(64) std::atomic<int32_t> passNext_{0};
     alignas(64) std::atomic<int32_t> committed_{0};
+    // A running mean of the time a committed copy took to compute, in ns.
+    alignas(64) std::atomic<int64_t> chunkNanos_{0};
 
     // The free cores, asked again after this many loops (asking reads a file).
     const bool adaptive_;
