@@ -204,6 +204,23 @@ void CradiositySolver::receive(int32_t shooter, const Cvector3& shot, int32_t re
     radiosity = radiosity + s;
 }
 
+// The unshot light summed over the patches and the next shooter, taken in patch order: the
+// first brightest on a tie.
+struct ShooterChoice {
+    Cvector3 unshot;
+    int32_t shooter = -1;
+    float brightest = 0;
+
+    void add(int32_t patch, const Cvector3& light) {
+        unshot = unshot + light;
+        const float l = luminance(light);
+        if (shooter < 0 || l > brightest) {
+            shooter = patch;
+            brightest = l;
+        }
+    }
+};
+
 // One pass shoots the light of one patch to every other. A receiver's new light depends only on
 // the shooter, fixed for the pass, and on itself, so a chunk of receivers may be worked out by
 // more than one thread; the copy that is committed writes the receivers and their lights.
@@ -217,8 +234,11 @@ public:
 
     // The pass that shoots from `shooter` next.
     void announce(uint32_t pass, int32_t shooter) {
+        next_ = ShooterChoice();
         shooter_.store(uint64_t(pass) << 32 | uint32_t(shooter), std::memory_order_release);
     }
+    // After a pass: the choice of the pass after it.
+    const ShooterChoice& next() const { return next_; }
 
     bool compute(uint32_t pass, int32_t begin, int32_t end, int thread) override {
         const uint64_t word = shooter_.load(std::memory_order_acquire);
@@ -234,7 +254,8 @@ public:
             r.unshot = loadShared(to.unshot);
             r.radiosity = loadShared(to.radiosity);
             if (j != shooter) solver_.receive(shooter, shot, j, r.unshot, r.radiosity, formFactors);
-            r.light = r.unshot * to.area;
+            // The shooter's light counts as shot already: it is taken off once the pass is over.
+            r.light = (j == shooter ? Cvector3() : r.unshot) * to.area;
         }
         return true;
     }
@@ -250,6 +271,10 @@ public:
         }
     }
 
+    void fold(int32_t begin, int32_t end) override {
+        for (int32_t j = begin; j < end; ++j) next_.add(j, lights_[size_t(j)]);
+    }
+
 private:
     struct Received {
         Cvector3 unshot, radiosity, light;
@@ -258,6 +283,7 @@ private:
     std::vector<Cvector3>& lights_;
     int32_t chunk_;
     std::vector<Received> scratch_;     // chunk_ receivers a thread
+    ShooterChoice next_;                // folded on the calling thread
     std::atomic<uint64_t> shooter_{0};  // the pass << 32 | its shooter
 };
 
@@ -272,37 +298,28 @@ CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
         return end;
     }
     // Each patch's area x unshot, as the choice of the next shooter reads it: every receiver's
-    // is worked out by the thread that lit it, so that the one ordered part of a pass, on this
-    // thread, reads a short array instead of every patch.
+    // is worked out by the thread that lit it, and this thread folds them in patch order as the
+    // pass's chunks are committed, so that the choice is made by the time the pass ends.
     std::vector<Cvector3> lights(patches.size());
-    auto lightOf = [&](int32_t j) {
+    ShooterChoice next;
+    for (int32_t j = 0; j < patchCount; ++j) {
         const CradiosityPatch& patch = patches[size_t(j)];
         lights[size_t(j)] = patch.unshot * patch.area;
-    };
-    for (int32_t j = 0; j < patchCount; ++j) lightOf(j);
+        next.add(j, lights[size_t(j)]);
+    }
     Shooting shooting(*this, lights, pool_.threadCount(), pool_.chunkSize(patchCount));
     CworkerPool::Passes passes(pool_, patchCount, shooting);
     for (;;) {
-        // The unshot light and the shooter, in patch order (the first brightest on a tie).
-        unshotLight = Cvector3();
-        int32_t shooter = -1;
-        float brightest = 0;
-        for (int32_t j = 0; j < patchCount; ++j) {
-            const Cvector3& light = lights[size_t(j)];
-            unshotLight = unshotLight + light;
-            const float l = luminance(light);
-            if (shooter < 0 || l > brightest) {
-                shooter = j;
-                brightest = l;
-            }
-        }
+        // The first choice is made above; each later one as the pass before it is folded.
+        unshotLight = next.unshot;
+        const int32_t shooter = next.shooter;
         if (shooter >= 0) {
             formFactors_.rowFor(shooter);
             shooting.announce(passes.next(), shooter);
             passes.run();
+            next = shooting.next();
             // Threads still on a dropped copy may read it: written as they read.
             storeShared(patches[size_t(shooter)].unshot, Cvector3());
-            lightOf(shooter);
         }
         ++end.passes;
         const float ratio = 100 * luminance(unshotLight) / total;

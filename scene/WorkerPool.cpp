@@ -138,7 +138,10 @@ void CworkerPool::openPasses(int32_t count, CpassWork& work) {
     passChunks_ = (passCount_ + passChunk_ - 1) / passChunk_;
     chunks_.reset(new PassChunk[size_t(passChunks_)]);
     const uint32_t pass = pass_.load(std::memory_order_relaxed);
-    for (int32_t c = 0; c < passChunks_; ++c) chunks_[size_t(c)].committed.store(pass);
+    for (int32_t c = 0; c < passChunks_; ++c) {
+        chunks_[size_t(c)].committed.store(pass);
+        chunks_[size_t(c)].published.store(pass);
+    }
     work_ = &work;
     passNext_.store(passChunks_, std::memory_order_relaxed);
     committed_.store(passChunks_, std::memory_order_relaxed);
@@ -165,6 +168,7 @@ void CworkerPool::runPass() {
     if (passChunks_ == 0) return;
     committed_.store(0, std::memory_order_relaxed);
     passNext_.store(0, std::memory_order_relaxed);
+    folded_ = 0;
     pass_.fetch_add(1, std::memory_order_acq_rel);
     const int helpers = workers_.empty() ? 0 : helpersFor(passChunks_, kPassThreadsPerFreeCore);
     for (int k = 0; k < helpers; ++k) workers_[size_t(k)]->go.raise();
@@ -173,6 +177,15 @@ void CworkerPool::runPass() {
         const uint32_t seen = done_.count();
         if (committed_.load(std::memory_order_acquire) == passChunks_) break;
         done_.wait(seen, [&] { return committed_.load(std::memory_order_acquire) != passChunks_; });
+    }
+    foldCommitted(pass_.load(std::memory_order_relaxed));
+}
+
+void CworkerPool::foldCommitted(uint32_t pass) {
+    for (; folded_ < passChunks_; ++folded_) {
+        if (chunks_[size_t(folded_)].published.load(std::memory_order_acquire) != pass) return;
+        const int32_t begin = folded_ * passChunk_;
+        work_->fold(begin, std::min(passCount_, begin + passChunk_));
     }
 }
 
@@ -184,11 +197,13 @@ void CworkerPool::workOnPass(int thread) {
         // A claim made after the pass ended belongs to the next one: left to the copies there.
         if (pass_.load(std::memory_order_acquire) != pass) return;
         runCopy(pass, chunk, thread);
+        if (thread == 0) foldCommitted(pass);
     }
     // Every chunk is taken: stay for the pass's end, and copy a chunk whose thread lost its core.
     int64_t nextLook = 0;
     while (pass_.load(std::memory_order_acquire) == pass &&
            committed_.load(std::memory_order_acquire) < passChunks_) {
+        if (thread == 0) foldCommitted(pass);
         const int64_t now = nowNanos();
         if (now < nextLook) {
             for (int k = 0; k < 16; ++k) CwakeSignal::pause();
@@ -248,6 +263,7 @@ void CworkerPool::runCopy(uint32_t pass, int32_t index, int thread) {
                         before, pass, std::memory_order_acq_rel, std::memory_order_relaxed))
         return;
     work_->commit(begin, end, thread);
+    chunk.published.store(pass, std::memory_order_release);
     // Only a guide to when a copy is worth making: updates that race lose one sample.
     const int64_t took = nowNanos() - start;
     const int64_t mean = chunkNanos_.load(std::memory_order_relaxed);

@@ -21,6 +21,10 @@ public:
     virtual bool compute(uint32_t pass, int32_t begin, int32_t end, int thread) = 0;
     // Publishes thread's scratch for [begin, end): once for each chunk of each pass.
     virtual void commit(int32_t begin, int32_t end, int thread) = 0;
+    // Reads what commit published for [begin, end), on the calling thread, chunk after chunk in
+    // index order while the pass goes on: a sum that must be taken in index order is taken there
+    // instead of after the pass. Every chunk is folded before the pass returns.
+    virtual void fold(int32_t /*begin*/, int32_t /*end*/) {}
 
 protected:
     ~CpassWork() = default;
@@ -74,11 +78,12 @@ private:
         std::atomic<uint32_t> answered{0};
         std::thread thread;
     };
-    // One chunk of the passes: the last pass it was committed for, the copies running now and
-    // when the first of them began (steady clock, ns). A line of its own: threads on
-    // neighbouring chunks would otherwise pass the line around.
+    // One chunk of the passes: the last pass a copy won it for, the last pass its commit is
+    // written for, the copies running now and when the first of them began (steady clock, ns).
+    // A line of its own: threads on neighbouring chunks would otherwise pass the line around.
     struct alignas(64) PassChunk {
         std::atomic<uint32_t> committed{0};
+        std::atomic<uint32_t> published{0};
         std::atomic<int32_t> copies{0};
         std::atomic<int64_t> startedAt{0};
     };
@@ -93,6 +98,8 @@ private:
     // copies of chunks whose threads seem to have lost their core.
     void workOnPass(int thread);
     void runCopy(uint32_t pass, int32_t chunk, int thread);
+    // The calling thread folds the chunks committed so far, in index order.
+    void foldCommitted(uint32_t pass);
     // An open chunk to copy now: one that nobody computes (claimed after its pass ended), else
     // the least copied of those running far longer than a chunk takes; kNoChunkOpen when every
     // chunk is committed, kNoneStalled when the open ones are still in time.
@@ -124,6 +131,7 @@ private:
     alignas(64) std::atomic<uint32_t> pass_{0};
     alignas(64) std::atomic<int32_t> passNext_{0};
     alignas(64) std::atomic<int32_t> committed_{0};
+    int32_t folded_ = 0;  // the chunks of the current pass folded, by the calling thread
     // A running mean of the time a committed copy took to compute, in ns.
     alignas(64) std::atomic<int64_t> chunkNanos_{0};
 

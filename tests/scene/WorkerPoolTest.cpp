@@ -48,8 +48,9 @@ namespace {
 
 // Passes over a row of numbers, each pass mixing its number into every entry: entry i of pass p
 // becomes 31 x (entry i of pass p - 1) + p + i, worked out in the computing thread's scratch and
-// written back on commit. One worker is slow now and then: it sleeps in the middle of a copy,
-// so that the pass goes on without it and it comes back to a pass long over.
+// written back on commit, and read back in index order by fold. One worker is slow now and then:
+// it sleeps in the middle of a copy, so that the pass goes on without it and it comes back to a
+// pass long over, or between winning a chunk and writing it, where fold must not read it yet.
 class MixingPasses final : public CpassWork {
 public:
     MixingPasses(int32_t count, int threads, int32_t chunk, int slowThread)
@@ -72,15 +73,24 @@ public:
     }
     void commit(int32_t begin, int32_t end, int thread) override {
         const uint64_t* in = scratch_.data() + size_t(thread) * size_t(chunk_);
+        if (thread == slowThread_ && begin % 3 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
         for (int32_t i = begin; i < end; ++i) {
             std::atomic_ref<uint64_t>(values[size_t(i)])
                 .store(in[i - begin], std::memory_order_relaxed);
             ++commits[size_t(i)];
         }
     }
+    void fold(int32_t begin, int32_t end) override {
+        EXPECT_EQ(begin, folded);
+        for (int32_t i = begin; i < end; ++i) seen[size_t(i)] = values[size_t(i)];
+        folded = end;
+    }
 
     std::vector<uint64_t> values;
     std::vector<int> commits;
+    std::vector<uint64_t> seen = std::vector<uint64_t>(values.size());  // by fold, this pass
+    int32_t folded = 0;
 
 private:
     int slowThread_;
@@ -92,7 +102,8 @@ private:
 
 // Each pass commits every index exactly once, from the pass before it, whatever the pool's size,
 // however many threads computed a chunk, and though a worker is asleep in a copy when the pass
-// ends; closing the passes waits for that worker, so the work may go right after.
+// ends; the calling thread folds every chunk in order once it is written; closing the passes
+// waits for that worker, so the work may go right after.
 TEST(WorkerPoolPasses, EveryIndexCommittedOncePerPassThoughAWorkerIsSlow) {
     struct Case {
         int threads;
@@ -113,10 +124,14 @@ TEST(WorkerPoolPasses, EveryIndexCommittedOncePerPassThoughAWorkerIsSlow) {
                 CworkerPool::Passes passes(pool, c.count, *work);
                 for (int p = 0; p < c.passes; ++p) {
                     pass = passes.next();
+                    work->folded = 0;
                     passes.run();
+                    ASSERT_EQ(work->folded, c.count) << c.threads << " threads, pass " << p;
                     for (int32_t i = 0; i < c.count; ++i) {
                         expected[size_t(i)] = expected[size_t(i)] * 31 + pass + uint64_t(i);
                         ASSERT_EQ(work->values[size_t(i)], expected[size_t(i)])
+                            << c.threads << " threads, " << c.count << ", pass " << p << ", " << i;
+                        ASSERT_EQ(work->seen[size_t(i)], expected[size_t(i)])
                             << c.threads << " threads, " << c.count << ", pass " << p << ", " << i;
                     }
                 }
