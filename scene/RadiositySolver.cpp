@@ -180,16 +180,22 @@ void CradiositySolver::shootToPatch(int32_t shooter, int32_t receiver, float* fo
             formFactors);
 }
 
-void CradiositySolver::receive(int32_t shooter, const Cvector3& shot, int32_t receiver,
-                               Cvector3& unshot, Cvector3& radiosity, float* formFactors) const {
+bool CradiositySolver::worthSending(int32_t shooter, const Cvector3& shot, int32_t receiver,
+                                    const Cvector3& unshot) const {
     const CradiosityPatch& from = patches[size_t(shooter)];
     const CradiosityPatch& to = patches[size_t(receiver)];
-    if (from.inert() || to.inert()) return;
+    if (from.inert() || to.inert()) return false;
     const Cvector3 d = to.centre - from.centre;
-    if (vecDot(d, from.normal) < 0) return;  // behind the shooter
+    if (vecDot(d, from.normal) < 0) return false;  // behind the shooter
     const float own = luminance(unshot);
-    if (own > 0 && luminance(shot) * to.area / (own * vecDot(d, d) * kTwoPi) < threshold)
-        return;  // too little to matter
+    // Too little to matter beside what the receiver has yet to shoot.
+    return !(own > 0 && luminance(shot) * to.area / (own * vecDot(d, d) * kTwoPi) < threshold);
+}
+
+void CradiositySolver::receive(int32_t shooter, const Cvector3& shot, int32_t receiver,
+                               Cvector3& unshot, Cvector3& radiosity, float* formFactors) const {
+    if (!worthSending(shooter, shot, receiver, unshot)) return;
+    const CradiosityPatch& to = patches[size_t(receiver)];
     // Every copy that works out a form factor gets the same value from the geometry alone.
     const float entry = formFactors ? loadShared(formFactors[receiver]) : 0.0f;
     float f;
@@ -206,17 +212,25 @@ void CradiositySolver::receive(int32_t shooter, const Cvector3& shot, int32_t re
 
 // The unshot light summed over the patches and the next shooter, taken in patch order: the
 // first brightest on a tie.
+// The runner-up most often shoots next: a guess that only speeds the passes up.
 struct ShooterChoice {
     Cvector3 unshot;
     int32_t shooter = -1;
     float brightest = 0;
+    int32_t runnerUp = -1;
+    float runnerUpLight = 0;
 
     void add(int32_t patch, const Cvector3& light) {
         unshot = unshot + light;
         const float l = luminance(light);
         if (shooter < 0 || l > brightest) {
+            runnerUp = shooter;
+            runnerUpLight = brightest;
             shooter = patch;
             brightest = l;
+        } else if (runnerUp < 0 || l > runnerUpLight) {
+            runnerUp = patch;
+            runnerUpLight = l;
         }
     }
 };
@@ -232,9 +246,12 @@ public:
           chunk_(chunk),
           scratch_(size_t(threads) * size_t(chunk)) {}
 
-    // The pass that shoots from `shooter` next.
-    void announce(uint32_t pass, int32_t shooter) {
+    // The pass that shoots from `shooter` next, and the patch guessed to shoot after it (-1:
+    // none), whose form factors the threads idle in the pass may work out ahead.
+    void announce(uint32_t pass, int32_t shooter, int32_t guess) {
         next_ = ShooterChoice();
+        guessed_.store(0, std::memory_order_relaxed);
+        guess_.store(uint64_t(pass) << 32 | uint32_t(guess), std::memory_order_relaxed);
         shooter_.store(uint64_t(pass) << 32 | uint32_t(shooter), std::memory_order_release);
     }
     // After a pass: the choice of the pass after it.
@@ -271,6 +288,31 @@ public:
         }
     }
 
+    // A few receivers of the guessed shooter: the form factors that its pass would work out with
+    // the light as it stands. A guess that is wrong, or a light that changes, costs only time:
+    // the pass works out every form factor it finds missing, to the same value.
+    bool speculate(uint32_t pass, int) override {
+        const uint64_t word = guess_.load(std::memory_order_acquire);
+        const int32_t guess = int32_t(uint32_t(word));
+        if (uint32_t(word >> 32) != pass || guess < 0) return false;
+        float* formFactors = solver_.formFactors_.madeRow(guess);
+        if (!formFactors) return false;
+        const int32_t begin = guessed_.fetch_add(kGuessBlock, std::memory_order_relaxed);
+        const int32_t end = std::min(begin + kGuessBlock, solver_.patchCount);
+        if (begin >= end) return false;
+        const std::vector<CradiosityPatch>& patches = solver_.patches;
+        const Cvector3 shot = loadShared(patches[size_t(guess)].unshot);
+        for (int32_t j = begin; j < end; ++j) {
+            if (j == guess || CformFactorCache::isKnown(loadShared(formFactors[j]))) continue;
+            if (!solver_.worthSending(guess, shot, j, loadShared(patches[size_t(j)].unshot)))
+                continue;
+            const CradiosityPatch& to = patches[size_t(j)];
+            storeShared(formFactors[j], CformFactorCache::entryOf(solver_.patchFormFactor(
+                                            to.centre, to.normal, guess, j)));
+        }
+        return true;
+    }
+
     void fold(int32_t begin, int32_t end) override {
         for (int32_t j = begin; j < end; ++j) next_.add(j, lights_[size_t(j)]);
     }
@@ -284,6 +326,9 @@ private:
     int32_t chunk_;
     std::vector<Received> scratch_;     // chunk_ receivers a thread
     ShooterChoice next_;                // folded on the calling thread
+    static constexpr int32_t kGuessBlock = 8;
+    std::atomic<uint64_t> guess_{0};                // the pass << 32 | the guessed next shooter
+    alignas(64) std::atomic<int32_t> guessed_{0};  // the guessed shooter's receivers handed out
     std::atomic<uint64_t> shooter_{0};  // the pass << 32 | its shooter
 };
 
@@ -315,7 +360,8 @@ CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
         const int32_t shooter = next.shooter;
         if (shooter >= 0) {
             formFactors_.rowFor(shooter);
-            shooting.announce(passes.next(), shooter);
+            const int32_t guess = formFactors_.rowFor(next.runnerUp) ? next.runnerUp : -1;
+            shooting.announce(passes.next(), shooter, guess);
             passes.run();
             next = shooting.next();
             // Threads still on a dropped copy may read it: written as they read.

@@ -62,6 +62,9 @@ public:
     const CformFactorCache& formFactors() const { return formFactors_; }
     // formFactors: the shooter's row of known form factors, or nullptr.
     void shootToPatch(int32_t shooter, int32_t receiver, float* formFactors = nullptr);
+    // Whether the shooter's `shot` is worth sending to the receiver whose unshot is `unshot`.
+    bool worthSending(int32_t shooter, const Cvector3& shot, int32_t receiver,
+                      const Cvector3& unshot) const;
     // The receiver's unshot and radiosity, as given, after the shooter sends it `shot`.
     void receive(int32_t shooter, const Cvector3& shot, int32_t receiver, Cvector3& unshot,
                  Cvector3& radiosity, float* formFactors) const;

@@ -199,14 +199,16 @@ void CworkerPool::workOnPass(int thread) {
         runCopy(pass, chunk, thread);
         if (thread == 0) foldCommitted(pass);
     }
-    // Every chunk is taken: stay for the pass's end, and copy a chunk whose thread lost its core.
+    // Every chunk is taken: stay for the pass's end, copy a chunk whose thread lost its core and
+    // meanwhile work ahead for the passes to come.
     int64_t nextLook = 0;
     while (pass_.load(std::memory_order_acquire) == pass &&
            committed_.load(std::memory_order_acquire) < passChunks_) {
         if (thread == 0) foldCommitted(pass);
         const int64_t now = nowNanos();
         if (now < nextLook) {
-            for (int k = 0; k < 16; ++k) CwakeSignal::pause();
+            if (thread == 0 || !work_->speculate(pass, thread))
+                for (int k = 0; k < 16; ++k) CwakeSignal::pause();
             continue;
         }
         const int32_t chunk = chunkToCopy(pass, thread, now);

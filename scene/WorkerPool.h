@@ -25,6 +25,10 @@ public:
     // index order while the pass goes on: a sum that must be taken in index order is taken there
     // instead of after the pass. Every chunk is folded before the pass returns.
     virtual void fold(int32_t /*begin*/, int32_t /*end*/) {}
+    // Work that may spare a later pass some of its own, for a worker that has no chunk of `pass`
+    // left to compute: one short piece, false when there is none. It changes nothing that a
+    // pass commits, only how soon the passes get there.
+    virtual bool speculate(uint32_t /*pass*/, int /*thread*/) { return false; }
 
 protected:
     ~CpassWork() = default;
