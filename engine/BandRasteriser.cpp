@@ -520,15 +520,25 @@ void CbandRasteriser::keyedBatch(const Triangle& t, const BandView& view,
 // always zero).
 class CbandRasteriser::SpanBatch {
 public:
-    SpanBatch(const Triangle& t, const LeftEdge& left, int64_t y0,
-              spanfill::FillerTable::Spans fill, const spanfill::PerspectiveShared& shared)
-        : fill_(fill),
-          shared_(shared),
+    // Where the spans wait, with the filler and what it takes with them: apart from the batch's
+    // own values, which the filler's call would otherwise force out of registers, as would
+    // every store through the coverage's bytes.
+    struct Held {
+        Held(spanfill::FillerTable::Spans fill, const spanfill::PerspectiveShared& shared)
+            : fill(fill), shared(shared) {}
+        const spanfill::FillerTable::Spans fill;
+        const spanfill::PerspectiveShared shared;
+        std::array<spanfill::PerspectiveSpan, kKeyedBatch> spans;
+    };
+
+    SpanBatch(Held& held, const Triangle& t, const LeftEdge& left, int64_t y0)
+        : held_(held),
           top_(_mm_setr_ps(left.at.uz, left.at.vz, left.at.wz, t.depth.c)),
           steps_(_mm_setr_ps(left.rowStep.uz, left.rowStep.vz, left.rowStep.wz, t.depth.dy)),
           // The plane's lane adds -0, which changes nothing.
-          none_(_mm_setr_ps(t.perPixel.uz * 0.0f, t.perPixel.vz * 0.0f, t.perPixel.wz * 0.0f,
-                            -0.0f)) {
+          none_(
+              _mm_setr_ps(t.perPixel.uz * 0.0f, t.perPixel.vz * 0.0f, t.perPixel.wz * 0.0f, -0.0f)),
+          next_(held.spans.data()) {
         const float below = float(y0 - left.edge.row);
         counts_ = _mm_setr_ps(below, below, below, float(y0));
     }
@@ -548,28 +558,26 @@ public:
         next_->x0 = int32_t(from);
         next_->x1 = int32_t(to);
         next_->brightness = brightness;
-        ++added_;
-        if (++next_ == batch_.data() + kKeyedBatch) {
-            fill_(batch_.data(), kKeyedBatch, shared_);
-            next_ = batch_.data();
+        if (++next_ == held_.spans.data() + kKeyedBatch) {
+            held_.fill(held_.spans.data(), kKeyedBatch, held_.shared);
+            next_ = held_.spans.data();
+            added_ += kKeyedBatch;
         }
     }
     // On to the next row.
     void nextRow() { counts_ = _mm_add_ps(counts_, _mm_set1_ps(1.0f)); }
     // Draws the spans still held; the spans added in all.
     int finish() {
-        if (next_ != batch_.data()) fill_(batch_.data(), int(next_ - batch_.data()), shared_);
-        return added_;
+        const int left = int(next_ - held_.spans.data());
+        if (left > 0) held_.fill(held_.spans.data(), left, held_.shared);
+        return added_ + left;
     }
 
 private:
-    const spanfill::FillerTable::Spans fill_;
-    // A copy the compiler can keep in registers: the stores could otherwise alias it.
-    const spanfill::PerspectiveShared shared_;
+    Held& held_;
     const __m128 top_, steps_, none_;
     __m128 counts_;
-    std::array<spanfill::PerspectiveSpan, kKeyedBatch> batch_;
-    spanfill::PerspectiveSpan* next_ = batch_.data();
+    spanfill::PerspectiveSpan* next_;
     int added_ = 0;
 };
 
@@ -581,7 +589,8 @@ template <CbandRasteriser::SpanKind K>
                                                   const LeftEdge& left, int64_t y0, int64_t y1,
                                                   int64_t leftX, int64_t rightX,
                                                   int64_t rightStep) {
-    SpanBatch batch(t, left, y0, batchFiller<K>(view), perspectiveShared<K>(t, view));
+    SpanBatch::Held held(batchFiller<K>(view), perspectiveShared<K>(t, view));
+    SpanBatch batch(held, t, left, y0);
     const int64_t leftStep = left.edge.step;
     const int64_t leftAhead = kAhead * leftStep, rightAhead = kAhead * rightStep;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
@@ -625,8 +634,9 @@ template <CbandRasteriser::SpanKind K>
                                                      const LeftEdge& left, int64_t y0, int64_t y1,
                                                      int64_t leftX, int64_t rightX,
                                                      int64_t rightStep, uint32_t face) {
-    SpanBatch batch(t, left, y0, batchFiller<SpanKind::textured>(view),
-                    perspectiveShared<SpanKind::textured>(t, view));
+    SpanBatch::Held held(batchFiller<SpanKind::textured>(view),
+                         perspectiveShared<SpanKind::textured>(t, view));
+    SpanBatch batch(held, t, left, y0);
     const int64_t leftStep = left.edge.step;
     CrowCoverage::RowWalk rows = view.coverage.rowsFrom(int(y0));
     const uint64_t plane = CrowCoverage::RowWalk::planeWord(face);
@@ -676,7 +686,8 @@ template <CbandRasteriser::SpanKind K>
                                                   const LeftEdge& left, int64_t y0, int64_t y1,
                                                   int64_t leftX, int64_t rightX,
                                                   int64_t rightStep) {
-    SpanBatch batch(t, left, y0, batchFiller<K>(view), perspectiveShared<K>(t, view));
+    SpanBatch::Held held(batchFiller<K>(view), perspectiveShared<K>(t, view));
+    SpanBatch batch(held, t, left, y0);
     int spans = 0;
     const int64_t leftStep = left.edge.step;
     const int64_t leftAhead = kAhead * leftStep, rightAhead = kAhead * rightStep;
