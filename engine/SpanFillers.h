@@ -1170,33 +1170,12 @@ struct LitBlendRule {
 
 // Whole spans of the deferred perspective kinds, by the rules above.
 
-#if !defined(TARVEL_SPANFILL_MASKED)
-// Keyed spans, one at a time: depth is the span's first pixel's. The AVX-512 build draws them only
-// a batch of rows at a time (keyedSpans16).
-[[gnu::always_inline]] inline void fillKeyed(uint16_t* row, int x0, int x1, const Perspective& p,
-                                             const uint16_t* pixels, float* depth, float base,
-                                             float dx) {
-    KeyedRule rule{pixels, {depth, base, dx, x0}};
-    fillPerspective(row, x0, x1, p, rule);
-}
-#endif
-
 [[gnu::always_inline]] inline void fillBlend(uint16_t* row, int x0, int x1, const Perspective& p,
                                              const uint16_t* pixels, uint32_t blendMask,
                                              const uint8_t* mask) {
     BlendRule rule{pixels, blendMask, mask};
     fillPerspective(row, x0, x1, p, rule);
 }
-
-#if !defined(TARVEL_SPANFILL_MASKED)
-[[gnu::always_inline]] inline void fillLitKeyed(uint16_t* row, int x0, int x1, const Perspective& p,
-                                                const uint16_t* shade, const uint16_t* texels,
-                                                uint32_t brightness, uint32_t step, float* depth,
-                                                float base, float dx) {
-    LitKeyedRule rule{shade, texels, brightness, step, {depth, base, dx, x0}};
-    fillPerspective(row, x0, x1, p, rule);
-}
-#endif
 
 [[gnu::always_inline]] inline void fillLitBlend(uint16_t* row, int x0, int x1, const Perspective& p,
                                                 const uint16_t* shade, const uint16_t* texels,
@@ -1574,26 +1553,6 @@ template <bool Lit>
 }
 #endif
 
-// spans[0, count), which lie on different rows (a triangle's), as fillKeyed (Lit: fillLitKeyed)
-// would draw them one after another.
-template <bool Lit>
-[[gnu::always_inline]] inline void fillKeyedSpans(const PerspectiveSpan* spans, int count,
-                                                  const PerspectiveShared& s) {
-#if defined(TARVEL_SPANFILL_MASKED)
-    keyedSpans16<Lit>(spans, count, s);
-#else
-    for (const PerspectiveSpan* span = spans; span != spans + count; ++span) {
-        const Perspective p{span->uz, span->vz, span->wz, s.uz16, s.vz16, s.wz16};
-        float* depth = span->depth + span->x0;
-        if constexpr (Lit)
-            fillLitKeyed(span->row, span->x0, span->x1, p, s.shade, s.image, span->brightness,
-                         s.step, depth, span->base, s.dx);
-        else
-            fillKeyed(span->row, span->x0, span->x1, p, s.image, depth, span->base, s.dx);
-    }
-#endif
-}
-
 // spans[0, count), which lie on different rows (a triangle's), each drawn by the rule that
 // rule(span) gives it, as fillPerspective would draw them one after another.
 template <class RuleOf>
@@ -1607,6 +1566,24 @@ template <class RuleOf>
         auto spanRule = rule(*span);
         fillPerspective(span->row, span->x0, span->x1, p, spanRule);
     }
+#endif
+}
+
+// spans[0, count), which lie on different rows (a triangle's), as the keyed rules (Lit: the lit
+// ones) would draw them one after another; each span's depths are its row's.
+template <bool Lit>
+[[gnu::always_inline]] inline void fillKeyedSpans(const PerspectiveSpan* spans, int count,
+                                                  const PerspectiveShared& s) {
+#if defined(TARVEL_SPANFILL_MASKED)
+    keyedSpans16<Lit>(spans, count, s);
+#else
+    fillPerspectiveSpans(spans, count, s, [&](const PerspectiveSpan& span) {
+        const KeyedDepth depth{span.depth + span.x0, span.base, s.dx, span.x0};
+        if constexpr (Lit)
+            return LitKeyedRule{s.shade, s.image, span.brightness, s.step, depth};
+        else
+            return KeyedRule{s.image, depth};
+    });
 #endif
 }
 
