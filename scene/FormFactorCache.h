@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -26,11 +27,18 @@ public:
     static constexpr int64_t kDefaultBudget = int64_t(64) << 20;
 
     explicit CformFactorCache(int64_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
+    ~CformFactorCache();
+    CformFactorCache(const CformFactorCache&) = delete;
+    CformFactorCache& operator=(const CformFactorCache&) = delete;
 
     // Forgets every row; rows of `patches` floats from now on.
     void reset(int32_t patches);
     // The shooter's row, made (every entry unknown) if the budget allows; nullptr otherwise.
     float* rowFor(int32_t shooter);
+    // Zeroes a row for the next shooter that needs one, unless one waits already: true when it
+    // made one. For a thread that would otherwise wait, so that making a row between two passes
+    // is only taking it; any thread may call it while rows are made.
+    bool prepareRow();
     // The shooter's row if it has one: never makes one, so threads may ask while rows are made
     // for other shooters.
     float* madeRow(int32_t shooter) const {
@@ -46,4 +54,5 @@ private:
         void operator()(float* row) const { std::free(row); }
     };
     std::vector<std::unique_ptr<float[], FreeRow>> rows_;
+    std::atomic<float*> prepared_{nullptr};  // a zeroed row of patches_ floats, owned
 };

@@ -291,10 +291,12 @@ public:
     // A few receivers of the guessed shooter: the form factors that its pass would work out with
     // the light as it stands. A guess that is wrong, or a light that changes, costs only time:
     // the pass works out every form factor it finds missing, to the same value.
+    // First of all a row for the next new shooter, cleared ahead.
     bool speculate(uint32_t pass, int) override {
         const uint64_t word = guess_.load(std::memory_order_acquire);
         const int32_t guess = int32_t(uint32_t(word));
-        if (uint32_t(word >> 32) != pass || guess < 0) return false;
+        if (uint32_t(word >> 32) != pass) return false;
+        if (solver_.formFactors_.prepareRow()) return true;
         float* formFactors = solver_.formFactors_.madeRow(guess);
         if (!formFactors) return false;
         const int32_t begin = guessed_.fetch_add(kGuessBlock, std::memory_order_relaxed);

@@ -499,6 +499,15 @@ TEST(LightingRadiosity, FormFactorRowsStayWithinTheBudget) {
     EXPECT_EQ(cache.bytes(), 0);
     ASSERT_NE(cache.rowFor(5), nullptr);
     EXPECT_FALSE(CformFactorCache::isKnown(cache.rowFor(5)[2]));
+    // A row made ahead is the next one taken, cleared, and counts once taken.
+    EXPECT_TRUE(cache.prepareRow());
+    EXPECT_FALSE(cache.prepareRow());  // one waits already
+    EXPECT_EQ(cache.bytes(), 10 * int64_t(sizeof(float)));
+    float* taken = cache.rowFor(7);
+    ASSERT_NE(taken, nullptr);
+    for (int j = 0; j < 10; ++j) EXPECT_FALSE(CformFactorCache::isKnown(taken[j]));
+    EXPECT_EQ(cache.bytes(), 2 * 10 * int64_t(sizeof(float)));
+    EXPECT_TRUE(cache.prepareRow());
 }
 
 // Every form factor, 0 included, is known once kept and comes back with the same bits.
