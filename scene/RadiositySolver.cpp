@@ -354,7 +354,7 @@ CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(
         lights[size_t(j)] = patch.unshot * patch.area;
         next.add(j, lights[size_t(j)]);
     }
-    Shooting shooting(*this, lights, pool_.threadCount(), pool_.chunkSize(patchCount));
+    Shooting shooting(*this, lights, pool_.threadCount(), pool_.passChunkSize(patchCount));
     CworkerPool::Passes passes(pool_, patchCount, shooting);
     for (;;) {
         // The first choice is made above; each later one as the pass before it is folded.

@@ -10,6 +10,10 @@ namespace {
 
 // Chunks a thread: small chunks keep the threads even when the work per index varies a lot.
 constexpr int32_t kChunksPerThread = 16;
+// Chunks a thread in a pass: each claim and commit of a chunk is a handful of atomics on lines
+// that every thread writes, which in a pass of 100 us or so cost more than bigger chunks lose
+// at the end; an idle thread works ahead for the next pass meanwhile.
+constexpr int32_t kChunksPerThreadOfPasses = 4;
 // Loops between two looks at the free cores: a radiosity run makes thousands of loops of a
 // millisecond or so each.
 constexpr int kLoopsPerLook = 64;
@@ -91,7 +95,7 @@ int CworkerPool::helpersFor(int32_t chunks, int threadsPerFreeCore) {
 
 void CworkerPool::run(int32_t count, const std::function<void(int32_t, int32_t)>& body) {
     if (count <= 0) return;
-    chunk_ = chunkSize(count);
+    chunk_ = chunkSize(count, kChunksPerThread);
     const int helpers = workers_.empty() ? 0 : helpersFor((count + chunk_ - 1) / chunk_, 1);
     if (helpers == 0) {
         body(0, count);
@@ -124,8 +128,12 @@ uint32_t CworkerPool::Passes::next() const {
     return pool_.pass_.load(std::memory_order_relaxed) + 1;
 }
 
-int32_t CworkerPool::chunkSize(int32_t count) const {
-    return std::max<int32_t>(1, count / (threadCount() * kChunksPerThread));
+int32_t CworkerPool::chunkSize(int32_t count, int32_t chunksPerThread) const {
+    return std::max<int32_t>(1, count / (threadCount() * chunksPerThread));
+}
+
+int32_t CworkerPool::passChunkSize(int32_t count) const {
+    return chunkSize(count, kChunksPerThreadOfPasses);
 }
 
 void CworkerPool::Passes::run() {
@@ -134,7 +142,7 @@ void CworkerPool::Passes::run() {
 
 void CworkerPool::openPasses(int32_t count, CpassWork& work) {
     passCount_ = std::max(count, 0);
-    passChunk_ = chunkSize(passCount_);
+    passChunk_ = passChunkSize(passCount_);
     passChunks_ = (passCount_ + passChunk_ - 1) / passChunk_;
     chunks_.reset(new PassChunk[size_t(passChunks_)]);
     const uint32_t pass = pass_.load(std::memory_order_relaxed);

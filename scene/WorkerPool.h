@@ -55,8 +55,8 @@ public:
     void run(int32_t count, const std::function<void(int32_t begin, int32_t end)>& body);
 
     static int defaultThreadCount();
-    // The most indices one chunk of a loop or a pass over count indices gets.
-    int32_t chunkSize(int32_t count) const;
+    // The most indices one chunk of a pass over count indices gets.
+    int32_t passChunkSize(int32_t count) const;
 
     // Passes of count indices over the same work, one after another: each returns once every
     // chunk is committed, whether or not every thread has come back from it. While passes are
@@ -91,6 +91,8 @@ private:
         std::atomic<int32_t> copies{0};
         std::atomic<int64_t> startedAt{0};
     };
+    // The most indices one chunk gets, for count indices cut into chunksPerThread a thread.
+    int32_t chunkSize(int32_t count, int32_t chunksPerThread) const;
     void workerLoop(Worker& self, int thread);
     void takeChunks();
     // Workers to wake for a loop of this many chunks, with this many threads per free core.

@@ -118,7 +118,7 @@ TEST(WorkerPoolPasses, EveryIndexCommittedOncePerPassThoughAWorkerIsSlow) {
         // Two runs of passes: the second finds the workers as the first left them.
         for (int run = 0; run < 2; ++run) {
             auto work = std::make_unique<MixingPasses>(c.count, pool.threadCount(),
-                                                       pool.chunkSize(c.count), 1);
+                                                       pool.passChunkSize(c.count), 1);
             work->values = expected;
             {
                 CworkerPool::Passes passes(pool, c.count, *work);
