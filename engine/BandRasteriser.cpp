@@ -627,9 +627,9 @@ template <CbandRasteriser::SpanKind K>
     *view.spans += batch.finish();
 }
 
-// Plain textured rows whose spans lie within the clip: the usual span (short, over undrawn pixels)
-// goes to the filler with the triangle's other such rows (SpanBatch); any other span is drawn out
-// of line through opaqueRow.
+// Plain textured rows whose spans lie within the clip: a span that shows whole (the usual one:
+// short, over undrawn pixels, found so in line) goes to the filler with the triangle's other such
+// rows (SpanBatch); one that shows in part is drawn out of line.
 [[gnu::noinline]] void CbandRasteriser::texturedRows(const Triangle& t, const BandView& view,
                                                      const LeftEdge& left, int64_t y0, int64_t y1,
                                                      int64_t leftX, int64_t rightX,
@@ -647,10 +647,9 @@ template <CbandRasteriser::SpanKind K>
         leftX += leftStep;
         rightX += rightStep;
         if (from < to) {
-            if (rows.logShort(from, to, plane))
+            if (rows.logShort(from, to, plane) ||
+                texturedRow(t, view, left, int(y), int32_t(from), int32_t(to), face))
                 batch.add(pixels, nullptr, from, to, 0);
-            else
-                texturedRow(t, view, left, int(y), int32_t(from), int32_t(to), face);
         }
         rows.next();
         pixels += pitch;
@@ -659,10 +658,20 @@ template <CbandRasteriser::SpanKind K>
     batch.finish();
 }
 
-[[gnu::noinline]] void CbandRasteriser::texturedRow(const Triangle& t, const BandView& view,
+[[gnu::noinline]] bool CbandRasteriser::texturedRow(const Triangle& t, const BandView& view,
                                                     const LeftEdge& left, int y, int32_t from,
                                                     int32_t to, uint32_t plane) {
-    opaqueRow<SpanKind::textured>(t, view, y, from, from, to, rowStart(left, y), plane);
+    switch (
+        view.coverage.coverOpaque(y, from, to, plane, t.depth.rowBase(y), t.depth.dx, view.mask)) {
+        case CrowCoverage::Shows::none:
+            return false;
+        case CrowCoverage::Shows::all:
+            return true;
+        case CrowCoverage::Shows::some:
+            opaqueFill<SpanKind::textured, true>(t, view, y, from, from, to, rowStart(left, y));
+            return false;
+    }
+    return false;
 }
 
 CbandRasteriser::Interpolants CbandRasteriser::rowStart(const LeftEdge& left, int y) {

@@ -146,11 +146,11 @@ private:
     void litRow(const Triangle& t, const BandView& view, int y, int32_t from, int32_t to,
                 const Interpolants& at, uint32_t plane);
     // Rows [y0, y1) of plain textured triangles whose spans lie within the clip and whose rows
-    // lie less than kKeyedRowsExact below the left edge's top, and one of their spans that is not
-    // the usual case.
+    // lie less than kKeyedRowsExact below the left edge's top; and one of their spans that is not
+    // the usual case, covered and, where it shows in part, drawn: whether it shows whole.
     void texturedRows(const Triangle& t, const BandView& view, const LeftEdge& left, int64_t y0,
                       int64_t y1, int64_t leftX, int64_t rightX, int64_t rightStep, uint32_t plane);
-    void texturedRow(const Triangle& t, const BandView& view, const LeftEdge& left, int y,
+    bool texturedRow(const Triangle& t, const BandView& view, const LeftEdge& left, int y,
                      int32_t from, int32_t to, uint32_t plane);
     // The same for translucent textured triangles (lit or not), and one of their spans that shows
     // in part.
