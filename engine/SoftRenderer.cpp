@@ -169,8 +169,9 @@ void CsoftRenderer::setClip(int x0, int y0, int x1, int y1) {
 
 void CsoftRenderer::chooseFrameThreads() {
     if (adaptiveThreads_) {
-        pool_->setActiveThreads(
-            pool_->threadsForFrame(int64_t(state_.clipWidth()) * state_.clipHeight()));
+        const int64_t pixels = int64_t(state_.clipWidth()) * state_.clipHeight();
+        pool_->setActiveThreads(threadChoice_.next(pool_->threadsForFrame(pixels), pixels));
+        choiceTimed_ = true;
         if (bandsForClip() != pool_->bandCount()) setBandsForClip();
     }
     pool_->wakeActiveThreads();
@@ -222,8 +223,12 @@ int CsoftRenderer::endFrame() {
     raster_->clearSpans(bands);
     if (state_.clipOrigin() && coverageValid_) recorder_->recordFrameEnd();
     finish();
-    lastFrame_ = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - frameBegun_);
+    const auto took = std::chrono::steady_clock::now() - frameBegun_;
+    if (choiceTimed_) threadChoice_.took(took);
+    choiceTimed_ = false;
+    // A frame drawn by one thread says nothing about how the bands of several end.
+    if (pool_->activeThreads() > 1)
+        lastFrame_ = std::chrono::duration_cast<std::chrono::microseconds>(took);
     const int drawn = raster_->spansDrawn(bands);
     recorder_->dropDeferred();
     state_.releaseRetired();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/FrameThreadChoice.h"
 #include "engine/Renderer.h"
 #include "engine/SoftCommands.h"
 #include "engine/SoftRenderState.h"
@@ -135,6 +136,10 @@ private:
     // How long the last frame took from beginFrame to endFrame: long frames are cut finer.
     std::chrono::steady_clock::time_point frameBegun_;
     std::chrono::microseconds lastFrame_{0};
+    // Whether a frame draws on the free cores or on the recording thread alone, by how long
+    // frames drawn each way took; choiceTimed_ while a frame it chose for is drawn.
+    CframeThreadChoice threadChoice_;
+    bool choiceTimed_ = false;
 
     CsoftRenderState state_;
     std::unique_ptr<CcommandRecorder> recorder_;

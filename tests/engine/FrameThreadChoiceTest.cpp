@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "engine/FrameThreadChoice.h"
+
+namespace {
+
+using std::chrono::microseconds;
+// The time a frame takes, from the threads drawing it and its number.
+using FrameTime = std::function<microseconds(int threads, int frame)>;
+
+// Frames drawn one after another, each taking what `time` says; from `countFrom` on, how many
+// were drawn alone and how long they took in all.
+struct Frames {
+    int alone = 0;
+    int shared = 0;
+    double meanUs = 0;
+};
+Frames draw(CframeThreadChoice& choice, int most, int64_t pixels, int frames, const FrameTime& time,
+            int countFrom = 0) {
+    Frames counted;
+    int64_t totalUs = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        const int threads = choice.next(most, pixels);
+        EXPECT_TRUE(threads == 1 || threads == most) << threads << " of " << most;
+        const microseconds took = time(threads, frame);
+        if (frame >= countFrom) {
+            ++(threads == 1 ? counted.alone : counted.shared);
+            totalUs += took.count();
+        }
+        choice.took(took);
+    }
+    counted.meanUs = double(totalUs) / (frames - countFrom);
+    return counted;
+}
+
+constexpr int64_t kPixels = 640 * 480;
+
+// Threads that now and then lose their core hold the whole frame: one frame in ten that takes 40
+// times as long makes them slower on average than one thread, however fast the other nine. The
+// long frames come at no regular interval, as the looks at the threads do.
+microseconds threadsOftenHeld(int threads, int frame) {
+    if (threads == 1) return microseconds(100);
+    const uint32_t scattered = uint32_t(frame) * 2654435761u;
+    return microseconds((scattered >> 16) % 10 == 0 ? 2000 : 50);
+}
+
+// Frames back to back find the threads awake, but the first after one drawn alone wakes them.
+FrameTime threadsWakingAfterAlone() {
+    return [last = 0](int threads, int) mutable {
+        const int before = std::exchange(last, threads);
+        if (threads == 1) return microseconds(100);
+        return microseconds(before == 1 ? 1000 : 50);
+    };
+}
+
+TEST(FrameThreadChoice, FramesTakeAboutWhatTheFasterWayTakes) {
+    struct Case {
+        const char* what;
+        FrameTime time;
+        double fasterUs;
+    };
+    auto steady = [](int aloneUs, int sharedUs) {
+        return [=](int threads, int) { return microseconds(threads == 1 ? aloneUs : sharedUs); };
+    };
+    const Case cases[] = {
+        {"threads twice as fast", steady(100, 50), 50},
+        {"threads a little faster", steady(100, 90), 90},
+        {"threads far faster", steady(2600, 1000), 1000},
+        {"alone a little faster", steady(60, 80), 60},
+        {"alone far faster", steady(60, 600), 60},
+        {"alone barely faster", steady(500, 520), 500},
+        {"threads often held", threadsOftenHeld, 100},
+        {"threads waking after frames alone", threadsWakingAfterAlone(), 50},
+    };
+    for (const Case& c : cases) {
+        CframeThreadChoice choice;
+        const Frames frames = draw(choice, 4, kPixels, 4000, c.time, 1000);
+        EXPECT_LT(frames.meanUs, 1.05 * c.fasterUs) << c.what;
+    }
+}
+
+// The machine's load changes while the frames keep their size: the other way becomes the faster
+// and is found by a look within the longest wait between two.
+TEST(FrameThreadChoice, FollowsAChangeOfTheFasterWay) {
+    for (bool aloneFirst : {false, true}) {
+        CframeThreadChoice choice;
+        auto time = [&](int threads, int frame) {
+            const bool aloneFaster = (frame < 2000) == aloneFirst;
+            return microseconds((threads == 1) == aloneFaster ? 50 : 150);
+        };
+        const int settled = 2000 + CframeThreadChoice::kLastLookAfter + 100;
+        const Frames frames = draw(choice, 4, kPixels, settled + 1000, time, settled);
+        EXPECT_LT(frames.meanUs, 1.05 * 50) << (aloneFirst ? "alone first" : "threads first");
+    }
+}
+
+// A new size or other threads start from the threads: what was measured no longer holds. The
+// first frames of a size, which touch its memory first, do not count against either way.
+TEST(FrameThreadChoice, NewSizeOrThreadsStartFromTheThreads) {
+    CframeThreadChoice choice;
+    auto aloneFaster = [](int threads, int) { return microseconds(threads == 1 ? 10 : 100); };
+    draw(choice, 4, kPixels, 200, aloneFaster);
+    EXPECT_EQ(choice.next(4, kPixels), 1);
+    choice.took(microseconds(10));
+    EXPECT_EQ(choice.next(6, kPixels), 6);
+    choice.took(microseconds(100));
+
+    draw(choice, 6, kPixels, 200, aloneFaster);
+    EXPECT_EQ(choice.next(6, kPixels), 1);
+    choice.took(microseconds(10));
+    EXPECT_EQ(choice.next(6, 2 * kPixels), 6);
+    choice.took(microseconds(100000));
+    const Frames frames = draw(
+        choice, 6, 2 * kPixels, 1000,
+        [](int threads, int frame) {
+            if (frame < 10) return microseconds(threads == 1 ? 5000 : 20000 / (frame + 1));
+            return microseconds(threads == 1 ? 100 : 20);
+        },
+        100);
+    EXPECT_LT(frames.meanUs, 1.05 * 20);
+}
+
+TEST(FrameThreadChoice, OneThreadAllowedIsOneThreadDrawn) {
+    CframeThreadChoice choice;
+    const Frames frames =
+        draw(choice, 1, kPixels, 100, [](int, int frame) { return microseconds(frame); });
+    EXPECT_EQ(frames.shared, 0);
+}
+
+}  // namespace
