@@ -16,26 +16,32 @@ void CwakeSignal::pause() {
 #endif
 }
 
-void CwakeSignal::sleep(uint32_t seen) {
-    // Returns at once when the word no longer holds seen; a spurious return is looped on.
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count_), FUTEX_WAIT_PRIVATE, seen, nullptr,
+void CwakeSignal::sleep(uint32_t word) {
+    // Returns at once when the word no longer holds that value; a spurious return is looped on.
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word_), FUTEX_WAIT_PRIVATE, word, nullptr,
             nullptr, 0);
 }
 
 void CwakeSignal::wake() {
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
             nullptr, 0);
 }
 
 void CwakeSignal::raise() {
-    count_.fetch_add(1, std::memory_order_seq_cst);
-    if (sleeping_.load(std::memory_order_seq_cst) && sleeping_.exchange(false)) wake();
+    uint32_t word = word_.load(std::memory_order_relaxed);
+    while (!word_.compare_exchange_weak(word, (word + 2) & ~kAsleep, std::memory_order_seq_cst))
+        ;
+    if (word & kAsleep) wake();
 }
 
 void CwakeSignal::wakeIfSleeping() {
     // The change the waiter's idle() reads is ordered before the look at its flag.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!sleeping_.load(std::memory_order_seq_cst) || !sleeping_.exchange(false)) return;
-    count_.fetch_add(1, std::memory_order_seq_cst);
-    wake();
+    uint32_t word = word_.load(std::memory_order_seq_cst);
+    while (word & kAsleep) {
+        if (word_.compare_exchange_weak(word, (word + 2) & ~kAsleep, std::memory_order_seq_cst)) {
+            wake();
+            return;
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -72,6 +73,52 @@ TEST(WakeSignal, ManyWakersAtOnceWakeTheSleeperForEveryChange) {
         for (std::thread& waker : wakers) waker.join();
         EXPECT_EQ(changes.load(), kWakers * kChanges);
     }
+}
+
+// Rounds in which several threads each make a change and raise, while one thread waits until
+// all of a round's changes are made, as the recording thread waits for the bands: it often sees
+// the last change before that change's raise is counted, and goes on to sleep on the next round
+// while the raise is still under way. A raise counted before the waiter looked, whose waker only
+// then finds the waiter asleep, must not swallow the wakes of the raises after it. More threads
+// than cores, so that wakers and waiter lose their core at any point.
+TEST(WakeSignal, ARaiseCountedBeforeTheWaiterLookedLosesNoLaterWake) {
+    cpu_set_t all, few;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&few);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &few);
+            ++taken;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof few, &few), 0);
+    {
+        CwakeSignal signal;
+        constexpr int kWakers = 6, kRounds = 10000;
+        std::atomic<int> round{0}, made{0};
+        std::vector<std::thread> wakers;
+        for (int w = 0; w < kWakers; ++w) {
+            wakers.emplace_back([&] {
+                for (int r = 0; r < kRounds; ++r) {
+                    while (round.load(std::memory_order_acquire) != r) std::this_thread::yield();
+                    made.fetch_add(1, std::memory_order_acq_rel);
+                    signal.raise();
+                }
+            });
+        }
+        for (int r = 0; r < kRounds; ++r) {
+            const int all = kWakers * (r + 1);
+            round.store(r, std::memory_order_release);
+            auto waiting = [&] { return made.load(std::memory_order_acquire) < all; };
+            while (waiting()) {
+                const uint32_t seen = signal.count();
+                if (!waiting()) break;
+                signal.wait(seen, waiting);
+            }
+        }
+        for (std::thread& waker : wakers) waker.join();
+        EXPECT_EQ(made.load(), kWakers * kRounds);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 }  // namespace
