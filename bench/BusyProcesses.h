@@ -1,6 +1,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,13 +12,17 @@
 // the object goes, so that all-cores figures show what the work gains on a loaded machine. Each
 // child leaves the bench's session, as another program started elsewhere would: with the
 // scheduler's per-session groups, children left in the bench's own group would take their time
-// from the bench alone instead of from the machine.
+// from the bench alone instead of from the machine. A child also goes when the bench ends in
+// any other way (a time limit, a crash), so that no spinning process outlives it.
 class BusyProcesses {
 public:
     explicit BusyProcesses(int count) {
+        const pid_t bench = getpid();
         for (int k = 0; k < count; ++k) {
             const pid_t child = fork();
             if (child == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != bench) _exit(0);  // the bench went before the line above
                 setsid();
                 volatile unsigned long spin = 0;
                 for (;;) spin = spin + 1;
