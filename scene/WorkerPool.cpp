@@ -17,10 +17,11 @@ constexpr int32_t kChunksPerThreadOfPasses = 4;
 // Loops between two looks at the free cores: a radiosity run makes thousands of loops of a
 // millisecond or so each.
 constexpr int kLoopsPerLook = 64;
-// Threads a pass runs on per free core: a pass never waits for a thread that has no core, so it
-// may take the turns that the scheduler gives beside other programs, but threads beyond these
-// only take turns with each other.
-constexpr int kPassThreadsPerFreeCore = 2;
+// Threads a pass runs on beyond the free cores: one, which takes a core that frees up during
+// the pass. Beside busy programs, more only take turns with each other and with the calling
+// thread, whose every lost turn holds the whole pass up (the bench room's radiosity beside four
+// busy processes took 380-410 ms on twice the free cores, 300-340 ms on one more than them).
+constexpr int kPassThreadsBeyondFreeCores = 1;
 // A chunk is copied once it has run this many times as long as chunks take, plus a margin for
 // a clock tick and a cache miss: before that its thread most likely still has its core, and a
 // copy would only take the core from work that counts.
@@ -80,14 +81,14 @@ void CworkerPool::workerLoop(Worker& self, int thread) {
     }
 }
 
-int CworkerPool::helpersFor(int32_t chunks, int threadsPerFreeCore) {
+int CworkerPool::helpersFor(int32_t chunks, int threadsBeyondFreeCores) {
     if (!adaptive_) {
         helpers_ = int(workers_.size());
     } else if (loopsSinceAsked_ == 0) {
         // Workers still spinning from the last loop count as running: they are the pool's own.
         int awake = 1;
         for (const auto& worker : workers_) awake += worker->go.sleeping() ? 0 : 1;
-        helpers_ = std::min(freeCores(awake) * threadsPerFreeCore, threadCount()) - 1;
+        helpers_ = std::min(freeCores(awake) + threadsBeyondFreeCores, threadCount()) - 1;
     }
     loopsSinceAsked_ = (loopsSinceAsked_ + 1) % kLoopsPerLook;
     return int(std::min<int32_t>(helpers_, chunks - 1));
@@ -96,7 +97,7 @@ int CworkerPool::helpersFor(int32_t chunks, int threadsPerFreeCore) {
 void CworkerPool::run(int32_t count, const std::function<void(int32_t, int32_t)>& body) {
     if (count <= 0) return;
     chunk_ = chunkSize(count, kChunksPerThread);
-    const int helpers = workers_.empty() ? 0 : helpersFor((count + chunk_ - 1) / chunk_, 1);
+    const int helpers = workers_.empty() ? 0 : helpersFor((count + chunk_ - 1) / chunk_, 0);
     if (helpers == 0) {
         body(0, count);
         return;
@@ -154,7 +155,7 @@ void CworkerPool::openPasses(int32_t count, CpassWork& work) {
     passNext_.store(passChunks_, std::memory_order_relaxed);
     committed_.store(passChunks_, std::memory_order_relaxed);
     passesOpen_.store(true, std::memory_order_release);
-    // Passes take more threads per free core than loops: the free cores are asked anew.
+    // Passes take more threads than loops: the free cores are asked anew.
     loopsSinceAsked_ = 0;
 }
 
@@ -178,7 +179,7 @@ void CworkerPool::runPass() {
     passNext_.store(0, std::memory_order_relaxed);
     folded_ = 0;
     pass_.fetch_add(1, std::memory_order_acq_rel);
-    const int helpers = workers_.empty() ? 0 : helpersFor(passChunks_, kPassThreadsPerFreeCore);
+    const int helpers = workers_.empty() ? 0 : helpersFor(passChunks_, kPassThreadsBeyondFreeCores);
     for (int k = 0; k < helpers; ++k) workers_[size_t(k)]->go.raise();
     workOnPass(0);
     for (;;) {

@@ -41,7 +41,7 @@ protected:
 //
 // An idle worker spins briefly, then sleeps on a futex; a loop wakes only as many workers as it
 // has chunks for, and in a pool of one thread per core no more than the cores free then. Passes
-// wake two per free core: a thread that gets no core holds none of them up.
+// wake one more than that: a chunk whose thread gets no core is copied by another.
 class CworkerPool {
 public:
     // threads: how many threads work, the caller included; 0 or less: one per core, of which a
@@ -95,8 +95,9 @@ private:
     int32_t chunkSize(int32_t count, int32_t chunksPerThread) const;
     void workerLoop(Worker& self, int thread);
     void takeChunks();
-    // Workers to wake for a loop of this many chunks, with this many threads per free core.
-    int helpersFor(int32_t chunks, int threadsPerFreeCore);
+    // Workers to wake for a loop of this many chunks, with this many threads beyond the free
+    // cores.
+    int helpersFor(int32_t chunks, int threadsBeyondFreeCores);
     void openPasses(int32_t count, CpassWork& work);
     void runPass();
     void closePasses();
