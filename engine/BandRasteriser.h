@@ -18,7 +18,7 @@ class CsoftRenderState;
 // and where it is nearer than what was (opaque kinds), or at frame end where nothing opaque is
 // nearer (translucent and keyed kinds). A pixel's result depends only on the commands, never on
 // where the bands are cut.
-class CbandRasteriser : public CbandWork {
+class CbandRasteriser final : public CbandWork {
 public:
     using SpanKind = softraster::SpanKind;
     using DepthPlane = softraster::DepthPlane;
