@@ -124,6 +124,36 @@ void speedUp(benchmark::State& state, double& oneCore, int threads, double secon
     }
 }
 
+// As many one-thread radiosity runs as cores at once, each on its own copy of the mesh (the
+// first copy is the mesh itself, left lit): the seconds of each.
+std::vector<double> sideBySide(Cmesh& mesh, const std::vector<ClightRecord>& lamps) {
+    std::vector<Cmesh> copies(size_t(CworkerPool::defaultThreadCount()), mesh);
+    std::vector<double> seconds(copies.size());
+    auto run = [&](size_t k) {
+        const auto start = std::chrono::steady_clock::now();
+        radiosity(k == 0 ? mesh : copies[k], lamps, 1);
+        seconds[k] = secondsOf(start);
+    };
+    std::vector<std::thread> runs;
+    for (size_t k = 1; k < copies.size(); ++k) runs.emplace_back(run, k);
+    run(0);
+    for (std::thread& thread : runs) thread.join();
+    return seconds;
+}
+
+// The share of the cores that work handing nothing over gets beside the same busy processes: the
+// one-thread runs side by side, each one's speed against the one-thread run alone, summed. On a
+// virtual machine whose cores are shared with other machines it lies well below 1, and the
+// all-cores share is read against it.
+void machineShare(benchmark::State& state, double oneCore, const std::vector<double>& seconds) {
+    state.counters["threads"] = double(seconds.size());
+    if (!(oneCore > 0)) return;
+    double speed = 0;
+    for (double s : seconds) speed += oneCore / s;
+    state.counters["speed_up"] = speed;
+    state.counters["share_of_cores"] = speed / double(seconds.size());
+}
+
 void BM_RayCast(benchmark::State& state) {
     platform::ScopedHeadlessUi ui;
     auto scene = buildRoom(kSizes[state.range(0)]);
@@ -162,7 +192,9 @@ void BM_Radiosity(benchmark::State& state) {
 }
 
 // Radiosity of the smallest room on one core, then on all, then on all beside four busy
-// processes. Arguments: threads (0: all cores), busy processes.
+// processes; then, for the machine's own limit, one one-thread run a core side by side, quiet and
+// beside the four busy processes. Arguments: threads (0: all cores, -1: side by side), busy
+// processes.
 void BM_RadiositySpeedUp(benchmark::State& state) {
     platform::ScopedHeadlessUi ui;
     const int threads = int(state.range(0));
@@ -172,15 +204,22 @@ void BM_RadiositySpeedUp(benchmark::State& state) {
     const std::vector<ClightRecord> lamps = roomLamps(*scene);
     static double oneCore = 0;
     double seconds = 0;
+    std::vector<double> runs;
     {
         BusyProcesses busy(int(state.range(1)));
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
-            radiosity(mesh, lamps, threads);
+            if (threads < 0)
+                runs = sideBySide(mesh, lamps);
+            else
+                radiosity(mesh, lamps, threads);
             seconds = secondsOf(start);
         }
     }
-    speedUp(state, oneCore, threads, seconds);
+    if (threads < 0)
+        machineShare(state, oneCore, runs);
+    else
+        speedUp(state, oneCore, threads, seconds);
     labelWithHash(state, mesh);
 }
 
@@ -246,6 +285,8 @@ BENCHMARK(BM_RadiositySpeedUp)
     ->Args({1, 0})
     ->Args({0, 0})
     ->Args({0, 4})
+    ->Args({-1, 0})
+    ->Args({-1, 4})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeGroundQuad)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
