@@ -12,6 +12,11 @@ constexpr std::chrono::milliseconds kLookEvery{100};
 // Pixels that keep one thread busy enough to be worth waking: a frame below about twice this
 // is drawn by fewer threads, as waking and handing bands over costs more than it saves.
 constexpr int64_t kPixelsPerThread = 40000;
+// Within a frame, new commands and bands let go follow each other within microseconds, and a
+// worker that sleeps there costs the frame a wake when the next ones come (a frame of 300 us on
+// all cores woke workers three times over, and took 3 % longer): it spins until the frame ends,
+// or this long, past which the frame is one that waits on something else.
+constexpr std::chrono::microseconds kFrameSpin{2000};
 
 }  // namespace
 
@@ -69,6 +74,7 @@ int CbandPool::threadsForFrame(int64_t pixels) {
 }
 
 void CbandPool::wakeActiveThreads() {
+    frameOpen_.store(true, std::memory_order_relaxed);
     wakeRound_.fetch_add(1, std::memory_order_seq_cst);
     wakeFrom(0);
 }
@@ -150,15 +156,26 @@ int64_t CbandPool::doneByAll() const {
     return least;
 }
 
+template <class Idle>
+void CbandPool::spinInFrame(Idle&& idle) const {
+    const auto until = std::chrono::steady_clock::now() + kFrameSpin;
+    while (idle() && frameOpen_.load(std::memory_order_relaxed) &&
+           std::chrono::steady_clock::now() < until)
+        for (int k = 0; k < 32; ++k) CwakeSignal::pause();
+}
+
 void CbandPool::waitUntilDone(int64_t upto) {
-    // The recording thread helps, then sleeps while other threads hold the last bands: on a busy
-    // machine a spinning thread keeps a core from the very thread it waits for.
+    // The recording thread helps, then, past the frame, sleeps while other threads hold the last
+    // bands: on a busy machine a spinning thread keeps a core from the very thread it waits for.
+    // Within a frame its threads have their cores (the frame takes no more than are free).
     while (doneByAll() < upto) {
         // The count is read before the bands are tried: a band let go after this look wakes the
         // wait below, and one let go before it is free when the bands are tried.
         const uint32_t seen = bandDone_.count();
         if (runSome(0)) continue;
-        bandDone_.wait(seen, [&] { return doneByAll() < upto; });
+        auto waiting = [&] { return doneByAll() < upto; };
+        spinInFrame([&] { return bandDone_.count() == seen && waiting(); });
+        bandDone_.wait(seen, waiting);
     }
 }
 
@@ -182,10 +199,12 @@ void CbandPool::workerLoop(int index) {
         const int64_t looked = published_.load(std::memory_order_acquire);
         if (!resting() && runSome(index)) continue;
         self.looking.store(true, std::memory_order_relaxed);
-        self.wake.wait(self.wake.count(), [&] {
+        auto idle = [&] {
             return (resting() || published_.load(std::memory_order_relaxed) == looked) &&
                    !newRound() && !stop_.load(std::memory_order_relaxed);
-        });
+        };
+        if (!resting()) spinInFrame(idle);
+        self.wake.wait(self.wake.count(), idle);
         self.looking.store(false, std::memory_order_relaxed);
     }
 }

@@ -25,7 +25,8 @@ protected:
 // as it goes, so the workers draw while it records, and helps when it waits.
 //
 // A frame uses only as many threads as the machine has cores free (see threadsForFrame); the
-// others sleep. An idle thread spins briefly, then sleeps on a futex until it is woken.
+// others sleep. An idle thread spins while a frame is being drawn (its next work comes within
+// microseconds), and briefly after, then sleeps on a futex until it is woken.
 class CbandPool {
 public:
     static constexpr int kMaxBands = 256;
@@ -54,6 +55,8 @@ public:
     // and every worker woken wakes two more: a wake is a system call of some microseconds, which
     // would otherwise all be the calling thread's.
     void wakeActiveThreads();
+    // The frame that wakeActiveThreads began is drawn: its idle workers may sleep.
+    void endFrame() { frameOpen_.store(false, std::memory_order_relaxed); }
     // Commands [0, count) may be run; `bandsWithWork` of the bands (at most) have new ones among
     // them, so no more sleeping workers than that are woken for them.
     void publish(int64_t count, int bandsWithWork = kMaxBands);
@@ -85,6 +88,9 @@ private:
     // Runs what bands have waiting, the thread's own first; false when none had any.
     bool runSome(int thread);
     void workerLoop(int index);
+    // Spins while idle() holds, the frame is open, and not longer than kFrameSpin.
+    template <class Idle>
+    void spinInFrame(Idle&& idle) const;
     // Wakes the frame's threads that the thread passes a round of wakes on to.
     void wakeFrom(int thread);
 
@@ -98,6 +104,8 @@ private:
     std::atomic<bool> stop_{false};
     // Raised by every wakeActiveThreads.
     std::atomic<uint32_t> wakeRound_{0};
+    // Set from wakeActiveThreads to endFrame.
+    std::atomic<bool> frameOpen_{false};
     std::vector<std::unique_ptr<Worker>> workers_;
     // Raised when a thread lets go of a band, for the recording thread waiting on the others.
     CwakeSignal bandDone_;

@@ -223,6 +223,7 @@ int CsoftRenderer::endFrame() {
     raster_->clearSpans(bands);
     if (state_.clipOrigin() && coverageValid_) recorder_->recordFrameEnd();
     finish();
+    pool_->endFrame();
     const auto took = std::chrono::steady_clock::now() - frameBegun_;
     if (choiceTimed_) threadChoice_.took(took);
     choiceTimed_ = false;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "engine/BandPool.h"
@@ -82,6 +86,35 @@ TEST(BandPool, CommandsPublishedWithFewWorkersWokenAreAllRun) {
         }
         pool.drain();
         expectEveryRow(work, expected, threads);
+    }
+}
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Within a frame idle workers and the waiting thread spin, as more work follows within
+// microseconds; once the frame has ended, or when it is never ended, they soon sleep: the pool
+// then costs the processor nothing.
+TEST(BandPool, ThreadsSleepOnceTheFrameEndsOrItsSpinRunsOut) {
+    for (bool ended : {true, false}) {
+        DigestWork work;
+        CbandPool pool(work, 6);
+        pool.setBands(12, 0);
+        int64_t published = 0;
+        for (int frame = 0; frame < 50; ++frame) {
+            pool.wakeActiveThreads();
+            pool.publish(published += 3);
+            pool.drain();
+            if (ended) pool.endFrame();
+        }
+        // Spins are over within a few milliseconds; the 300 ms after cost next to nothing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const double before = processSeconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_LT(processSeconds() - before, 0.03) << (ended ? "ended" : "left open");
     }
 }
 
