@@ -18,7 +18,7 @@ bool within(const Cvector3& w, const Cvector3& p) {
 
 }  // namespace
 
-size_t CweldIndex::KeyHash::operator()(const Key& k) const {
+size_t CweldIndex::hashOf(const Key& k) {
     uint64_t h = uint64_t(k.x) * 0x9E3779B97F4A7C15ull;
     h ^= uint64_t(k.y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
     h ^= uint64_t(k.z) * 0x165667B19E3779F9ull + (h >> 32);
@@ -28,6 +28,20 @@ size_t CweldIndex::KeyHash::operator()(const Key& k) const {
 int64_t CweldIndex::cellOf(double coordinate) {
     const double cell = std::floor(coordinate / kCellWidth);
     return int64_t(std::clamp(cell, -kFarthestCell, kFarthestCell));
+}
+
+size_t CweldIndex::slotOf(const Key& key) const {
+    const size_t mask = cells_.size() - 1;
+    size_t slot = hashOf(key) & mask;
+    while (cells_[slot].first >= 0 && !(cells_[slot].key == key)) slot = (slot + 1) & mask;
+    return slot;
+}
+
+void CweldIndex::growCells() {
+    std::vector<Cell> old(std::max<size_t>(64, cells_.size() * 2));
+    old.swap(cells_);
+    for (const Cell& cell : old)
+        if (cell.first >= 0) cells_[slotOf(cell.key)] = cell;
 }
 
 int32_t CweldIndex::weld(const Cvector3& p) {
@@ -41,11 +55,11 @@ int32_t CweldIndex::weld(const Cvector3& p) {
         for (int64_t z = z0; z <= z1; ++z)
             for (int64_t y = y0; y <= y1; ++y)
                 for (int64_t x = x0; x <= x1; ++x) {
-                    auto cell = cells_.find({x, y, z});
-                    if (cell == cells_.end()) continue;
+                    if (cells_.empty()) continue;
                     // A cell lists its points in the order they came: its first match is its
                     // lowest.
-                    for (int32_t i = cell->second; i >= 0; i = nextInCell_[size_t(i)])
+                    for (int32_t i = cells_[slotOf({x, y, z})].first; i >= 0;
+                         i = nextInCell_[size_t(i)])
                         if (within(points_[size_t(i)], p)) {
                             if (first < 0 || i < first) first = i;
                             break;
@@ -59,9 +73,13 @@ int32_t CweldIndex::weld(const Cvector3& p) {
     // A point that is not finite is within reach of nothing: it joins no cell.
     if (finite) {
         const Key key{cellOf(p.x), cellOf(p.y), cellOf(p.z)};
-        auto [cell, isNew] = cells_.try_emplace(key, added);
-        if (!isNew) {
-            int32_t last = cell->second;
+        if (2 * (cellsUsed_ + 1) > cells_.size()) growCells();
+        Cell& cell = cells_[slotOf(key)];
+        if (cell.first < 0) {
+            cell = {key, added};
+            ++cellsUsed_;
+        } else {
+            int32_t last = cell.first;
             while (nextInCell_[size_t(last)] >= 0) last = nextInCell_[size_t(last)];
             nextInCell_[size_t(last)] = added;
         }

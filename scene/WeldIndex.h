@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/Mesh.h"
@@ -22,14 +22,24 @@ private:
         int64_t x, y, z;
         friend bool operator==(const Key&, const Key&) = default;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const;
+    // A slot of the cell table: a cell and its first point; -1 when the slot is free.
+    struct Cell {
+        Key key{};
+        int32_t first = -1;
     };
     static int64_t cellOf(double coordinate);
+    static size_t hashOf(const Key& k);
+    // The slot that holds the key, or the free slot where it would go.
+    size_t slotOf(const Key& key) const;
+    void growCells();
 
     std::vector<Cvector3> points_;
-    std::vector<int32_t> nextInCell_;                  // the cell's next point, -1 at the end
-    std::unordered_map<Key, int32_t, KeyHash> cells_;  // first point of each cell
+    std::vector<int32_t> nextInCell_;  // the cell's next point, -1 at the end
+    // The cells that hold points, open-addressed: a weld looks up eight cells, and a table of
+    // slots side by side answers in a cache line where a node-based map chases pointers.
+    // Its length is a power of two, and it is kept at most half full.
+    std::vector<Cell> cells_;
+    size_t cellsUsed_ = 0;
 };
 
 // Appends the other mesh placed by a position and Euler angles, welding every corner through the
