@@ -92,7 +92,7 @@ void CradiositySolver::setup(const Cface* faces, int32_t faceCount, const Cverte
         low.set(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
         high.set(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
     }
-    grid.build(patches.data(), patchCount, low, high);
+    grid.build(patches.data(), patchCount, low, high, &pool_);
 
     totalLight = Cvector3();
     for (CradiosityPatch& patch : patches) {
@@ -326,12 +326,12 @@ private:
     CradiositySolver& solver_;
     std::vector<Cvector3>& lights_;
     int32_t chunk_;
-    std::vector<Received> scratch_;     // chunk_ receivers a thread
-    ShooterChoice next_;                // folded on the calling thread
+    std::vector<Received> scratch_;  // chunk_ receivers a thread
+    ShooterChoice next_;             // folded on the calling thread
     static constexpr int32_t kGuessBlock = 8;
-    std::atomic<uint64_t> guess_{0};                // the pass << 32 | the guessed next shooter
+    std::atomic<uint64_t> guess_{0};               // the pass << 32 | the guessed next shooter
     alignas(64) std::atomic<int32_t> guessed_{0};  // the guessed shooter's receivers handed out
-    std::atomic<uint64_t> shooter_{0};  // the pass << 32 | its shooter
+    std::atomic<uint64_t> shooter_{0};             // the pass << 32 | its shooter
 };
 
 CradiositySolver::LoopEnd CradiositySolver::radiosityLoop(

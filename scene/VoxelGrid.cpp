@@ -1,9 +1,14 @@
 #include "scene/VoxelGrid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <tuple>
+
+#include "scene/WorkerPool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,7 +76,14 @@ int32_t CvoxelGrid::cellOf(int axis, double coordinate) const {
 }
 
 void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvector3& minimum,
-                       const Cvector3& maximum) {
+                       const Cvector3& maximum, CworkerPool* pool) {
+    // body(begin, end) over [0, n), on the pool's threads when there is one.
+    auto forRange = [pool](int64_t n, const std::function<void(int32_t, int32_t)>& body) {
+        if (pool)
+            pool->run(int32_t(n), body);
+        else if (n > 0)
+            body(0, int32_t(n));
+    };
     clear();
     patches_ = patches;
     patchCount_ = count;
@@ -169,16 +181,22 @@ void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvec
     for (size_t c = 1; c < fill.size(); ++c) fill[c] += fill[c - 1];
     const std::vector<uint32_t> entryStart = fill;
     // A patch as a cell lists it, with its plane, before the cell's patches gather by plane.
+    // Plain floats, so that an array of them can be left unset until written.
     struct Entry {
-        Cvector3 normal;
+        float nx, ny, nz;
         float offset;
         int32_t patch, oneSided;
     };
-    std::vector<Entry> entries(entryStart.back());
+    // Left unset: every entry is written once below, by the thread that lists its patch, which
+    // also takes the page faults of fresh memory (far dearer than the writes on some machines).
+    const size_t entryCount = entryStart.back();
+    const std::unique_ptr<Entry[]> entries(new Entry[entryCount]);
     shapes_.assign(size_t(count), CpatchShape());
-    for (int32_t j : listed) {
+    // A cell's entries land in any order here: they are sorted by plane and patch below.
+    auto listPatch = [&](int32_t j) {
         const CradiosityPatch& patch = patches[j];
-        const Entry entry{patch.normal, -vecDot(patch.normal, patch.centre), j, patch.oneSided};
+        const Cvector3& n = patch.normal;
+        const Entry entry{n.x, n.y, n.z, -vecDot(n, patch.centre), j, patch.oneSided};
         CpatchShape& shape = shapes_[size_t(j)];
         const double* box = &patchBoxes_[size_t(j) * 6];
         for (int axis = 0; axis < 3; ++axis) {
@@ -191,50 +209,73 @@ void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvec
             shape.edgeZ[i] = patch.edgeNormals[i].z;
             shape.edgeOffset[i] = patch.edgeOffsets[i];
         }
-        forEachCell(j, [&](int64_t c) { entries[fill[size_t(c)]++] = entry; });
-    }
+        forEachCell(j, [&](int64_t c) {
+            entries[std::atomic_ref<uint32_t>(fill[size_t(c)])
+                        .fetch_add(1, std::memory_order_relaxed)] = entry;
+        });
+    };
+    forRange(int64_t(listed.size()), [&](int32_t begin, int32_t end) {
+        for (int32_t k = begin; k < end; ++k) listPatch(listed[size_t(k)]);
+    });
     // Each cell's patches of one plane (the same bits) side by side, then one plane record for
     // each such run (the order within a cell changes no answer).
     auto key = [](const Entry& e) {
-        return std::make_tuple(
-            std::bit_cast<uint32_t>(e.offset), std::bit_cast<uint32_t>(e.normal.x),
-            std::bit_cast<uint32_t>(e.normal.y), std::bit_cast<uint32_t>(e.normal.z), e.patch);
+        return std::make_tuple(std::bit_cast<uint32_t>(e.offset), std::bit_cast<uint32_t>(e.nx),
+                               std::bit_cast<uint32_t>(e.ny), std::bit_cast<uint32_t>(e.nz),
+                               e.patch);
     };
     auto samePlane = [](const Entry& a, const Entry& b) {
         return std::bit_cast<uint32_t>(a.offset) == std::bit_cast<uint32_t>(b.offset) &&
-               std::bit_cast<uint32_t>(a.normal.x) == std::bit_cast<uint32_t>(b.normal.x) &&
-               std::bit_cast<uint32_t>(a.normal.y) == std::bit_cast<uint32_t>(b.normal.y) &&
-               std::bit_cast<uint32_t>(a.normal.z) == std::bit_cast<uint32_t>(b.normal.z);
+               std::bit_cast<uint32_t>(a.nx) == std::bit_cast<uint32_t>(b.nx) &&
+               std::bit_cast<uint32_t>(a.ny) == std::bit_cast<uint32_t>(b.ny) &&
+               std::bit_cast<uint32_t>(a.nz) == std::bit_cast<uint32_t>(b.nz);
+    };
+    // A cell's entries sorted, and the planes among them counted; then, once every cell's place
+    // in the one array is known, each cell's plane records and patches written there.
+    auto cellEntries = [&](int64_t c) {
+        return std::pair(entries.get() + entryStart[size_t(c)],
+                         entries.get() + entryStart[size_t(c) + 1]);
     };
     cellStart_.assign(size_t(cellCount_) + 1, 0);
-    planePatches_.reserve(entries.size());
-    for (int64_t c = 0; c < cellCount_; ++c) {
-        const auto begin = entries.begin() + entryStart[size_t(c)];
-        const auto end = entries.begin() + entryStart[size_t(c) + 1];
-        std::sort(begin, end, [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
-        for (auto e = begin; e != end; ++e) {
-            if (e == begin || !samePlane(*e, *(e - 1))) {
-                CblockerPlane plane;
-                plane.normal = e->normal;
-                plane.offset = e->offset;
-                for (int axis = 0; axis < 3; ++axis) {
-                    plane.low[axis] = HUGE_VALF;
-                    plane.high[axis] = -HUGE_VALF;
-                }
-                plane.first = uint32_t(planePatches_.size());
-                cellPlanes_.push_back(plane);
-            }
-            CblockerPlane& plane = cellPlanes_.back();
-            const CpatchShape& shape = shapes_[size_t(e->patch)];
-            for (int axis = 0; axis < 3; ++axis) {
-                plane.low[axis] = std::min(plane.low[axis], shape.low[axis]);
-                plane.high[axis] = std::max(plane.high[axis], shape.high[axis]);
-            }
-            ++plane.count;
-            planePatches_.push_back({e->patch, e->oneSided});
+    forRange(cellCount_, [&](int32_t first, int32_t last) {
+        for (int32_t c = first; c < last; ++c) {
+            const auto [begin, end] = cellEntries(c);
+            std::sort(begin, end, [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
+            uint32_t planes = 0;
+            for (auto e = begin; e != end; ++e) planes += e == begin || !samePlane(*e, *(e - 1));
+            cellStart_[size_t(c) + 1] = planes;
         }
-        cellStart_[size_t(c) + 1] = uint32_t(cellPlanes_.size());
-    }
+    });
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    cellPlanes_.resize(cellStart_.back());
+    planePatches_.resize(entryCount);
+    forRange(cellCount_, [&](int32_t first, int32_t last) {
+        for (int32_t c = first; c < last; ++c) {
+            const auto [begin, end] = cellEntries(c);
+            uint32_t nextPlane = cellStart_[size_t(c)];
+            CblockerPlane* plane = nullptr;
+            for (auto e = begin; e != end; ++e) {
+                const uint32_t at = entryStart[size_t(c)] + uint32_t(e - begin);
+                if (e == begin || !samePlane(*e, *(e - 1))) {
+                    plane = &cellPlanes_[nextPlane++];
+                    plane->normal = {e->nx, e->ny, e->nz};
+                    plane->offset = e->offset;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        plane->low[axis] = HUGE_VALF;
+                        plane->high[axis] = -HUGE_VALF;
+                    }
+                    plane->first = at;
+                }
+                const CpatchShape& shape = shapes_[size_t(e->patch)];
+                for (int axis = 0; axis < 3; ++axis) {
+                    plane->low[axis] = std::min(plane->low[axis], shape.low[axis]);
+                    plane->high[axis] = std::max(plane->high[axis], shape.high[axis]);
+                }
+                ++plane->count;
+                planePatches_[at] = {e->patch, e->oneSided};
+            }
+        }
+    });
 }
 
 bool CvoxelGrid::cuts(int32_t j, const Cvector3& a, const Cvector3& b) const {

@@ -7,6 +7,8 @@
 #include "foundation/Vector3.h"
 #include "scene/RadiosityPatch.h"
 
+class CworkerPool;
+
 // A patch as a cell lists it: its number, and whether it hides only what lies behind its back.
 struct CblockerPatch {
     int32_t patch = 0;
@@ -52,8 +54,10 @@ public:
     // Lists every patch that can hide something (not inert, not see-through) in the cells its
     // box touches. The grid's box is the union of the patch boxes and [minimum, maximum] (an
     // empty box when minimum lies above maximum). The patches must outlive the grid's use.
+    // With a pool, the patches are listed and each cell's planes gathered on its threads: the
+    // grid comes out the same to the byte.
     void build(const CradiosityPatch* patches, int32_t count, const Cvector3& minimum,
-               const Cvector3& maximum);
+               const Cvector3& maximum, CworkerPool* pool = nullptr);
     void clear();
 
     // True when some patch other than the excluded ones (-1: none) and not see-through cuts the

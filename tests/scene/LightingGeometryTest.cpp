@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -102,6 +103,19 @@ TEST(LightingVisibility, GridAnswersAsEveryPatchWould) {
         solver.setup(mesh.faces.data(), mesh.faceCount, mesh.vertices.data(), mesh.vertexCount,
                      nullptr, 0, {0.1f, 0.1f, 0.1f}, 0.0078125f);
         ASSERT_GT(solver.grid.cellCount(), 1) << cloud.what;
+        // The solver builds its grid on its threads; built on one, it lists the same planes in
+        // the same order in every cell.
+        CvoxelGrid alone;
+        alone.build(solver.patches.data(), solver.patchCount, {1, 1, 1}, {0, 0, 0});
+        ASSERT_EQ(alone.cellCount(), solver.grid.cellCount());
+        for (int64_t c = 0; c < alone.cellCount(); ++c) {
+            const CplaneList one = alone.cell(c), shared = solver.grid.cell(c);
+            ASSERT_EQ(one.count, shared.count) << cloud.what << ", cell " << c;
+            ASSERT_EQ(
+                std::memcmp(one.planes, shared.planes, sizeof(CblockerPlane) * size_t(one.count)),
+                0)
+                << cloud.what << ", cell " << c;
+        }
         std::uniform_real_distribution<float> coordinate(-1.3f * cloud.spread, 1.3f * cloud.spread);
         std::uniform_int_distribution<int> pick(0, cloud.patches - 1), corner(0, 4);
         int blocked = 0, tests = 0;
