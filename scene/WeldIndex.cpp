@@ -8,8 +8,9 @@
 namespace {
 
 constexpr double kCellWidth = 2.0;
-// Cells beyond this are one cell: floats so far out are more than a unit apart anyway.
-constexpr double kFarthestCell = 1e15;
+// Cells beyond this are one cell: floats so far out (past 2e9) are hundreds of units apart, and
+// the cell numbers fit 32 bits, which keeps the table's slots small.
+constexpr double kFarthestCell = double(1 << 30);
 
 bool within(const Cvector3& w, const Cvector3& p) {
     return std::fabs(w.x - p.x) < 1.0f && std::fabs(w.y - p.y) < 1.0f &&
@@ -25,14 +26,18 @@ size_t CweldIndex::hashOf(const Key& k) {
     return size_t(h ^ (h >> 31));
 }
 
-int64_t CweldIndex::cellOf(double coordinate) {
+int32_t CweldIndex::cellOf(double coordinate) {
     const double cell = std::floor(coordinate / kCellWidth);
-    return int64_t(std::clamp(cell, -kFarthestCell, kFarthestCell));
+    return int32_t(std::clamp(cell, -kFarthestCell, kFarthestCell));
 }
 
 size_t CweldIndex::slotOf(const Key& key) const {
+    return slotFrom(key, hashOf(key));
+}
+
+size_t CweldIndex::slotFrom(const Key& key, size_t hash) const {
     const size_t mask = cells_.size() - 1;
-    size_t slot = hashOf(key) & mask;
+    size_t slot = hash & mask;
     while (cells_[slot].first >= 0 && !(cells_[slot].key == key)) slot = (slot + 1) & mask;
     return slot;
 }
@@ -40,25 +45,43 @@ size_t CweldIndex::slotOf(const Key& key) const {
 void CweldIndex::growCells() {
     std::vector<Cell> old(std::max<size_t>(64, cells_.size() * 2));
     old.swap(cells_);
+    marks_.assign(cells_.size() * kMarkBitsPerSlot / 64, 0);
     for (const Cell& cell : old)
-        if (cell.first >= 0) cells_[slotOf(cell.key)] = cell;
+        if (cell.first >= 0) {
+            const size_t hash = hashOf(cell.key);
+            cells_[slotFrom(cell.key, hash)] = cell;
+            mark(hash);
+        }
+}
+
+void CweldIndex::mark(size_t hash) {
+    const size_t bit = hash & (marks_.size() * 64 - 1);
+    marks_[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+bool CweldIndex::marked(size_t hash) const {
+    const size_t bit = hash & (marks_.size() * 64 - 1);
+    return (marks_[bit / 64] >> (bit % 64)) & 1;
 }
 
 int32_t CweldIndex::weld(const Cvector3& p) {
     const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
     if (finite) {
         // Every point within reach lies between p - 1 and p + 1 on each axis.
-        const int64_t x0 = cellOf(double(p.x) - 1), x1 = cellOf(double(p.x) + 1);
-        const int64_t y0 = cellOf(double(p.y) - 1), y1 = cellOf(double(p.y) + 1);
-        const int64_t z0 = cellOf(double(p.z) - 1), z1 = cellOf(double(p.z) + 1);
+        const int32_t x0 = cellOf(double(p.x) - 1), x1 = cellOf(double(p.x) + 1);
+        const int32_t y0 = cellOf(double(p.y) - 1), y1 = cellOf(double(p.y) + 1);
+        const int32_t z0 = cellOf(double(p.z) - 1), z1 = cellOf(double(p.z) + 1);
         int32_t first = -1;
-        for (int64_t z = z0; z <= z1; ++z)
-            for (int64_t y = y0; y <= y1; ++y)
-                for (int64_t x = x0; x <= x1; ++x) {
+        for (int32_t z = z0; z <= z1; ++z)
+            for (int32_t y = y0; y <= y1; ++y)
+                for (int32_t x = x0; x <= x1; ++x) {
                     if (cells_.empty()) continue;
+                    const Key key{x, y, z};
+                    const size_t hash = hashOf(key);
+                    if (!marked(hash)) continue;  // most of the cells looked at hold no point
                     // A cell lists its points in the order they came: its first match is its
                     // lowest.
-                    for (int32_t i = cells_[slotOf({x, y, z})].first; i >= 0;
+                    for (int32_t i = cells_[slotFrom(key, hash)].first; i >= 0;
                          i = nextInCell_[size_t(i)])
                         if (within(points_[size_t(i)], p)) {
                             if (first < 0 || i < first) first = i;
@@ -74,9 +97,11 @@ int32_t CweldIndex::weld(const Cvector3& p) {
     if (finite) {
         const Key key{cellOf(p.x), cellOf(p.y), cellOf(p.z)};
         if (2 * (cellsUsed_ + 1) > cells_.size()) growCells();
-        Cell& cell = cells_[slotOf(key)];
+        const size_t hash = hashOf(key);
+        Cell& cell = cells_[slotFrom(key, hash)];
         if (cell.first < 0) {
             cell = {key, added};
+            mark(hash);
             ++cellsUsed_;
         } else {
             int32_t last = cell.first;

@@ -19,7 +19,7 @@ public:
 
 private:
     struct Key {
-        int64_t x, y, z;
+        int32_t x, y, z;
         friend bool operator==(const Key&, const Key&) = default;
     };
     // A slot of the cell table: a cell and its first point; -1 when the slot is free.
@@ -27,11 +27,17 @@ private:
         Key key{};
         int32_t first = -1;
     };
-    static int64_t cellOf(double coordinate);
+    static int32_t cellOf(double coordinate);
     static size_t hashOf(const Key& k);
     // The slot that holds the key, or the free slot where it would go.
     size_t slotOf(const Key& key) const;
+    size_t slotFrom(const Key& key, size_t hash) const;
     void growCells();
+    // A bit for each hash's low bits, set for every cell that holds points: a clear bit answers
+    // that a cell is empty from a bitmap that stays in the cache, without a look at the table.
+    void mark(size_t hash);
+    bool marked(size_t hash) const;
+    static constexpr size_t kMarkBitsPerSlot = 8;
 
     std::vector<Cvector3> points_;
     std::vector<int32_t> nextInCell_;  // the cell's next point, -1 at the end
@@ -40,6 +46,7 @@ private:
     // Its length is a power of two, and it is kept at most half full.
     std::vector<Cell> cells_;
     size_t cellsUsed_ = 0;
+    std::vector<uint64_t> marks_;  // kMarkBitsPerSlot bits a slot of cells_
 };
 
 // Appends the other mesh placed by a position and Euler angles, welding every corner through the

@@ -221,6 +221,8 @@ TEST(LightingMerge, WeldIndexEqualsTheLinearSearch) {
             {{0.5f, 0.5f, 0.5f}, {0, 0, 0}},
             {{3, -2, 1}, {0.3f, 1.2f, -0.7f}},
             {{1e6f, 0, -1e6f}, {0, 3.1415927f, 0}},
+            // Past the farthest cell, where every point shares the boundary cell.
+            {{3e9f, -5e9f, 0}, {0, 0, 0}},
         };
         Cmesh linear, indexed;
         CweldIndex index;
