@@ -15,8 +15,10 @@ constexpr int64_t kPixelsPerThread = 40000;
 // Within a frame, new commands and bands let go follow each other within microseconds, and a
 // worker that sleeps there costs the frame a wake when the next ones come (a frame of 300 us on
 // all cores woke workers three times over, and took 3 % longer): it spins until the frame ends,
-// or this long, past which the frame is one that waits on something else.
-constexpr std::chrono::microseconds kFrameSpin{2000};
+// or this long. Past it the frame most likely waits for a thread that has lost its core, which
+// spinning threads would keep from getting one back (with 2 ms, frames of 2.4 ms came every few
+// hundred).
+constexpr std::chrono::microseconds kFrameSpin{200};
 
 }  // namespace
 
