@@ -85,6 +85,11 @@ void CframeThreadChoice::took(std::chrono::nanoseconds time) {
     if (!looking_ || lookLeft_ > 0) return;
     const Estimate& usual = drawingAlone_ ? shared_ : alone_;
     if (drawn.nanoseconds < usual.nanoseconds) return;
+    // Slower on the whole, but not this time: its mean still carries some long frame of before,
+    // which the looks wear down at the same pace, rather than ever more slowly (one frame of a
+    // few milliseconds among the first of the threads otherwise kept a frame of 200 us on one
+    // thread for a thousand frames).
+    if (sample < usual.nanoseconds) return;
     // Still the slower: looked at half as often as before, and far slower seldom.
     const double costly = kLookCost * kLookFrames * (sample / usual.nanoseconds - 1);
     lookAfter_ = int(std::clamp(std::max(2.0 * lookAfter_, costly), 0.0, double(kLastLookAfter)));

@@ -49,6 +49,14 @@ microseconds threadsOftenHeld(int threads, int frame) {
     return microseconds((scattered >> 16) % 10 == 0 ? 2000 : 50);
 }
 
+// The threads are faster, but their second timed frame is held for milliseconds (the first 16
+// frames of a size are not timed, nor the first after a change of way: frame 20 is the second
+// drawn by the threads after each way was timed once).
+microseconds threadsHeldOnceEarly(int threads, int frame) {
+    if (threads == 1) return microseconds(100);
+    return microseconds(frame == 20 ? 3000 : 50);
+}
+
 // Frames back to back find the threads awake, but the first after one drawn alone wakes them.
 FrameTime threadsWakingAfterAlone() {
     return [last = 0](int threads, int) mutable {
@@ -76,10 +84,11 @@ TEST(FrameThreadChoice, FramesTakeAboutWhatTheFasterWayTakes) {
         {"alone barely faster", steady(500, 520), 500},
         {"threads often held", threadsOftenHeld, 100},
         {"threads waking after frames alone", threadsWakingAfterAlone(), 50},
+        {"threads held once among their first frames", threadsHeldOnceEarly, 50},
     };
     for (const Case& c : cases) {
         CframeThreadChoice choice;
-        const Frames frames = draw(choice, 4, kPixels, 4000, c.time, 1000);
+        const Frames frames = draw(choice, 4, kPixels, 4000, c.time, 200);
         EXPECT_LT(frames.meanUs, 1.05 * c.fasterUs) << c.what;
     }
 }
