@@ -230,6 +230,10 @@ void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvec
                std::bit_cast<uint32_t>(a.ny) == std::bit_cast<uint32_t>(b.ny) &&
                std::bit_cast<uint32_t>(a.nz) == std::bit_cast<uint32_t>(b.nz);
     };
+    // Whether the entry at e, of a cell's sorted entries from begin, starts a plane of its own.
+    auto startsPlane = [&](const Entry* begin, const Entry* e) {
+        return e == begin || !samePlane(*e, *(e - 1));
+    };
     // A cell's entries sorted, and the planes among them counted; then, once every cell's place
     // in the one array is known, each cell's plane records and patches written there.
     auto cellEntries = [&](int64_t c) {
@@ -242,7 +246,7 @@ void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvec
             const auto [begin, end] = cellEntries(c);
             std::sort(begin, end, [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
             uint32_t planes = 0;
-            for (auto e = begin; e != end; ++e) planes += e == begin || !samePlane(*e, *(e - 1));
+            for (auto e = begin; e != end; ++e) planes += startsPlane(begin, e);
             cellStart_[size_t(c) + 1] = planes;
         }
     });
@@ -256,7 +260,7 @@ void CvoxelGrid::build(const CradiosityPatch* patches, int32_t count, const Cvec
             CblockerPlane* plane = nullptr;
             for (auto e = begin; e != end; ++e) {
                 const uint32_t at = entryStart[size_t(c)] + uint32_t(e - begin);
-                if (e == begin || !samePlane(*e, *(e - 1))) {
+                if (startsPlane(begin, e)) {
                     plane = &cellPlanes_[nextPlane++];
                     plane->normal = {e->nx, e->ny, e->nz};
                     plane->offset = e->offset;

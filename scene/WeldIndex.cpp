@@ -31,11 +31,7 @@ int32_t CweldIndex::cellOf(double coordinate) {
     return int32_t(std::clamp(cell, -kFarthestCell, kFarthestCell));
 }
 
-size_t CweldIndex::slotOf(const Key& key) const {
-    return slotFrom(key, hashOf(key));
-}
-
-size_t CweldIndex::slotFrom(const Key& key, size_t hash) const {
+size_t CweldIndex::slotOf(const Key& key, size_t hash) const {
     const size_t mask = cells_.size() - 1;
     size_t slot = hash & mask;
     while (cells_[slot].first >= 0 && !(cells_[slot].key == key)) slot = (slot + 1) & mask;
@@ -49,7 +45,7 @@ void CweldIndex::growCells() {
     for (const Cell& cell : old)
         if (cell.first >= 0) {
             const size_t hash = hashOf(cell.key);
-            cells_[slotFrom(cell.key, hash)] = cell;
+            cells_[slotOf(cell.key, hash)] = cell;
             mark(hash);
         }
 }
@@ -66,7 +62,7 @@ bool CweldIndex::marked(size_t hash) const {
 
 int32_t CweldIndex::weld(const Cvector3& p) {
     const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    if (finite) {
+    if (finite && !cells_.empty()) {
         // Every point within reach lies between p - 1 and p + 1 on each axis.
         const int32_t x0 = cellOf(double(p.x) - 1), x1 = cellOf(double(p.x) + 1);
         const int32_t y0 = cellOf(double(p.y) - 1), y1 = cellOf(double(p.y) + 1);
@@ -75,13 +71,12 @@ int32_t CweldIndex::weld(const Cvector3& p) {
         for (int32_t z = z0; z <= z1; ++z)
             for (int32_t y = y0; y <= y1; ++y)
                 for (int32_t x = x0; x <= x1; ++x) {
-                    if (cells_.empty()) continue;
                     const Key key{x, y, z};
                     const size_t hash = hashOf(key);
                     if (!marked(hash)) continue;  // most of the cells looked at hold no point
                     // A cell lists its points in the order they came: its first match is its
                     // lowest.
-                    for (int32_t i = cells_[slotFrom(key, hash)].first; i >= 0;
+                    for (int32_t i = cells_[slotOf(key, hash)].first; i >= 0;
                          i = nextInCell_[size_t(i)])
                         if (within(points_[size_t(i)], p)) {
                             if (first < 0 || i < first) first = i;
@@ -98,7 +93,7 @@ int32_t CweldIndex::weld(const Cvector3& p) {
         const Key key{cellOf(p.x), cellOf(p.y), cellOf(p.z)};
         if (2 * (cellsUsed_ + 1) > cells_.size()) growCells();
         const size_t hash = hashOf(key);
-        Cell& cell = cells_[slotFrom(key, hash)];
+        Cell& cell = cells_[slotOf(key, hash)];
         if (cell.first < 0) {
             cell = {key, added};
             mark(hash);

@@ -29,9 +29,8 @@ private:
     };
     static int32_t cellOf(double coordinate);
     static size_t hashOf(const Key& k);
-    // The slot that holds the key, or the free slot where it would go.
-    size_t slotOf(const Key& key) const;
-    size_t slotFrom(const Key& key, size_t hash) const;
+    // The slot that holds the key (of that hash), or the free slot where it would go.
+    size_t slotOf(const Key& key, size_t hash) const;
     void growCells();
     // A bit for each hash's low bits, set for every cell that holds points: a clear bit answers
     // that a cell is empty from a bitmap that stays in the cache, without a look at the table.
