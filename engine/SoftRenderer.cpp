@@ -20,15 +20,6 @@ int threadsFor(int asked) {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-// Bands a thread: a few, so that a thread that finishes early finds another band waiting, but
-// not more, as every band a triangle reaches sets it up again (two a thread: 1.5 set-ups a quad
-// of the 32-row grid instead of 1.7, and flat frames measured faster on all cores than with three).
-constexpr int kBandsPerThread = 2;
-// A frame that took this long pays its set-ups back: the next is cut finer, so that threads
-// end together (measured on all cores at 1920x1080: textured frames 2-17 % faster with four
-// bands a thread, flat frames, which last about a quarter of this, 10 % slower).
-constexpr int kBandsPerThreadOfLongFrames = 4;
-constexpr std::chrono::microseconds kLongFrame{500};
 constexpr int kFewestRowsPerBand = 8;
 
 }  // namespace
@@ -48,7 +39,7 @@ void CsoftRenderer::makePool(int threads) {
     pool_ = std::make_unique<CbandPool>(*raster_, threadsFor(threads));
     adaptiveThreads_ = threads <= 0;
     const int count = pool_->threadCount();
-    recorder_->attach(*pool_, count == 1 ? 1 : count * kBandsPerThreadOfLongFrames);
+    recorder_->attach(*pool_, count == 1 ? 1 : count * CbandCut::kBandsPerThreadOfLongFrames);
     setBandsForClip();
 }
 
@@ -180,8 +171,7 @@ void CsoftRenderer::chooseFrameThreads() {
 int CsoftRenderer::bandsForClip() const {
     // Cut for the threads the frame uses: bands cut for idle threads only cost their set-ups.
     const int threads = pool_->activeThreads();
-    const int perThread = lastFrame_ >= kLongFrame ? kBandsPerThreadOfLongFrames : kBandsPerThread;
-    const int bands = threads == 1 ? 1 : threads * perThread;
+    const int bands = threads == 1 ? 1 : threads * bandCut_.bandsPerThread();
     return std::clamp(std::min(bands, state_.clipHeight() / kFewestRowsPerBand), 1,
                       CbandPool::kMaxBands);
 }
@@ -229,7 +219,7 @@ int CsoftRenderer::endFrame() {
     choiceTimed_ = false;
     // A frame drawn by one thread says nothing about how the bands of several end.
     if (pool_->activeThreads() > 1)
-        lastFrame_ = std::chrono::duration_cast<std::chrono::microseconds>(took);
+        bandCut_.took(std::chrono::duration_cast<std::chrono::microseconds>(took));
     const int drawn = raster_->spansDrawn(bands);
     recorder_->dropDeferred();
     state_.releaseRetired();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/BandCut.h"
 #include "engine/FrameThreadChoice.h"
 #include "engine/Renderer.h"
 #include "engine/SoftCommands.h"
@@ -133,9 +134,9 @@ private:
     // rectangle or the target changes.
     bool coverageValid_ = false;
     bool adaptiveThreads_ = false;  // the pool has one thread a core; frames use the free ones
-    // How long the last frame took from beginFrame to endFrame: long frames are cut finer.
+    // When the frame began: how long frames take chooses their threads and their bands.
     std::chrono::steady_clock::time_point frameBegun_;
-    std::chrono::microseconds lastFrame_{0};
+    CbandCut bandCut_;
     // Whether a frame draws on the free cores or on the recording thread alone, by how long
     // frames drawn each way took; choiceTimed_ while a frame it chose for is drawn.
     CframeThreadChoice threadChoice_;
