@@ -30,6 +30,12 @@ void CframeThreadChoice::look() {
     sinceLook_ = 0;
 }
 
+void CframeThreadChoice::lookSoon() {
+    lookLeft_ = 0;
+    lookAfter_ = kFirstLookAfter;
+    sinceLook_ = 0;
+}
+
 int CframeThreadChoice::next(int most, int64_t pixels) {
     const bool wasAlone = drawingAlone_;
     if (pixels != pixels_) {
@@ -37,17 +43,13 @@ int CframeThreadChoice::next(int most, int64_t pixels) {
         warming_ = kWarmingFrames;
         alone_ = {};
         shared_ = {};
-        lookLeft_ = 0;
-        lookAfter_ = kFirstLookAfter;
-        sinceLook_ = 0;
+        lookSoon();
     }
     if (most != most_) {
         // Other threads than before: how fast they draw is to be seen, and soon.
         most_ = most;
         shared_ = {};
-        lookLeft_ = 0;
-        lookAfter_ = kFirstLookAfter;
-        sinceLook_ = 0;
+        lookSoon();
     }
     if (most <= 1) {
         drawingAlone_ = true;
@@ -64,8 +66,7 @@ int CframeThreadChoice::next(int most, int64_t pixels) {
         if (aloneFaster != aloneUsual_) {
             // The other way, faster until now, is looked at again soon.
             aloneUsual_ = aloneFaster;
-            lookAfter_ = kFirstLookAfter;
-            sinceLook_ = 0;
+            lookSoon();
         }
         if (++sinceLook_ >= lookAfter_) look();
         looking_ = lookLeft_ > 0;

@@ -35,6 +35,8 @@ private:
     };
     // Starts a look at the slower way, of the frames left to draw in it.
     void look();
+    // No look under way, and the next one after the fewest frames.
+    void lookSoon();
 
     int64_t pixels_ = -1;
     int most_ = 0;
