@@ -4,8 +4,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    # The ThreadSanitizer build uses clang, so that the project is built with both compilers.
-    clang
+    # The ThreadSanitizer build uses clang, so that the project is built with both compilers; its
+    # sanitizer runtimes and headers come in a package that clang only recommends.
+    clang libclang-rt-14-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libqt6opengl6-dev libgl1-mesa-dev libgl1-mesa-dri
     # Qt's own buttons and questions in French, as the editor's.
