@@ -9,7 +9,19 @@ double SpeechDetector::levelDb(const int16_t* frame, size_t count) {
     double energy = 0;
     for (size_t i = 0; i < count; ++i) energy += double(frame[i]) * double(frame[i]);
     const double mean = count ? energy / double(count) / (32768.0 * 32768.0) : 0.0;
-    return mean > 1e-12 ? 10.0 * std::log10(mean) : -120.0;
+    return mean > 1e-12 ? 10.0 * std::log10(mean) : kSilentDb;
+}
+
+// The quietest level of the stretch, kept as the frames that could still become it: each later
+// and louder than the one before, so the first is the quietest.
+void SpeechDetector::hear(double level) {
+    const bool silent = level < kDigitalSilenceDb;
+    if (silent && heardSound_) return;
+    heardSound_ = heardSound_ || !silent;
+    while (!quietest_.empty() && quietest_.back().level >= level) quietest_.pop_back();
+    quietest_.push_back({heardFrames_, level});
+    ++heardFrames_;
+    if (heardFrames_ - quietest_.front().frame > settings_.backgroundFrames) quietest_.pop_front();
 }
 
 void SpeechDetector::feed(const int16_t* samples, size_t count, UtteranceSink& sink) {
@@ -43,10 +55,9 @@ void SpeechDetector::finish(UtteranceSink& sink) {
 
 void SpeechDetector::frame(const int16_t* samples, UtteranceSink& sink) {
     const double level = levelDb(samples, kFrame);
-    if (!heardAny_ || level < background_) background_ = level;
-    heardAny_ = true;
+    hear(level);
     const bool loud =
-        level >= settings_.quietestDb && level >= background_ + settings_.aboveBackgroundDb;
+        level >= settings_.quietestDb && level >= backgroundDb() + settings_.aboveBackgroundDb;
     if (inUtterance_) {
         sink.audio(samples, kFrame);
         ++frames_;
@@ -56,7 +67,6 @@ void SpeechDetector::frame(const int16_t* samples, UtteranceSink& sink) {
             endUtterance(sink);
         return;
     }
-    background_ += settings_.backgroundRiseDb;
     before_.emplace_back(samples, samples + kFrame);
     if (int(before_.size()) > settings_.framesBefore + settings_.framesToBegin) before_.pop_front();
     loudRun_ = loud ? loudRun_ + 1 : 0;

@@ -19,13 +19,16 @@ public:
 };
 
 // Cuts a stream of 16 kHz samples into utterances by their loudness over the background, frame by
-// frame (10 ms). The background is the quietest level heard, drifting up slowly between
-// utterances so that a noise that starts and stays becomes background. A frame is loud when it
-// stands out from it and is not near digital silence, so dither, hum and the first moment of
-// listening never start an utterance; a few loud frames in a row do. The frames heard just before
-// are handed on too, so that a soft first syllable is not cut, and an utterance ends after half a
-// second without a loud frame, so that the pauses between words stay inside it. Nothing of the
-// stream is lost: every sample is either background or part of an utterance.
+// frame (10 ms). The background is the quietest frame of the last second and a half, within
+// utterances too: speech dips between its syllables, so it stays above that, while a noise or hum
+// that starts and stays becomes the background within that time, and one that falls at once.
+// Digital silence (a muted microphone, a dropout) says nothing about the room and is passed over,
+// unless nothing else has been heard yet. A frame is loud when it stands out from the background
+// and is not near digital silence, so dither, hum and the first moment of listening never start an
+// utterance; a few loud frames in a row do. The frames heard just before are handed on too, so
+// that a soft first syllable is not cut, and an utterance ends after half a second without a loud
+// frame, so that the pauses between words stay inside it. Nothing of the stream is lost: every
+// sample is either background or part of an utterance.
 class SpeechDetector {
 public:
     static constexpr int kRate = 16000;
@@ -37,8 +40,8 @@ public:
         int framesToBegin = 3;
         int framesBefore = 30;
         int quietFramesToEnd = 50;
-        int longestFrames = 1000;        // an utterance that never pauses ends here
-        double backgroundRiseDb = 0.03;  // per frame, between utterances
+        int longestFrames = 1000;    // an utterance that never pauses ends here
+        int backgroundFrames = 150;  // the stretch whose quietest frame is the background
     };
 
     SpeechDetector() : SpeechDetector(Settings{}) {}
@@ -48,19 +51,32 @@ public:
     // The stream ended: an utterance under way ends with what was heard.
     void finish(UtteranceSink& sink);
     bool inUtterance() const { return inUtterance_; }
+    // The level taken for the background, in dB of full scale.
+    double backgroundDb() const { return quietest_.empty() ? kSilentDb : quietest_.front().level; }
 
     // The level of a frame in dB of full scale (-120 for digital silence).
     static double levelDb(const int16_t* frame, size_t count);
 
 private:
+    static constexpr double kSilentDb = -120.0;
+    // Below this a frame is digital silence: no microphone hisses that little.
+    static constexpr double kDigitalSilenceDb = -105.0;
+
+    struct Heard {
+        int64_t frame;
+        double level;
+    };
+
     void frame(const int16_t* samples, UtteranceSink& sink);
+    void hear(double level);
     void endUtterance(UtteranceSink& sink);
 
     Settings settings_;
     std::vector<int16_t> partial_;             // samples short of a frame
     std::deque<std::vector<int16_t>> before_;  // recent background frames
-    double background_ = 0;
-    bool heardAny_ = false;
+    std::deque<Heard> quietest_;               // levels rising from the background, oldest first
+    int64_t heardFrames_ = 0;                  // frames that joined the background's stretch
+    bool heardSound_ = false;                  // anything but digital silence
     bool inUtterance_ = false;
     int loudRun_ = 0;
     int quietRun_ = 0;
