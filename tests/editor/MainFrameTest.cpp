@@ -437,6 +437,37 @@ TEST_F(MainFrame, NewAndNewSceneAskFirst) {
     }
 }
 
+// A dropped file named as the generated objects are ("!" for the blocks that a dump writes, "+")
+// is refused as the same name typed would be, so that neither "Nouvelle Scène" nor "Génération"
+// takes it for one of theirs; an ordinary file dropped with it joins and stays.
+TEST_F(MainFrame, DroppedFilesNamedAsGeneratedObjectsAreRefused) {
+    Cmesh mesh;
+    ASSERT_EQ(mesh.loadO3d("data/editor/lampe.o3d"), 1);
+    ASSERT_EQ(mesh.saveO3d(folder.file("!crate")), 1);
+    ASSERT_EQ(mesh.exportAsc(folder.file("+x"), "x"), 1);
+    ASSERT_EQ(mesh.saveO3d(folder.file("crate")), 1);
+    for (const int command : {ID_FILE_NEW_SCENE, ID_MODULE_GENERATE}) {
+        SCOPED_TRACE(command);
+        g_scene.resetAll();
+        ui.boxes.clear();
+        for (const char* file : {"!crate.o3d", "+x.asc", "crate.o3d"})
+            app.openDocumentFile(folder.file(file));
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        for (const auto& box : ui.boxes) EXPECT_EQ(box.text, kGeneratedNameRefused);
+        int objects = 0;
+        for (const CsceneObject* o = g_scene.objects; o; o = o->next) ++objects;
+        EXPECT_EQ(objects, 1);
+        ASSERT_NE(g_scene.findObject("crate"), nullptr);
+
+        ui.boxes.clear();
+        ui.answers = {platform::Answer::yes};
+        g_mainFrame->runCommand(command);
+        // "Nouvelle Scène" asks; "Génération" finds nothing placed and asks nothing.
+        EXPECT_EQ(ui.boxes.size(), command == ID_FILE_NEW_SCENE ? 1u : 0u);
+        EXPECT_NE(g_scene.findObject("crate"), nullptr);
+    }
+}
+
 TEST_F(MainFrame, LightingShowsThePreviewAndTilingGivesRowsOrColumns) {
     g_mainFrame->resize(1600, 1400);
     QApplication::processEvents();
