@@ -216,7 +216,7 @@ void CMainFrame::createMenus() {
           {ID_MODULE_RAYCAST, "&Ray cast"},
           {ID_MODULE_RADIOSITY, "R&adiosité"},
           {ID_MODULE_GENERATE, "&Génération"}}},
-        {"&Fe&nêtre",
+        {"Fe&nêtre",
          {{ID_WINDOW_MODELER, "&Modeleur"},
           {ID_WINDOW_TEXTURE, "&Texture"},
           {ID_WINDOW_PREVIEW, "&Preview"},

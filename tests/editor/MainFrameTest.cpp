@@ -156,7 +156,7 @@ TEST_F(MainFrame, TheMenusAndPalettesHoldTheirCommandsInOrder) {
           {40034, "&Ray cast", "Raycast"},
           {40040, "R&adiosité", "Radiosité"},
           {40049, "&Génération", ""}}},
-        {"&Fe&nêtre",
+        {"Fe&nêtre",
          {{40035, "&Modeleur", ""},
           {40036, "&Texture", ""},
           {40039, "&Preview", ""},
@@ -175,6 +175,14 @@ TEST_F(MainFrame, TheMenusAndPalettesHoldTheirCommandsInOrder) {
     };
     const QList<QAction*> bar = g_mainFrame->menuBar()->actions();
     ASSERT_EQ(bar.size(), 4);
+    // One mnemonic a menu and none shared, so that each Alt + letter opens its own menu.
+    const QKeySequence mnemonics[] = {Qt::ALT | Qt::Key_F, Qt::ALT | Qt::Key_M, Qt::ALT | Qt::Key_N,
+                                      Qt::ALT | Qt::Key_O};
+    for (size_t m = 0; m < std::size(mnemonics); ++m) {
+        const QString title = bar[qsizetype(m)]->text();
+        EXPECT_EQ(title.count('&'), 1) << title.toStdString();
+        EXPECT_EQ(QKeySequence::mnemonic(title), mnemonics[m]) << title.toStdString();
+    }
     for (size_t m = 0; m < std::size(menus); ++m) {
         QMenu* shown = bar[qsizetype(m)]->menu();
         ASSERT_NE(shown, nullptr);
