@@ -482,10 +482,11 @@ TEST_F(MainFrame, LightingShowsThePreviewAndTilingGivesRowsOrColumns) {
     g_mainFrame->runCommand(ID_MODULE_RAYCAST);
     EXPECT_TRUE(g_previewWnd->isVisible());
     EXPECT_EQ(g_mainFrame->mdiArea()->activeSubWindow(), g_previewWnd);
-    // Nothing to light with: the status bar says why the Preview stays dark, for either
+    // Nothing to light with: the status bar says that the lighting stays as it was, for either
     // command, under the texts that menus and buttons show in passing, until a run has a lamp.
     const QString noLamp = QString::fromUtf8(
-        "Aucune lampe allumée : rien n'est éclairé. Placez une lampe avec L + clic.");
+        "Aucune lampe allumée : l'éclairage est resté tel qu'il était. Placez une lampe avec L + "
+        "clic.");
     EXPECT_EQ(g_mainFrame->notice(), noLamp);
     g_mainFrame->statusBar()->showMessage("Translation Cube");
     g_mainFrame->statusBar()->clearMessage();
@@ -495,9 +496,19 @@ TEST_F(MainFrame, LightingShowsThePreviewAndTilingGivesRowsOrColumns) {
     EXPECT_TRUE(std::any_of(panes.begin(), panes.end(), [&](const QLabel* pane) {
         return pane->isVisible() && pane->text() == noLamp;
     }));
-    g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::LIGHT);
+    place("chair");
+    CsceneInstance* lamp = g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::LIGHT);
     g_mainFrame->runCommand(ID_MODULE_RAYCAST);
     EXPECT_TRUE(g_mainFrame->notice().isEmpty());
+    ASSERT_EQ(g_scene.lightingMesh.faceCount, 1);
+    // The lamp switched off: the lit room stays, as the status bar says.
+    const Cmesh lit = g_scene.lightingMesh;
+    lamp->on = 0;
+    g_mainFrame->runCommand(ID_MODULE_RADIOSITY);
+    EXPECT_EQ(g_mainFrame->notice(), noLamp);
+    ASSERT_EQ(g_scene.lightingMesh.vertexCount, lit.vertexCount);
+    for (int32_t v = 0; v < lit.vertexCount; ++v)
+        EXPECT_EQ(g_scene.lightingMesh.vertices[v].colour, lit.vertices[v].colour) << v;
 
     g_skelWnd->show();
     const QRect area = g_mainFrame->mdiArea()->viewport()->rect();
