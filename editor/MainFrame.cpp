@@ -32,9 +32,10 @@ CMainFrame* g_mainFrame = nullptr;
 
 namespace {
 
-// Why a lighting command left the room unlit.
+// Why a lighting command changed nothing.
 constexpr const char* kNoLampToLight =
-    "Aucune lampe allumée : rien n'est éclairé. Placez une lampe avec L + clic.";
+    "Aucune lampe allumée : l'éclairage est resté tel qu'il était. Placez une lampe avec L + "
+    "clic.";
 
 // The string table of the commands: the status-bar text, then after the line break the
 // tooltip. Commands without an entry show no status text.
@@ -216,7 +217,7 @@ void CMainFrame::createMenus() {
           {ID_MODULE_RAYCAST, "&Ray cast"},
           {ID_MODULE_RADIOSITY, "R&adiosité"},
           {ID_MODULE_GENERATE, "&Génération"}}},
-        {"&Fe&nêtre",
+        {"Fe&nêtre",
          {{ID_WINDOW_MODELER, "&Modeleur"},
           {ID_WINDOW_TEXTURE, "&Texture"},
           {ID_WINDOW_PREVIEW, "&Preview"},
@@ -462,7 +463,8 @@ QString CMainFrame::notice() const {
 }
 
 void CMainFrame::onModuleLighting(int mode) {
-    // A run without a switched-on lamp lights nothing: the user is told why the Preview is dark.
+    // A run without a switched-on lamp keeps the lighting there was: the user is told why the
+    // Preview shows no change.
     noticePane_->setText(g_scene.countLights() == 0 ? QString::fromUtf8(kNoLampToLight)
                                                     : QString());
     g_scene.computeLighting(mode);

@@ -75,6 +75,10 @@ CintEdit::CintEdit(int low, int high, QWidget* parent) : QLineEdit(parent), low_
 }
 
 void CintEdit::accept() {
+    // Leaving the field, or Enter, without typing checks nothing: what the field shows is the
+    // page's own value, which need not lie in the range (a page without its object shows 0).
+    if (!isModified()) return;
+    setModified(false);
     bool isNumber = false;
     const int value = text().trimmed().toInt(&isNumber);
     if (isNumber && value >= low_ && value <= high_) {
@@ -84,7 +88,7 @@ void CintEdit::accept() {
     }
     // The field goes back first, so that losing the focus to the message adds nothing.
     if (current) showNumber(current());
-    platform::showMessage("Please enter an integer between " + std::to_string(low_) + " and " +
+    platform::showMessage("Entrez un nombre entier compris entre " + std::to_string(low_) + " et " +
                           std::to_string(high_) + ".");
 }
 

@@ -29,8 +29,8 @@ void showValue(QSlider* slider, int value);
 void showValue(QAbstractButton* box, bool checked);
 
 // An integer edit whose typed value is applied when accepted (Enter or leaving the field). A
-// value outside low..high, or no integer, shows the validation message and puts the current
-// value back; nothing else changes.
+// typed value outside low..high, or no integer, shows the validation message and puts the
+// current value back; nothing else changes. A field left untyped is not checked.
 class CintEdit : public QLineEdit {
 public:
     CintEdit(int low, int high, QWidget* parent);

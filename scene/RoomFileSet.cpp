@@ -26,15 +26,17 @@ bool CroomFileSet::replaceKept(KeptFile& kept, const CroomFilePart& part) {
         // Nothing would be lost: the file is kept, and said so once.
         if (!kept.told)
             platform::showMessage(kept.name +
-                                  " was not saved: it could not be read when the room was loaded, "
-                                  "and is kept as it was.\n");
+                                  " n'a pas \xE9t\xE9 enregistr\xE9 : il n'a pas pu \xEAtre lu au "
+                                  "chargement de la room et reste tel qu'il \xE9tait.\n");
         kept.told = true;
         return false;
     }
     const std::string question =
         kept.name +
-        " could not be read when the room was loaded and is kept as it was, so the list now open "
-        "is not in it.\n\nReplace that file with the open list? With No, the list is not saved.";
+        " n'a pas pu \xEAtre lu au chargement de la room et reste tel qu'il \xE9tait : la liste "
+        "ouverte n'y est pas.\n\nRemplacer ce fichier par la liste ouverte ? Avec Non, la liste "
+        "n'est pas enregistr\xE9"
+        "e.";
     return platform::ui().messageBox(question, platform::kDefaultTitle, platform::Buttons::yesNo,
                                      platform::Icon::warning) == platform::Answer::yes;
 }

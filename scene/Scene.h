@@ -121,8 +121,9 @@ public:
 
     // --- Single objects: paths ending in a dot and a three-letter extension
 
-    // Adds the file (".o3d" or ".asc") as a new model named by the path less its extension, cut
-    // to 47 bytes. True when a model was added; a name in use or a file that fails adds nothing.
+    // Adds the file (".o3d" or ".asc") as a new model named by the path less its folders and
+    // extension, cut to 47 bytes. True when a model was added; a name in use, a name of the
+    // generated objects ("!", "+") or a file that fails adds nothing.
     bool importObjectFile(std::string_view path);
     int saveCurrentObject(std::string_view path);
     // Replaces the current model's mesh by the file's (".o3d", ".asc", ".3df", ".map"); a file

@@ -54,8 +54,9 @@ bool everyFileItsOwn(const std::vector<CfileOfSet>& files) {
     const std::string shared = sharedFiles(files);
     if (shared.empty()) return true;
     platform::showMessage(
-        "Nothing was exported: some models would be saved into one file, as their names differ "
-        "only in case or in characters that a file name cannot hold. Rename them:\n" +
+        "Rien n'a \xE9t\xE9 export\xE9 : des mod\xE8les seraient enregistr\xE9s dans un m\xEAme "
+        "fichier, leurs noms ne diff\xE9rant que par la casse ou par des caract\xE8res qu'un nom "
+        "de fichier ne peut pas contenir. Renommez-les :\n" +
         shared);
     return false;
 }

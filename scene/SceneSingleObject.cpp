@@ -43,6 +43,12 @@ bool Cscene::importObjectFile(std::string_view path) {
     if (const size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
         name.remove_prefix(slash + 1);
     name = name.substr(0, kObjectNameSize - 1);
+    // A file dumped from a block, or named so by hand, would pass for a generated object that
+    // the next new scene or level deletes: refused as the same name typed would be.
+    if (isGeneratedName(name)) {
+        platform::showMessage(kGeneratedNameRefused);
+        return false;
+    }
     if (findObject(name)) {
         platform::showMessage("Cet objet existe d\xE9ja.");
         return false;

@@ -201,8 +201,9 @@ TEST_F(RoomLists, ARefusedListLeavesTheRoomAndItsFileAlone) {
         EXPECT_EQ(roomBytes("in."), loaded);
         ASSERT_EQ(ui.boxes.size(), 2u);
         EXPECT_EQ(ui.boxes[1].text, std::string("in.") + r.suffix +
-                                        " was not saved: it could not be read when the room was "
-                                        "loaded, and is kept as it was.\n");
+                                        " n'a pas \xE9t\xE9 enregistr\xE9 : il n'a pas pu "
+                                        "\xEAtre lu au chargement de la room et reste tel "
+                                        "qu'il \xE9tait.\n");
     }
 }
 
@@ -238,10 +239,11 @@ TEST_F(RoomLists, NewWorkInARefusedListIsNeverLeftUnsavedWithoutAWord) {
         list.add();
 
         const std::string question = file +
-                                     " could not be read when the room was loaded and is kept as "
-                                     "it was, so the list now open is not in it.\n\nReplace "
-                                     "that file with the open list? With No, the list is not "
-                                     "saved.";
+                                     " n'a pas pu \xEAtre lu au chargement de la room et reste "
+                                     "tel qu'il \xE9tait : la liste ouverte n'y est pas.\n\n"
+                                     "Remplacer ce fichier par la liste ouverte ? Avec Non, la "
+                                     "liste n'est pas enregistr\xE9"
+                                     "e.";
         for (platform::Answer answer :
              {platform::Answer::no, platform::Answer::no, platform::Answer::yes}) {
             ui.boxes.clear();

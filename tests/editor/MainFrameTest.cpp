@@ -156,7 +156,7 @@ TEST_F(MainFrame, TheMenusAndPalettesHoldTheirCommandsInOrder) {
           {40034, "&Ray cast", "Raycast"},
           {40040, "R&adiosité", "Radiosité"},
           {40049, "&Génération", ""}}},
-        {"&Fe&nêtre",
+        {"Fe&nêtre",
          {{40035, "&Modeleur", ""},
           {40036, "&Texture", ""},
           {40039, "&Preview", ""},
@@ -175,6 +175,14 @@ TEST_F(MainFrame, TheMenusAndPalettesHoldTheirCommandsInOrder) {
     };
     const QList<QAction*> bar = g_mainFrame->menuBar()->actions();
     ASSERT_EQ(bar.size(), 4);
+    // One mnemonic a menu and none shared, so that each Alt + letter opens its own menu.
+    const QKeySequence mnemonics[] = {Qt::ALT | Qt::Key_F, Qt::ALT | Qt::Key_M, Qt::ALT | Qt::Key_N,
+                                      Qt::ALT | Qt::Key_O};
+    for (size_t m = 0; m < std::size(mnemonics); ++m) {
+        const QString title = bar[qsizetype(m)]->text();
+        EXPECT_EQ(title.count('&'), 1) << title.toStdString();
+        EXPECT_EQ(QKeySequence::mnemonic(title), mnemonics[m]) << title.toStdString();
+    }
     for (size_t m = 0; m < std::size(menus); ++m) {
         QMenu* shown = bar[qsizetype(m)]->menu();
         ASSERT_NE(shown, nullptr);
@@ -437,16 +445,48 @@ TEST_F(MainFrame, NewAndNewSceneAskFirst) {
     }
 }
 
+// A dropped file named as the generated objects are ("!" for the blocks that a dump writes, "+")
+// is refused as the same name typed would be, so that neither "Nouvelle Scène" nor "Génération"
+// takes it for one of theirs; an ordinary file dropped with it joins and stays.
+TEST_F(MainFrame, DroppedFilesNamedAsGeneratedObjectsAreRefused) {
+    Cmesh mesh;
+    ASSERT_EQ(mesh.loadO3d("data/editor/lampe.o3d"), 1);
+    ASSERT_EQ(mesh.saveO3d(folder.file("!crate")), 1);
+    ASSERT_EQ(mesh.exportAsc(folder.file("+x"), "x"), 1);
+    ASSERT_EQ(mesh.saveO3d(folder.file("crate")), 1);
+    for (const int command : {ID_FILE_NEW_SCENE, ID_MODULE_GENERATE}) {
+        SCOPED_TRACE(command);
+        g_scene.resetAll();
+        ui.boxes.clear();
+        for (const char* file : {"!crate.o3d", "+x.asc", "crate.o3d"})
+            app.openDocumentFile(folder.file(file));
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        for (const auto& box : ui.boxes) EXPECT_EQ(box.text, kGeneratedNameRefused);
+        int objects = 0;
+        for (const CsceneObject* o = g_scene.objects; o; o = o->next) ++objects;
+        EXPECT_EQ(objects, 1);
+        ASSERT_NE(g_scene.findObject("crate"), nullptr);
+
+        ui.boxes.clear();
+        ui.answers = {platform::Answer::yes};
+        g_mainFrame->runCommand(command);
+        // "Nouvelle Scène" asks; "Génération" finds nothing placed and asks nothing.
+        EXPECT_EQ(ui.boxes.size(), command == ID_FILE_NEW_SCENE ? 1u : 0u);
+        EXPECT_NE(g_scene.findObject("crate"), nullptr);
+    }
+}
+
 TEST_F(MainFrame, LightingShowsThePreviewAndTilingGivesRowsOrColumns) {
     g_mainFrame->resize(1600, 1400);
     QApplication::processEvents();
     g_mainFrame->runCommand(ID_MODULE_RAYCAST);
     EXPECT_TRUE(g_previewWnd->isVisible());
     EXPECT_EQ(g_mainFrame->mdiArea()->activeSubWindow(), g_previewWnd);
-    // Nothing to light with: the status bar says why the Preview stays dark, for either
+    // Nothing to light with: the status bar says that the lighting stays as it was, for either
     // command, under the texts that menus and buttons show in passing, until a run has a lamp.
     const QString noLamp = QString::fromUtf8(
-        "Aucune lampe allumée : rien n'est éclairé. Placez une lampe avec L + clic.");
+        "Aucune lampe allumée : l'éclairage est resté tel qu'il était. Placez une lampe avec L + "
+        "clic.");
     EXPECT_EQ(g_mainFrame->notice(), noLamp);
     g_mainFrame->statusBar()->showMessage("Translation Cube");
     g_mainFrame->statusBar()->clearMessage();
@@ -456,9 +496,19 @@ TEST_F(MainFrame, LightingShowsThePreviewAndTilingGivesRowsOrColumns) {
     EXPECT_TRUE(std::any_of(panes.begin(), panes.end(), [&](const QLabel* pane) {
         return pane->isVisible() && pane->text() == noLamp;
     }));
-    g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::LIGHT);
+    place("chair");
+    CsceneInstance* lamp = g_scene.newModelInstance(Cvector3(0, 256, 0), CsceneObject::LIGHT);
     g_mainFrame->runCommand(ID_MODULE_RAYCAST);
     EXPECT_TRUE(g_mainFrame->notice().isEmpty());
+    ASSERT_EQ(g_scene.lightingMesh.faceCount, 1);
+    // The lamp switched off: the lit room stays, as the status bar says.
+    const Cmesh lit = g_scene.lightingMesh;
+    lamp->on = 0;
+    g_mainFrame->runCommand(ID_MODULE_RADIOSITY);
+    EXPECT_EQ(g_mainFrame->notice(), noLamp);
+    ASSERT_EQ(g_scene.lightingMesh.vertexCount, lit.vertexCount);
+    for (int32_t v = 0; v < lit.vertexCount; ++v)
+        EXPECT_EQ(g_scene.lightingMesh.vertices[v].colour, lit.vertices[v].colour) << v;
 
     g_skelWnd->show();
     const QRect area = g_mainFrame->mdiArea()->viewport()->rect();

@@ -201,9 +201,13 @@ protected:
         ADD_FAILURE() << text;
         return nullptr;
     }
-    // Typed into an edit and accepted with Enter.
+    // Typed into an edit over what it showed, and accepted with Enter.
     static void type(QLineEdit* edit, const char* text) {
-        edit->setText(text);
+        edit->selectAll();
+        for (const char* c = text; *c; ++c) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
+            QApplication::sendEvent(edit, &key);
+        }
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(edit, &enter);
     }
@@ -356,10 +360,10 @@ TEST_F(GeneralPagesShown, TypedValuesApplyWithinRangeOnly) {
         const char* message;
     } cases[] = {
         {Tab::dimension, "maxX", "4", "4", nullptr},
-        {Tab::dimension, "maxX", "9", "4", "Please enter an integer between 1 and 8."},
-        {Tab::dimension, "minX", "-1x", "-1", "Please enter an integer between -8 and -1."},
+        {Tab::dimension, "maxX", "9", "4", "Entrez un nombre entier compris entre 1 et 8."},
+        {Tab::dimension, "minX", "-1x", "-1", "Entrez un nombre entier compris entre -8 et -1."},
         {Tab::colour, "Redit", "12", "12", nullptr},
-        {Tab::colour, "Gedit", "32", "0", "Please enter an integer between 0 and 31."},
+        {Tab::colour, "Gedit", "32", "0", "Entrez un nombre entier compris entre 0 et 31."},
     };
     for (const Case& c : cases) {
         ui.boxes.clear();
@@ -376,6 +380,27 @@ TEST_F(GeneralPagesShown, TypedValuesApplyWithinRangeOnly) {
     EXPECT_EQ(colourPage().red, 12);
     EXPECT_EQ(colourPage().green, 0);
     EXPECT_EQ(control<QSlider>(Tab::colour, "R")->value(), 12);
+}
+
+// A field the user did not type into is not checked when it loses the focus or takes Enter,
+// though it may show a value outside its range: the Dim/Pos boxes show 0 with a lamp current.
+TEST_F(GeneralPagesShown, AFieldLeftUntypedShowsNoMessage) {
+    g_scene.current = lamp;
+    sheet->selectTab(Tab::dimension);
+    QLineEdit* edit = control<QLineEdit>(Tab::dimension, "maxX");
+    ASSERT_EQ(edit->text(), "0");
+    sheet->activateWindow();
+    edit->setFocus();
+    QApplication::processEvents();
+    sheet->pages()->setCurrentIndex(int(Tab::light));
+    QApplication::processEvents();
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &leave);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    EXPECT_EQ(edit->text(), "0");
+    EXPECT_EQ(model().boxMaximum, Cvector3(1, 1, 1));
 }
 
 // The modeler's picks load the Colour and Side pages; their controls show what was loaded, and

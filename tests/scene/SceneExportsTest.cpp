@@ -108,8 +108,9 @@ TEST_F(SceneExports, ModelsThatWouldShareAFileAreRefusedByName) {
     std::filesystem::create_directory("TarvelDump");
     writeText("crate.o3d", "old crate");
     const std::string message =
-        "Nothing was exported: some models would be saved into one file, as their names differ "
-        "only in case or in characters that a file name cannot hold. Rename them:\n";
+        "Rien n'a \xE9t\xE9 export\xE9 : des mod\xE8les seraient enregistr\xE9s dans un m\xEAme "
+        "fichier, leurs noms ne diff\xE9rant que par la casse ou par des caract\xE8res qu'un nom "
+        "de fichier ne peut pas contenir. Renommez-les :\n";
     EXPECT_EQ(scene.exportPlacementText("places.txt", Cvector3()), 0);
     EXPECT_EQ(scene.dumpModels().written, 0);
     ASSERT_EQ(ui.boxes.size(), 2u);

@@ -322,8 +322,8 @@ TEST_F(SceneFiles, ARefusedListFileLeavesTheRoomAndIsKeptByItsSaves) {
         EXPECT_TRUE(hooks.called("save room.anb"));
     }
     expectOneBox(
-        "room.ska was not saved: it could not be read when the room was loaded, and is kept "
-        "as it was.\n");
+        "room.ska n'a pas \xE9t\xE9 enregistr\xE9 : il n'a pas pu \xEAtre lu au chargement de la "
+        "room et reste tel qu'il \xE9tait.\n");
     // Another room's file is written; a new room forgets the refusal.
     ASSERT_TRUE(scene.saveRoom("other."));
     EXPECT_TRUE(hooks.called("save other.ska"));
