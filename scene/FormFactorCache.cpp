@@ -1,43 +1,59 @@
 #include "scene/FormFactorCache.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <atomic>
 
-CformFactorCache::~CformFactorCache() {
-    std::free(prepared_.load(std::memory_order_acquire));
-}
+namespace {
+
+constexpr size_t kCacheLine = 64;
+
+}  // namespace
 
 void CformFactorCache::reset(int32_t patches) {
-    decltype(rows_)().swap(rows_);
-    std::free(prepared_.exchange(nullptr, std::memory_order_acq_rel));
+    store_.release();
     patches_ = std::max(patches, 0);
-    rows_.resize(size_t(patches_));
+    rows_.assign(size_t(patches_), nullptr);
     bytes_ = 0;
+    made_.store(0, std::memory_order_relaxed);
+    prepared_.store(0, std::memory_order_relaxed);
+    const int64_t rowBytes = int64_t(patches_) * int64_t(sizeof(float));
+    rowStride_ = (size_t(rowBytes) + kCacheLine - 1) / kCacheLine * kCacheLine;
+    rowCapacity_ =
+        rowBytes == 0
+            ? 0
+            : int32_t(std::min<int64_t>(patches_, std::max<int64_t>(budget_, 0) / rowBytes));
+    // Reserved here, before any pass: its pages are made only as rows are written.
+    if (rowCapacity_ > 0 && !store_.reserve(size_t(rowCapacity_) * rowStride_)) rowCapacity_ = 0;
 }
 
 float* CformFactorCache::rowFor(int32_t shooter) {
     if (shooter < 0 || shooter >= patches_) return nullptr;
-    auto& row = rows_[size_t(shooter)];
+    float*& row = rows_[size_t(shooter)];
     if (!row) {
-        const int64_t size = int64_t(patches_) * int64_t(sizeof(float));
-        if (bytes_ + size > budget_) return nullptr;
-        float* prepared = prepared_.exchange(nullptr, std::memory_order_acq_rel);
-        row.reset(prepared ? prepared
-                           : static_cast<float*>(std::calloc(size_t(patches_), sizeof(float))));
-        if (!row) return nullptr;  // computed each time, as past the budget
-        bytes_ += size;
+        const int32_t made = made_.load(std::memory_order_relaxed);
+        if (made >= rowCapacity_) return nullptr;  // computed each time
+        row = reinterpret_cast<float*>(store_.data() + size_t(made) * rowStride_);
+        made_.store(made + 1, std::memory_order_release);
+        bytes_ += int64_t(patches_) * int64_t(sizeof(float));
     }
-    return row.get();
+    return row;
 }
 
 bool CformFactorCache::prepareRow() {
-    if (patches_ == 0 || prepared_.load(std::memory_order_relaxed)) return false;
-    // A row from the heap is cleared by calloc, which touches its pages here rather than on the
-    // thread that takes it.
-    float* row = static_cast<float*>(std::calloc(size_t(patches_), sizeof(float)));
-    if (!row) return false;
-    float* none = nullptr;
-    if (prepared_.compare_exchange_strong(none, row, std::memory_order_acq_rel)) return true;
-    std::free(row);
-    return false;
+    const int32_t next = made_.load(std::memory_order_acquire);
+    int32_t prepared = prepared_.load(std::memory_order_relaxed);
+    if (next >= rowCapacity_ || prepared > next) return false;
+    if (!prepared_.compare_exchange_strong(prepared, next + 1, std::memory_order_relaxed))
+        return false;
+    // A write to each page makes it; copies may write the row meanwhile, so the write puts back
+    // the value it finds, as an atomic exchange that fails when a copy got there first.
+    char* row = store_.data() + size_t(next) * rowStride_;
+    const size_t bytes = size_t(patches_) * sizeof(float);
+    const size_t page = CzeroedPages::pageSize();
+    for (size_t at = 0; at < bytes; at = (size_t(row + at) / page + 1) * page - size_t(row)) {
+        std::atomic_ref<float> entry(*reinterpret_cast<float*>(row + at));
+        float seen = entry.load(std::memory_order_relaxed);
+        entry.compare_exchange_strong(seen, seen, std::memory_order_relaxed);
+    }
+    return true;
 }

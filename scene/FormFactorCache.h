@@ -3,14 +3,19 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <vector>
+
+#include "foundation/ZeroedPages.h"
 
 // The form factors of a shooter towards its receivers, kept from one of its passes to the next:
 // a patch shoots about twice on average, and each form factor walks the voxel grid five times.
 // One row of patchCount floats a shooter, made when it first shoots, while the rows stay under a
 // byte budget; a shooter past the budget has no row and its form factors are computed each time.
+//
+// The rows are cut from one block of zeroed pages taken from the system for the run and given
+// back whole: thousands of rows a run from the heaps were left there as free pieces, spread over
+// the heaps of whichever threads made them, and the editor's resident memory crept up with each
+// radiosity run.
 //
 // Rows are made on the calling thread between passes; during a pass only the copies that work
 // out receiver j read and write entry j of the shooter's row, as atomics: every copy writes the
@@ -27,22 +32,22 @@ public:
     static constexpr int64_t kDefaultBudget = int64_t(64) << 20;
 
     explicit CformFactorCache(int64_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
-    ~CformFactorCache();
     CformFactorCache(const CformFactorCache&) = delete;
     CformFactorCache& operator=(const CformFactorCache&) = delete;
 
-    // Forgets every row; rows of `patches` floats from now on.
+    // Forgets every row and gives their memory back; rows of `patches` floats from now on.
     void reset(int32_t patches);
     // The shooter's row, made (every entry unknown) if the budget allows; nullptr otherwise.
     float* rowFor(int32_t shooter);
-    // Zeroes a row for the next shooter that needs one, unless one waits already: true when it
-    // made one. For a thread that would otherwise wait, so that making a row between two passes
-    // is only taking it; any thread may call it while rows are made.
+    // Makes the pages of the row that the next shooter needing one will get, unless that was
+    // done already: true when it made them. For a thread that would otherwise wait, so that the
+    // threads filling a new row do not wait for its pages; any thread may call it while rows are
+    // made.
     bool prepareRow();
     // The shooter's row if it has one: never makes one, so threads may ask while rows are made
     // for other shooters.
     float* madeRow(int32_t shooter) const {
-        return shooter >= 0 && shooter < patches_ ? rows_[size_t(shooter)].get() : nullptr;
+        return shooter >= 0 && shooter < patches_ ? rows_[size_t(shooter)] : nullptr;
     }
     int64_t bytes() const { return bytes_; }
 
@@ -50,9 +55,11 @@ private:
     int64_t budget_;
     int64_t bytes_ = 0;
     int32_t patches_ = 0;
-    struct FreeRow {
-        void operator()(float* row) const { std::free(row); }
-    };
-    std::vector<std::unique_ptr<float[], FreeRow>> rows_;
-    std::atomic<float*> prepared_{nullptr};  // a zeroed row of patches_ floats, owned
+    int32_t rowCapacity_ = 0;  // the rows that fit the budget
+    size_t rowStride_ = 0;     // a row rounded up to whole cache lines
+    CzeroedPages store_;
+    std::vector<float*> rows_;
+    // Rows handed out, in the order of the block, and rows whose pages were made ahead.
+    std::atomic<int32_t> made_{0};
+    std::atomic<int32_t> prepared_{0};
 };

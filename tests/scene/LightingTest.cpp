@@ -10,8 +10,10 @@
 #include "scene/SceneLight.h"
 #include "tests/scene/LightingFixtures.h"
 #include "tests/scene/SceneBytes.h"
+#include "tests/support/LiveHeap.h"
 
 using namespace lighting_test;
+using testing_support::liveHeapBytes;
 
 namespace {
 
@@ -508,6 +510,38 @@ TEST(LightingRadiosity, FormFactorRowsStayWithinTheBudget) {
     for (int j = 0; j < 10; ++j) EXPECT_FALSE(CformFactorCache::isKnown(taken[j]));
     EXPECT_EQ(cache.bytes(), 2 * 10 * int64_t(sizeof(float)));
     EXPECT_TRUE(cache.prepareRow());
+}
+
+// A radiosity run makes thousands of rows and drops them at once: they come from pages of their
+// own, so that none is left behind in the heap as a free piece that stays resident.
+TEST(LightingRadiosity, FormFactorRowsLeaveTheHeapAlone) {
+    constexpr int32_t kPatches = 2000;
+    constexpr int32_t kRows = 1000;  // 8 MB of rows
+    const size_t before = liveHeapBytes();
+    {
+        CformFactorCache cache;
+        cache.reset(kPatches);
+        const size_t table = liveHeapBytes();
+        float* previous = nullptr;
+        for (int32_t shooter = 0; shooter < kRows; ++shooter) {
+            if (shooter % 2 == 0) {
+                EXPECT_TRUE(cache.prepareRow());
+            }
+            float* row = cache.rowFor(shooter);
+            ASSERT_NE(row, nullptr);
+            ASSERT_NE(row, previous);
+            EXPECT_FALSE(CformFactorCache::isKnown(row[0]));
+            EXPECT_FALSE(CformFactorCache::isKnown(row[kPatches - 1]));
+            row[kPatches - 1] = CformFactorCache::entryOf(0.5f);
+            previous = row;
+        }
+        EXPECT_EQ(cache.bytes(), int64_t(kRows) * kPatches * int64_t(sizeof(float)));
+        EXPECT_LT(liveHeapBytes() - table, size_t(64) << 10);
+        EXPECT_EQ(CformFactorCache::formFactorOf(cache.rowFor(0)[kPatches - 1]), 0.5f);
+        cache.reset(kPatches);  // the rows go back, and new ones start unknown
+        EXPECT_FALSE(CformFactorCache::isKnown(cache.rowFor(7)[kPatches - 1]));
+    }
+    EXPECT_LT(liveHeapBytes(), before + (size_t(64) << 10));
 }
 
 // Every form factor, 0 included, is known once kept and comes back with the same bits.

@@ -1,0 +1,29 @@
+#include "tests/support/LiveHeap.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARVEL_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARVEL_SANITIZER_HEAP 1
+#endif
+#endif
+
+#if defined(TARVEL_SANITIZER_HEAP)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace testing_support {
+
+size_t liveHeapBytes() {
+#if defined(TARVEL_SANITIZER_HEAP)
+    // The sanitizers bring their own allocator, which the C library's figures do not see.
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#endif
+}
+
+}  // namespace testing_support
