@@ -4,6 +4,7 @@
 
 #include "editor/FrameLoop.h"
 #include "editor/InputHook.h"
+#include "editor/InputState.h"
 #include "platform/Clock.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
@@ -125,6 +126,7 @@ TEST(FrameLoop, AKeyHeldWithoutRepeatsKeepsTheScreensRate) {
         {"an arrow held: the Preview walks", platform::kKeyUp, 100},
         {"released: a blink phase at rest", 0, 8},
     };
+    g_mouseButtons = 0;  // no drag
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::clearKeyState();
