@@ -264,9 +264,8 @@ void CeditorApp::idle() {
     const int64_t begun = steadyMicroseconds();
     if (!onIdle()) return;  // inactive: resumed when the application becomes active
     frameClock_.frameBegun(begun, refreshRate());
-    const int64_t now = steadyMicroseconds();
-    const bool rest = restWatch_.atRest(now, viewsMoving());
-    frameTimer_->start(rest ? CrestWatch::kBlinkPhaseMs : frameClock_.waitMs(now));
+    frameTimer_->start(
+        nextFrameWaitMs(frameClock_, restWatch_, steadyMicroseconds(), viewsMoving()));
 }
 
 // From the moment the handlers are in place, so that a box of the start-up (no microphone, no

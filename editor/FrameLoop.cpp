@@ -11,6 +11,7 @@
 #include "engine/Cdd.h"
 #include "engine/Pipeline3d.h"
 #include "platform/Clock.h"
+#include "platform/KeyState.h"
 
 uint32_t g_frameTime = 0;
 
@@ -51,10 +52,15 @@ int CframeClock::waitMs(int64_t nowUs) const {
     return wait > 0 ? int(wait) : 0;
 }
 
+int nextFrameWaitMs(const CframeClock& clock, const CrestWatch& rest, int64_t nowUs, bool moving) {
+    return rest.atRest(nowUs, moving) ? CrestWatch::kBlinkPhaseMs : clock.waitMs(nowUs);
+}
+
 bool viewsMoving() {
-    // Held keys repeat: their events keep the frames going (CrestWatch::kSettleUs). A mouse
-    // button held still keeps a scrub or a drag moving.
-    if (g_mouseButtons != 0) return true;
+    // A held key walks the Preview, plays an animation or holds a tool, and with the window
+    // system's auto-repeat off no event comes while it is held. A mouse button held still keeps a
+    // scrub or a drag moving.
+    if (platform::heldKeys().any() || g_mouseButtons != 0) return true;
     const CviewWindow* views[] = {g_modelerWnd, g_textureWnd, g_previewWnd, g_skelWnd};
     for (const CviewWindow* view : views)
         if (view && view->isVisible() && view->movesOnItsOwn()) return true;

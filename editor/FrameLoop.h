@@ -22,8 +22,8 @@ void drawModeFrame(CeditMode* mode, int width, int height, float elapsedMs,
                    const CmodeInput& input);
 void renderTextureView();
 
-// Whether something on screen moves by itself this moment: a mouse button held (a drag, a scrub)
-// or a view that changes every frame without input.
+// Whether something on screen moves by itself this moment: a key or a mouse button held (a walk,
+// a played animation, a drag, a scrub) or a view that changes every frame without input.
 bool viewsMoving();
 
 // The elapsed time of a frame: t - last as an unsigned 32-bit difference, clamped to 250 ms.
@@ -58,8 +58,7 @@ private:
 class CrestWatch {
 public:
     // Frames keep the screen's rate this long after the last input: the pictures that follow a
-    // click or a key, and a key held until its repeats begin (X waits 660 ms by default), as
-    // held keys walk, turn the camera and play animations.
+    // click, a key or a wheel notch.
     static constexpr int64_t kSettleUs = 1000000;
     // A blink phase at rest: the current light and the cursor cube blink twice a second, as a
     // text cursor does, and a frame of the OpenGL renderer in software costs little beside it.
@@ -73,3 +72,7 @@ public:
 private:
     int64_t lastInputUs_ = 0;
 };
+
+// How long the loop waits before the next frame: the clock's wait while something moves or
+// input came in lately, a blink phase at rest.
+int nextFrameWaitMs(const CframeClock& clock, const CrestWatch& rest, int64_t nowUs, bool moving);

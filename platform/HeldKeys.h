@@ -16,6 +16,7 @@ public:
     }
 
     bool held(int key) const { return key >= 0 && key < kKeyCount && bits_[size_t(key)]; }
+    bool any() const { return bits_.any(); }
     void set(int key, bool held) {
         if (key >= 0 && key < kKeyCount) bits_[size_t(key)] = held;
     }

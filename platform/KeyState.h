@@ -3,7 +3,7 @@
 #include "platform/HeldKeys.h"
 
 // The asynchronous key state: which keys are held right now. The editor's event filter fills it
-// and clears it when the application is deactivated; tests set it.
+// and clears it when the keyboard goes to a dialog or another application; tests set it.
 namespace platform {
 
 bool keyHeld(int key);

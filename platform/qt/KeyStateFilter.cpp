@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -128,6 +129,14 @@ bool isInput(QEvent::Type type) {
     }
 }
 
+// A dialog or a message box coming or going: it takes the keyboard from the editor's windows
+// and gives it back. The editor's other windows (the property sheet) share their key events.
+bool isDialogComingOrGoing(QObject* watched, QEvent::Type type) {
+    if (type != QEvent::Show && type != QEvent::Hide) return false;
+    const auto* window = qobject_cast<QWindow*>(watched);
+    return window && window->modality() != Qt::NonModal;
+}
+
 }  // namespace
 
 KeyStateFilter::KeyStateFilter(QObject* parent) : QObject(parent), wait_(new QTimer(this)) {
@@ -153,6 +162,11 @@ void KeyStateFilter::deliverHeldReleases() {
         setKeyHeld(release.code, false);
         if (release.receiver) deliver(release.receiver, *release.event);
     }
+}
+
+void KeyStateFilter::releaseEveryKey() {
+    deliverHeldReleases();
+    clearKeyState();
 }
 
 bool KeyStateFilter::keyPress(QObject* watched, QKeyEvent& key) {
@@ -206,8 +220,11 @@ bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
             if (keyRelease(watched, *static_cast<QKeyEvent*>(event))) return true;
             break;
         default:
-            if (isInput(event->type())) deliverHeldReleases();
-            if (event->type() == QEvent::ApplicationDeactivate) clearKeyState();
+            if (event->type() == QEvent::ApplicationDeactivate ||
+                isDialogComingOrGoing(watched, event->type()))
+                releaseEveryKey();
+            else if (isInput(event->type()))
+                deliverHeldReleases();
             break;
     }
     return QObject::eventFilter(watched, event);

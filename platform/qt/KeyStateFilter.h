@@ -11,8 +11,10 @@ class QTimer;
 
 namespace platform {
 
-// Fills the key-state table from every key event of the application and clears it when the
-// application is deactivated (a key released elsewhere must not stay held).
+// Fills the key-state table from every key event of the application and releases every key in it
+// whenever a release may go where the editor never sees it: when a dialog opens or closes (the
+// Return that closed a dialog is released wherever the keyboard is by then, or nowhere) and when
+// the application is deactivated.
 //
 // A held key stays held through its repeats, in every window. X repeats a held key as release
 // and press pairs of one time stamp, and Qt flags them as repeats only when it has already read
@@ -43,6 +45,7 @@ private:
     bool keyPress(QObject* watched, QKeyEvent& key);
     bool keyRelease(QObject* watched, QKeyEvent& key);
     void deliver(QObject* receiver, QKeyEvent& event);
+    void releaseEveryKey();
 
     std::vector<HeldRelease> held_;
     QTimer* wait_;

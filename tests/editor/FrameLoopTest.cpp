@@ -4,7 +4,10 @@
 
 #include "editor/FrameLoop.h"
 #include "editor/InputHook.h"
+#include "editor/InputState.h"
 #include "platform/Clock.h"
+#include "platform/KeyCodes.h"
+#include "platform/KeyState.h"
 #include "tests/editor/RecordingMode.h"
 
 TEST(FrameLoop, ElapsedTimeIsClampedTo250Milliseconds) {
@@ -93,4 +96,44 @@ TEST(FrameLoop, AtRestOnlyWhenNothingCameInForASecondAndNothingMoves) {
         if (step.inputAt >= 0) watch.inputArrived(step.inputAt);
         EXPECT_EQ(watch.atRest(step.now, step.moving), step.atRest) << step.why;
     }
+}
+
+namespace {
+
+// Frames that the loop runs between two moments of simulated time on a 50 Hz screen, each
+// beginning when the wait it chose after the one before ends. No input comes in meanwhile.
+int framesBetween(int64_t fromUs, int64_t toUs, const CrestWatch& watch) {
+    CframeClock clock;
+    int frames = 0;
+    for (int64_t now = fromUs; now < toUs; ++frames) {
+        clock.frameBegun(now, 50);
+        now += int64_t(nextFrameWaitMs(clock, watch, now, viewsMoving())) * 1000;
+    }
+    return frames;
+}
+
+}  // namespace
+
+// With the window system's auto-repeat off a held key sends its press and nothing more: the
+// table alone says it is held, and the frames must keep the screen's rate long after the press.
+TEST(FrameLoop, AKeyHeldWithoutRepeatsKeepsTheScreensRate) {
+    const struct {
+        const char* name;
+        int heldKey;  // 0: none
+        int frames;   // in the two seconds from one second after the press
+    } cases[] = {
+        {"R held: an animation plays", platform::keyForLetter('r'), 100},
+        {"an arrow held: the Preview walks", platform::kKeyUp, 100},
+        {"released: a blink phase at rest", 0, 8},
+    };
+    g_mouseButtons = 0;  // no drag
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::clearKeyState();
+        CrestWatch watch;
+        watch.inputArrived(0);  // the press
+        if (c.heldKey) platform::setKeyHeld(c.heldKey, true);
+        EXPECT_EQ(framesBetween(1'000'000, 3'000'000, watch), c.frames);
+    }
+    platform::clearKeyState();
 }

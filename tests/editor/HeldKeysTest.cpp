@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -138,6 +140,79 @@ TEST_F(HeldKeys, AHeldBackReleaseIsDeliveredWhenTheApplicationIsLeft) {
     QCoreApplication::sendEvent(qApp, &deactivate);
     EXPECT_EQ(view.seen, "PR");
     EXPECT_FALSE(filter.holdsReleases());
+}
+
+// A release that goes where the editor does not look must not leave its key held: every key is
+// released when a dialog opens or closes, or the application is left.
+TEST_F(HeldKeys, EveryKeyIsReleasedWhenADialogComesOrGoesOrTheApplicationIsLeft) {
+    QWindow sheet, dialog;
+    dialog.setModality(Qt::ApplicationModal);
+    const auto send = [](QObject* receiver, QEvent::Type type) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(receiver, &event);
+    };
+    // Steps: F pressed (P); a dialog opens (D) or closes (d); the property sheet, a window of the
+    // editor's own, opens (S) or closes (s); another application is activated (o). F held after
+    // each step.
+    const struct {
+        const char* name;
+        const char* steps;
+        const char* held;
+    } cases[] = {
+        {"the editor's own windows come and go", "PSs", "hhh"},
+        {"pressed, then a dialog opens", "PD", "h-"},
+        {"pressed in a dialog that it closes", "DPd", "-h-"},
+        {"another application", "Po", "h-"},
+        {"once the dialog is gone keys hold again", "DdP", "--h"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::clearKeyState();
+        std::string held;
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+                case 'P':
+                    feed({{'P'}});
+                    break;
+                case 'D':
+                case 'd':
+                    send(&dialog, *step == 'D' ? QEvent::Show : QEvent::Hide);
+                    break;
+                case 'S':
+                case 's':
+                    send(&sheet, *step == 'S' ? QEvent::Show : QEvent::Hide);
+                    break;
+                default:
+                    send(qApp, QEvent::ApplicationDeactivate);
+                    break;
+            }
+            held += platform::keyHeld(platform::keyForLetter('f')) ? 'h' : '-';
+        }
+        EXPECT_EQ(held, c.held);
+    }
+}
+
+// The same with a real dialog: a key that opened it, and the Return that closed it, are not held
+// once it is gone.
+TEST_F(HeldKeys, KeysPressedAroundADialogAreNotHeldWhenItCloses) {
+    QWidget editor;
+    editor.show();
+    const auto press = [](QWidget& receiver, Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&receiver, &event);
+    };
+    press(editor, Qt::Key_F);
+    ASSERT_TRUE(platform::keyHeld(platform::keyForLetter('f')));
+
+    QDialog dialog(&editor);
+    dialog.setModal(true);
+    dialog.show();
+    EXPECT_FALSE(platform::keyHeld(platform::keyForLetter('f')));
+
+    press(dialog, Qt::Key_Return);
+    EXPECT_TRUE(platform::keyHeld(platform::kKeyReturn));
+    dialog.accept();  // as its default button does on Return
+    EXPECT_FALSE(platform::keyHeld(platform::kKeyReturn));
 }
 
 }  // namespace
