@@ -302,7 +302,9 @@ void CeditorApp::finishQuit() {
     if (g_mainFrame) g_mainFrame->close();
 }
 
-void CeditorApp::openDocumentFile(const std::string& path) {
+void CeditorApp::openDocumentFile(const std::string& dropped) {
+    // A dropped name is used as it is: a path of this system, "\" a character of its names.
+    const std::string path = platform::givenPath(dropped);
     if (endsWithIgnoringCase(path, "ERM"))
         g_scene.loadRoom(path.substr(0, path.size() - 3));
     else if (endsWithIgnoringCase(path, "O3D") || endsWithIgnoringCase(path, "ASC"))

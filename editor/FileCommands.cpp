@@ -64,10 +64,12 @@ std::optional<std::string> chooseFile(FileDialogKind kind, bool save, const std:
         save ? platform::ui().saveFileName(dialog.filter, start, dialog.extension)
              : platform::ui().openFileName(dialog.filter, start);
     if (!chosen) return std::nullopt;
+    // The name is used as the user gave it: a path of this system, whatever characters it holds.
+    const std::string path = platform::givenPath(*chosen);
     // The folder is remembered for the next dialog.
-    g_lastDir = folderOf(*chosen);
-    if (platform::fileNamePart(*chosen).empty()) return std::nullopt;
-    return chosen;
+    g_lastDir = folderOf(path);
+    if (platform::fileNamePart(path).empty()) return std::nullopt;
+    return path;
 }
 
 bool roomHasName() {

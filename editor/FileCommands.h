@@ -17,7 +17,8 @@ enum class FileDialogKind { room, object, text, skeleton, anim };
 // The one file dialog of the editor: an open or save dialog of that kind, starting in g_lastDir
 // with the proposed file name (a bare name). Its filters match either letter case; a name typed
 // without an extension takes the kind's own (lower case). OK remembers the chosen folder in
-// g_lastDir and gives the chosen file's whole path; Cancel gives nothing and changes nothing.
+// g_lastDir and gives the chosen file's whole path, as a path of this system that is used as it
+// is ("\" in it is a character of the name); Cancel gives nothing and changes nothing.
 std::optional<std::string> chooseFile(FileDialogKind kind, bool save,
                                       const std::string& proposal = {});
 

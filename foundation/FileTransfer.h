@@ -24,10 +24,10 @@ TransferResult readWholeFile(std::string_view name, OnOpenFailure onOpenFailure,
     if (!file.open(name, platform::File::Mode::read, &error)) {
         // A folder, a device or a pipe in the file's place is there but is no file: refused.
         if (error.cause == static_cast<unsigned>(platform::FileCause::invalidFile)) {
-            reportReadFailure(name, error.cause);
+            reportReadFailure(name, error);
             return TransferResult::failed;
         }
-        if (onOpenFailure == OnOpenFailure::report) reportOpenFailure(name, error.cause);
+        if (onOpenFailure == OnOpenFailure::report) reportOpenFailure(name, error);
         return TransferResult::notOpened;
     }
     try {
@@ -36,7 +36,7 @@ TransferResult readWholeFile(std::string_view name, OnOpenFailure onOpenFailure,
         return accepted ? TransferResult::done : TransferResult::failed;
     } catch (const platform::FileException& e) {
         file.abort();
-        reportReadFailure(name, e.cause);
+        reportReadFailure(name, e);
         return TransferResult::failed;
     }
 }
@@ -50,7 +50,7 @@ bool writeWholeFile(std::string_view name, Write&& write,
     platform::File file;
     platform::FileException error;
     if (!file.open(name, platform::File::Mode::createWrite, &error)) {
-        reportOpenFailure(name, error.cause);
+        reportOpenFailure(name, error);
         return false;
     }
     try {
@@ -62,7 +62,7 @@ bool writeWholeFile(std::string_view name, Write&& write,
         return true;
     } catch (const platform::FileException& e) {
         file.abort();
-        reportSaveFailure(name, e.cause);
+        reportSaveFailure(name, e);
         return false;
     }
 }
@@ -73,6 +73,6 @@ inline bool replaceTogether(platform::PendingFiles& pending) {
     std::string name;
     platform::FileException error;
     if (pending.commit(name, error)) return true;
-    reportSaveFailure(name, error.cause);
+    reportSaveFailure(name, error);
     return false;
 }

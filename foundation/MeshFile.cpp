@@ -2,7 +2,6 @@
 #include <string>
 #include <utility>
 
-#include "foundation/FileMessages.h"
 #include "foundation/FileTransfer.h"
 #include "foundation/Mesh.h"
 #include "platform/File.h"
@@ -11,8 +10,6 @@
 namespace {
 
 constexpr int kVertexRecordSize = 12;
-// Longest object file name, extension included.
-constexpr size_t kMaxFileName = 255;
 
 }  // namespace
 
@@ -58,12 +55,11 @@ void Cmesh::readBody(platform::File& file) {
 }
 
 int Cmesh::saveO3d(std::string_view baseName, platform::PendingFiles* pending) const {
-    std::string name = std::string(baseName) + ".o3d";
-    if (name.size() > kMaxFileName) {
-        reportOpenFailure(name, static_cast<unsigned>(platform::FileCause::badPath));
-        return 0;
-    }
-    return writeWholeFile(name, [&](platform::File& file) { writeBody(file); }, pending) ? 1 : 0;
+    const std::string name = std::string(baseName) + ".o3d";
+    return writeWholeFile(
+               name, [&](platform::File& file) { writeBody(file); }, pending)
+               ? 1
+               : 0;
 }
 
 int Cmesh::loadO3d(std::string_view path) {

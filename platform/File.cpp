@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/DiskSync.h"
 #include "platform/Paths.h"
 #include "platform/PendingFiles.h"
 
@@ -23,8 +24,12 @@ FileException FileException::fromErrno(int error) {
             return FileException(FileCause::generic);
         case ENOENT:
             return FileException(FileCause::fileNotFound);
+        case ENAMETOOLONG: {
+            FileException tooLong(FileCause::badPath);
+            tooLong.nameTooLong = true;
+            return tooLong;
+        }
         case ENOTDIR:
-        case ENAMETOOLONG:
         case EINVAL:
             return FileException(FileCause::badPath);
         case EMFILE:
@@ -56,12 +61,6 @@ constexpr size_t kFirstRead = size_t(1) << 16;
 // No file of the editor comes near this; anything larger is refused rather than read into memory.
 constexpr size_t kLargestFile = size_t(1) << 30;
 
-std::string folderOf(const std::string& path) {
-    size_t cut = path.rfind('/');
-    if (cut == std::string::npos) return ".";
-    return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 // The file a name stands for once its symbolic links are followed, so that a save writes where a
 // link points and leaves the link; a link to nothing gives the name it points at. 0, or the errno.
 int followLinks(const std::string& name, std::string& target) {
@@ -75,7 +74,7 @@ int followLinks(const std::string& name, std::string& target) {
         if (n < 0) return errno;
         if (size_t(n) >= buffer.size()) return ENAMETOOLONG;
         std::string pointsAt(buffer.data(), size_t(n));
-        target = pointsAt.front() == '/' ? pointsAt : folderOf(target) + "/" + pointsAt;
+        target = pointsAt.front() == '/' ? pointsAt : containingFolder(target) + "/" + pointsAt;
     }
 }
 
@@ -87,6 +86,25 @@ int refuseReadOnly(const std::string& path, const struct stat& st) {
     return 0;
 }
 
+// Longest name of a file in a folder, in bytes.
+constexpr size_t kLongestName = 255;
+constexpr size_t kRandomLetters = 6;
+
+// "<folder>/.<name>.": the start of a temporary's name, the target's name cut where needed (not
+// inside a UTF-8 character) so that the temporary's name, and the name PendingFiles keeps the
+// previous file under, fit whatever the target's length.
+std::string temporaryStem(const std::string& target) {
+    std::string_view name = target;
+    if (const size_t cut = target.rfind('/'); cut != std::string::npos) name.remove_prefix(cut + 1);
+    const size_t room = kLongestName - PendingFiles::kKeptSuffix.size() - kRandomLetters - 2;
+    if (name.size() > room) {
+        size_t length = room;
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+        name = name.substr(0, length);
+    }
+    return containingFolder(target) + "/." + std::string(name) + ".";
+}
+
 // Creates a temporary beside the target, named after it: "<folder>/.<name>.<six letters>". A new
 // file takes the usual mode (0666 less the umask, applied by the system); one that replaces a file
 // takes that file's mode and owner, so a private file stays private and nothing is widened even
@@ -94,10 +112,10 @@ int refuseReadOnly(const std::string& path, const struct stat& st) {
 int createTemporary(const std::string& target, const struct stat* replaced, std::string& path) {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const std::string stem = folderOf(target) + "/." + std::string(fileNamePart(target)) + ".";
+    const std::string stem = temporaryStem(target);
     const mode_t mode = replaced ? (replaced->st_mode & 0777) : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
+        unsigned char random[kRandomLetters];
         if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return -1;
         path = stem;
         for (unsigned char r : random) path += kLetters[r % (sizeof kLetters - 1)];
@@ -216,7 +234,7 @@ bool File::readWhole(int fd, size_t expected) {
 
 bool File::open(std::string_view name, Mode mode, FileException* error) {
     abort();
-    path_ = resolvePath(name);
+    path_ = resolvePath(name, mode == Mode::read ? Access::read : Access::write);
     mode_ = mode;
     auto fail = [&](int code) {
         if (error) *error = FileException::fromErrno(code);
@@ -255,8 +273,8 @@ bool File::open(std::string_view name, Mode mode, FileException* error) {
         if (replacing)
             if (const int code = refuseReadOnly(path_, st)) return fail(code);
         struct stat folder;
-        if (::stat(folderOf(path_).c_str(), &folder) == 0)
-            if (const int code = refuseReadOnly(folderOf(path_), folder)) return fail(code);
+        if (::stat(containingFolder(path_).c_str(), &folder) == 0)
+            if (const int code = refuseReadOnly(containingFolder(path_), folder)) return fail(code);
         const int fd = createTemporary(path_, replacing ? &st : nullptr, temporaryPath_);
         if (fd < 0) {
             const int code = errno;
@@ -299,6 +317,8 @@ void File::close() {
     int code = writeTemporary();
     if (code == 0 && ::rename(temporaryPath_.c_str(), path_.c_str()) != 0) code = errno;
     if (code != 0) ::unlink(temporaryPath_.c_str());
+    // The new name itself must reach the disk too, or the folder may still show the old file.
+    if (code == 0) code = syncFolder(containingFolder(path_));
     temporaryPath_.clear();
     path_.clear();
     if (code != 0) throw FileException::fromErrno(code);
@@ -318,8 +338,14 @@ void File::closeInto(PendingFiles& pending, std::string name) {
 }
 
 int File::writeTemporary() {
+    // On the disk before it takes the target's name: a file system that does not flush on rename
+    // could otherwise show the target empty after a power cut.
     bool written = writeAll(descriptor_, bytes_.get(), size_);
     int code = errno;
+    if (written) {
+        code = syncFile(descriptor_);
+        written = code == 0;
+    }
     if (::close(descriptor_) != 0 && written) {
         written = false;
         code = errno;

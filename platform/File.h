@@ -22,8 +22,9 @@ class PendingFiles;
 // device or a pipe is refused at open with the cause invalidFile, and a file larger than
 // 1 GiB with the cause generic.
 //
-// A file opened with createWrite goes to a temporary file beside its target, which close() fills
-// and renames over the target (closeInto leaves the rename to a PendingFiles that replaces
+// A file opened with createWrite goes to a temporary file beside its target, which close() fills,
+// puts on the disk (a flush that fails is a failed write) and renames over the target, then puts
+// the folder's new name on the disk (closeInto leaves the rename to a PendingFiles that replaces
 // several files together); a file that is never closed (an exception left the writer, or abort()
 // was called) is discarded, so a failed save leaves the previous file intact.
 class File {

@@ -23,6 +23,8 @@ enum class FileCause : unsigned {
 
 struct FileException {
     unsigned cause = 0;
+    // The system refused the name as too long (a badPath cause), which messages say in words.
+    bool nameTooLong = false;
 
     FileException() = default;
     explicit FileException(FileCause c) : cause(static_cast<unsigned>(c)) {}

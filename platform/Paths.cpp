@@ -57,6 +57,18 @@ std::string join(const std::string& folder, std::string_view name) {
     return folder + "/" + std::string(name);
 }
 
+// A path of this system as it is, or, to be read and not there as written, the file of its folder
+// that matches it without regard to case.
+std::string resolveSystemPath(std::string_view name, Access access) {
+    std::string path(name);
+    if (access == Access::write || exists(path)) return path;
+    const std::string folder = containingFolder(path);
+    const std::string_view file = fileNamePart(path);
+    if (file.empty() || file == "." || file == "..") return path;
+    if (auto match = findIgnoringCase(folder, file)) return join(folder, *match);
+    return path;
+}
+
 }  // namespace
 
 const std::string& applicationFolder() {
@@ -80,7 +92,19 @@ std::string driveFolder(char letter) {
     return applicationFolder();
 }
 
-std::string resolvePath(std::string_view name) {
+bool isSystemPath(std::string_view name) {
+    return !name.empty() && name.front() == '/';
+}
+
+std::string givenPath(std::string_view name) {
+    if (name.empty() || isSystemPath(name)) return std::string(name);
+    char buffer[4096];
+    const char* folder = ::getcwd(buffer, sizeof buffer);
+    return join(folder ? folder : applicationFolder(), name);
+}
+
+std::string resolvePath(std::string_view name, Access access) {
+    if (isSystemPath(name)) return resolveSystemPath(name, access);
     std::string path(name);
     for (char& c : path)
         if (c == '\\') c = '/';
@@ -123,6 +147,7 @@ std::string resolvePath(std::string_view name) {
 }
 
 std::string displayPath(std::string_view name) {
+    if (isSystemPath(name)) return std::string(name);
     std::string path(name);
     for (char& c : path)
         if (c == '\\') c = '/';
@@ -133,8 +158,14 @@ std::string displayPath(std::string_view name) {
     return path;
 }
 
+std::string containingFolder(std::string_view path) {
+    const size_t cut = path.rfind('/');
+    if (cut == std::string_view::npos) return ".";
+    return std::string(cut == 0 ? path.substr(0, 1) : path.substr(0, cut));
+}
+
 std::string_view fileNamePart(std::string_view path) {
-    size_t cut = path.find_last_of("/\\");
+    const size_t cut = isSystemPath(path) ? path.rfind('/') : path.find_last_of("/\\");
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 

@@ -2,8 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/DiskSync.h"
+#include "platform/Paths.h"
 
 namespace platform {
 
@@ -26,7 +31,7 @@ bool PendingFiles::commit(std::string& failedName, FileException& error) {
     std::vector<Before> before(n, Before::unknown);
     std::vector<std::string> kept(n);
     for (size_t i = 0; i < n; ++i) {
-        kept[i] = waiting_[i].temporary + ".old";
+        kept[i] = waiting_[i].temporary + std::string(kKeptSuffix);
         if (::link(waiting_[i].target.c_str(), kept[i].c_str()) == 0)
             before[i] = Before::kept;
         else if (errno == ENOENT)
@@ -58,8 +63,24 @@ bool PendingFiles::commit(std::string& failedName, FileException& error) {
     }
     for (size_t i = 0; i < n; ++i)
         if (before[i] == Before::kept) ::unlink(kept[i].c_str());
+    if (failed == n) failed = syncFolders(failedName, error);
     waiting_.clear();
     return failed == n;
+}
+
+size_t PendingFiles::syncFolders(std::string& failedName, FileException& error) const {
+    std::vector<std::string> synced;
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+        const std::string folder = containingFolder(waiting_[i].target);
+        if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
+        if (const int code = syncFolder(folder)) {
+            failedName = waiting_[i].name;
+            error = FileException::fromErrno(code);
+            return i;
+        }
+        synced.push_back(folder);
+    }
+    return waiting_.size();
 }
 
 void PendingFiles::discard() {

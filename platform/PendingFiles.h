@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileException.h"
@@ -13,6 +14,10 @@ namespace platform {
 // target keeps its previous file.
 class PendingFiles {
 public:
+    // Added to a temporary's name for the previous file while the commit runs; File leaves room
+    // for it in the names of its temporaries.
+    static constexpr std::string_view kKeptSuffix = ".old";
+
     PendingFiles() = default;
     ~PendingFiles() { discard(); }
     PendingFiles(const PendingFiles&) = delete;
@@ -26,6 +31,8 @@ public:
     // the targets already replaced get their previous files back (or are removed again where
     // they had none), the rest are not touched, and false comes back with the file's name and
     // the cause in the arguments. Nothing waits afterwards either way.
+    // Once all are replaced, their folders are put on the disk with their new names; a folder
+    // that cannot be is a failed save too, though its targets then hold the new files.
     bool commit(std::string& failedName, FileException& error);
     // Removes every waiting temporary; the targets stay as they were.
     void discard();
@@ -36,6 +43,10 @@ private:
         std::string target;
         std::string name;
     };
+    // Syncs the folders of the targets: the count of files, or the index of the first whose
+    // folder failed, with its name and the cause in the arguments.
+    size_t syncFolders(std::string& failedName, FileException& error) const;
+
     std::vector<Waiting> waiting_;
 };
 

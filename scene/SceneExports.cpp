@@ -119,7 +119,7 @@ int Cscene::exportPlacementText(std::string_view path, const Cvector3& focus) {
         },
         &pending);
     if (!written) return 0;
-    const std::string folder(path.substr(0, path.find_last_of("/\\") + 1));
+    const std::string folder(path.substr(0, path.size() - platform::fileNamePart(path).size()));
     for (const CsceneModel* model : used)
         if (!model->mesh.saveO3d(folder + safeFileName(model->nameView()), &pending)) return 0;
     return replaceTogether(pending) ? 1 : 0;

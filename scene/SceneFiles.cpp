@@ -2,7 +2,6 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/FileMessages.h"
 #include "foundation/FileTransfer.h"
 #include "platform/Ui.h"
 #include "scene/RoomCharacters.h"
@@ -13,17 +12,9 @@ using platform::File;
 
 namespace {
 
-// Longest room prefix: every file name of the set must fit in 255 bytes.
-constexpr size_t kMaxPrefix = 252;
 // The smallest object record: its type, then a light's chunk (a model's is longer).
 constexpr int64_t kMinObjectRecord = 4 + 68;
 constexpr int64_t kInstanceRecord = 84;
-
-bool prefixFits(std::string_view prefix) {
-    if (prefix.size() <= kMaxPrefix) return true;
-    reportOpenFailure(prefix, static_cast<unsigned>(platform::FileCause::badPath));
-    return false;
-}
 
 std::string fileOfSet(std::string_view prefix, const char* suffix) {
     return std::string(prefix) + suffix;
@@ -187,26 +178,25 @@ bool Cscene::loadInstanceFile(const std::string& fileName) {
 }
 
 bool Cscene::saveObjects(std::string_view prefix) {
-    return prefixFits(prefix) && saveObjectFile(fileOfSet(prefix, "e3d"));
+    return saveObjectFile(fileOfSet(prefix, "e3d"));
 }
 
 bool Cscene::loadObjects(std::string_view prefix) {
-    return prefixFits(prefix) && loadObjectFile(fileOfSet(prefix, "e3d"));
+    return loadObjectFile(fileOfSet(prefix, "e3d"));
 }
 
 bool Cscene::saveInstances(std::string_view prefix) {
-    return prefixFits(prefix) && saveInstanceFile(fileOfSet(prefix, "erm"));
+    return saveInstanceFile(fileOfSet(prefix, "erm"));
 }
 
 bool Cscene::loadInstances(std::string_view prefix) {
-    return prefixFits(prefix) && loadInstanceFile(fileOfSet(prefix, "erm"));
+    return loadInstanceFile(fileOfSet(prefix, "erm"));
 }
 
 bool Cscene::saveRoom(std::string_view prefix) {
     // Every file goes to its temporary first and the set replaces the previous one only when all
     // were written, so the set on disk is never newer in part; what is left waiting when a file
     // fails is removed as pending goes.
-    if (!prefixFits(prefix)) return false;
     platform::PendingFiles pending;
     if (!saveObjectFile(fileOfSet(prefix, "e3d"), &pending) ||
         !saveInstanceFile(fileOfSet(prefix, "erm"), &pending) || !roomFiles.save(prefix, pending) ||
@@ -220,7 +210,6 @@ bool Cscene::saveRoom(std::string_view prefix) {
 }
 
 bool Cscene::loadRoom(std::string_view prefix) {
-    if (!prefixFits(prefix)) return false;
     // Everything is read aside first: a room that cannot be read leaves the open one, its name
     // and its unsaved changes as they were. Only the object and room files are needed; a list
     // file that is refused is shown and left out.

@@ -152,6 +152,31 @@ TEST_F(EditorApp, ADroppedObjectFileJoinsTheScene) {
     EXPECT_EQ(static_cast<const CsceneModel*>(object)->mesh.faceCount, mesh.faceCount);
 }
 
+// A dropped name is used as it is: "a\b.erm" is the room of that name, not "b.erm" of the
+// folder "a".
+TEST_F(EditorApp, ADroppedRoomIsTheFileOfThatVeryName) {
+    Cmesh mesh;
+    ASSERT_EQ(mesh.loadO3d("data/editor/lampe.o3d"), 1);
+    ASSERT_EQ(mesh.saveO3d(folder.file("crate")), 1);
+    ASSERT_TRUE(g_scene.importObjectFile(folder.file("crate.o3d")));
+    ASSERT_TRUE(g_scene.saveRoom(folder.file("literal.")));
+    for (const char* suffix : {"e3d", "erm", "mdl", "mbr", "ska", "anb"})
+        std::filesystem::rename(folder.file(std::string("literal.") + suffix),
+                                folder.file(std::string("a\\b.") + suffix));
+    g_scene.resetAll();
+    std::filesystem::create_directory(folder.file("a"));
+    ASSERT_TRUE(g_scene.saveRoom(folder.file("a/b.")));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.file("a\\b.erm")))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g_mainFrame, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g_mainFrame, &drop);
+    EXPECT_NE(g_scene.findObject("crate"), nullptr);
+    EXPECT_EQ(g_roomName, folder.file("a\\b."));
+}
+
 TEST_F(EditorApp, TheBackBufferFollowsTheLargestView) {
     g_previewWnd->show();
     g_previewWnd->setClientSize(760, 560);

@@ -103,6 +103,31 @@ TEST_F(FileDialogs, TheWorkersGetTheWholeChosenPath) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// A name is used as the user gave it: "\" is a character of the file's name, not a folder, and a
+// name as long as the system takes (255 bytes) is saved and loaded like any other.
+TEST_F(FileDialogs, ChosenNamesAreUsedAsGiven) {
+    ui.fileNames = {folder.file("room.erm")};
+    loadRoomWithDialog();
+    std::filesystem::create_directory(folder.file("a"));
+    for (const std::string& name : {std::string("a\\b"), std::string(251, 'n')}) {
+        SCOPED_TRACE(name.substr(0, 8));
+        ui.fileNames = {folder.file(name + ".erm")};
+        saveRoomWithDialog();
+        EXPECT_TRUE(ui.boxes.empty());
+        for (const char* suffix : kRoomSet)
+            EXPECT_EQ(readFile(folder.file(name + "." + suffix)),
+                      readFile(folder.file("room.") + suffix))
+                << suffix;
+        g_scene.resetAll();
+        ui.fileNames = {folder.file(name + ".erm")};
+        loadRoomWithDialog();
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(g_roomName, folder.file(name + "."));
+        EXPECT_NE(g_scene.findObject("home"), nullptr);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("a")));
+}
+
 }  // namespace
 
 // One dialog for every kind of file: its filter, the extension a typed name takes, the folder

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
 
+#include "platform/DiskSync.h"
 #include "platform/File.h"
 #include "platform/PendingFiles.h"
 #include "tests/support/TestFiles.h"
@@ -256,4 +258,108 @@ TEST(PendingFiles, ARenameThatFailsGivesTheEarlierTargetsTheirFilesBack) {
     EXPECT_EQ(readText("kept"), "old kept");
     EXPECT_EQ(readText("after"), "old after");
     EXPECT_EQ(namesInFolder(), (std::set<std::string>{"after", "blocked", "kept"}));
+}
+
+namespace {
+
+// While it lives, syncing a file (or, told so, only a folder) fails as a failing disk does.
+class FailingDisk {
+public:
+    explicit FailingDisk(bool foldersOnly) {
+        foldersOnly_ = foldersOnly;
+        platform::setSyncFunctionForTests([](int fd) {
+            struct stat st;
+            if (foldersOnly_ && (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))) return 0;
+            errno = EIO;
+            return -1;
+        });
+    }
+    ~FailingDisk() { platform::setSyncFunctionForTests(nullptr); }
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+
+private:
+    static inline bool foldersOnly_ = false;
+};
+
+}  // namespace
+
+// A file that cannot be put on the disk is a failed write: the target keeps its previous file and
+// no temporary stays. A folder that cannot take the new names fails the save too.
+TEST(File, AFlushThatFailsIsAFailedWrite) {
+    TempFolder folder;
+    writeText("target", "old");
+    {
+        FailingDisk disk(false);
+        File file;
+        ASSERT_TRUE(file.open("target", File::Mode::createWrite));
+        file.writeU8('x');
+        EXPECT_EQ(causeOf([](File& f) { f.close(); }, file), unsigned(FileCause::hardIO));
+
+        PendingFiles pending;
+        ASSERT_TRUE(file.open("target", File::Mode::createWrite));
+        file.writeU8('x');
+        try {
+            file.closeInto(pending, "target");
+            ADD_FAILURE() << "closed";
+        } catch (const FileException& e) {
+            EXPECT_EQ(e.cause, unsigned(FileCause::hardIO));
+        }
+        EXPECT_TRUE(pending.empty());
+    }
+    EXPECT_EQ(readText("target"), "old");
+    EXPECT_EQ(namesInFolder(), (std::set<std::string>{"target"}));
+
+    FailingDisk folders(true);
+    PendingFiles pending;
+    writePending(pending, "target", "new");
+    std::string failed;
+    FileException error;
+    EXPECT_FALSE(pending.commit(failed, error));
+    EXPECT_EQ(failed, "target");
+    EXPECT_EQ(error.cause, unsigned(FileCause::hardIO));
+    File single;
+    ASSERT_TRUE(single.open("single", File::Mode::createWrite));
+    EXPECT_EQ(causeOf([](File& f) { f.close(); }, single), unsigned(FileCause::hardIO));
+}
+
+// A file name of up to 255 bytes is written and, in a set, given its previous file back when a
+// later file fails; a longer one is refused as too long. "\" in a path of this system is a
+// character of the file's name.
+TEST(File, NamesAsLongAndAsStrangeAsTheSystemTakes) {
+    TempFolder folder;
+    for (size_t length : {247u, 248u, 250u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".erm";
+        writeText(name, "old");
+        PendingFiles pending;
+        writePending(pending, name, "new");
+        writePending(pending, "blocked", "new");
+        std::filesystem::create_directory("blocked");
+        writeText("blocked/inside", "x");
+        std::string failed;
+        FileException error;
+        EXPECT_FALSE(pending.commit(failed, error)) << length;
+        EXPECT_EQ(readText(name), "old") << length;
+        std::filesystem::remove_all("blocked");
+
+        File file;
+        ASSERT_TRUE(file.open(name, File::Mode::createWrite)) << length;
+        file.writeU8('x');
+        file.close();
+        EXPECT_EQ(readText(name), "x") << length;
+        EXPECT_EQ(namesInFolder(), (std::set<std::string>{name})) << length;
+        std::filesystem::remove(name);
+    }
+    File file;
+    FileException error;
+    EXPECT_FALSE(file.open(std::string(256, 'n'), File::Mode::createWrite, &error));
+    EXPECT_EQ(error.cause, unsigned(FileCause::badPath));
+    EXPECT_TRUE(error.nameTooLong);
+    EXPECT_FALSE(file.open(std::string(256, 'n'), File::Mode::read, &error));
+    EXPECT_TRUE(error.nameTooLong);
+
+    ASSERT_TRUE(file.open(folder.file("a\\b.erm"), File::Mode::createWrite));
+    file.close();
+    EXPECT_TRUE(fileExists(folder.file("a\\b.erm")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("a")));
 }

@@ -73,3 +73,30 @@ TEST(Paths, FileNamePartTakesEitherSeparator) {
     EXPECT_EQ(platform::fileNamePart("a/b\\c.o3d"), "c.o3d");
     EXPECT_EQ(platform::fileNamePart("c.o3d"), "c.o3d");
 }
+
+// A path of this system, as a file dialog or a drop gives it, is used as it is: "\" is a
+// character of its names and its folders are not looked for in another case. Only a file to be
+// read that is not there as written is found in its folder in another case.
+TEST(Paths, PathsOfThisSystemAreUsedAsGiven) {
+    TempFolder folder;
+    makeFile("data/ROOM.E3D");
+    writeText("a\\b.erm", "x");
+    const std::string root = folder.path();
+    struct Case {
+        std::string name;
+        platform::Access access;
+        std::string expected;
+    } cases[] = {
+        {root + "/a\\b.erm", platform::Access::read, root + "/a\\b.erm"},
+        {root + "/a\\new.erm", platform::Access::write, root + "/a\\new.erm"},
+        {root + "/data/ROOM.e3d", platform::Access::read, root + "/data/ROOM.E3D"},
+        {root + "/data/ROOM.e3d", platform::Access::write, root + "/data/ROOM.e3d"},
+        {root + "/DATA/ROOM.E3D", platform::Access::read, root + "/DATA/ROOM.E3D"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::resolvePath(c.name, c.access), c.expected) << c.name;
+    EXPECT_EQ(platform::displayPath(root + "/a\\b.erm"), root + "/a\\b.erm");
+    EXPECT_EQ(platform::fileNamePart(root + "/a\\b.erm"), "a\\b.erm");
+    EXPECT_EQ(platform::givenPath("a\\b.erm"), root + "/a\\b.erm");
+    EXPECT_EQ(platform::givenPath("/x/a\\b.erm"), "/x/a\\b.erm");
+}

@@ -357,16 +357,37 @@ TEST_F(SceneFiles, FailedSaveStopsAndKeepsTheRoomName) {
     EXPECT_EQ(readFile("room.e3d"), objects);
 }
 
-TEST_F(SceneFiles, OverlongPrefixIsRefusedBeforeTheSceneIsTouched) {
+// A room takes whatever names the system takes: a path far past 252 bytes whose file names are
+// 255 bytes each is saved and loaded again (a temporary named after such a file must fit too). A
+// file name past 255 bytes is refused, saying so, before the scene is touched.
+TEST_F(SceneFiles, NamesAsLongAsTheSystemAllows) {
     writeRoom("room.", false);
     ASSERT_TRUE(scene.loadRoom("room."));
-    const std::string prefix = std::string(252, 'p') + ".";
-    EXPECT_FALSE(scene.loadRoom(prefix));
-    expectOneBox("Can't open file " + prefix + ", error = 3\n");
+    const std::string folderName = folder.file(std::string(200, 'f'));
+    std::filesystem::create_directory(folderName);
+    const std::string longest = folderName + "/" + std::string(251, 'p') + ".";
+    ASSERT_GT(longest.size(), 460u);
+    ASSERT_TRUE(scene.saveRoom(longest));
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_TRUE(scene.loadRoom(longest));
+    EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(objectNames(scene).size(), 3u);
-    EXPECT_EQ(g_roomName, "room.");
-    EXPECT_FALSE(scene.saveRoom(prefix));
-    expectOneBox("Can't open file " + prefix + ", error = 3\n");
+    EXPECT_EQ(g_roomName, longest);
+    // Only the set itself is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folderName),
+                            std::filesystem::directory_iterator()),
+              2);
+
+    const std::string overlong = std::string(252, 'p') + ".";
+    const std::string why =
+        "Nom trop long : 256 octets, un nom de fichier ou de dossier en a au plus 255.\n";
+    EXPECT_FALSE(scene.loadRoom(overlong));
+    expectOneBox("Can't open file " + overlong + "e3d, error = 3\n" + why);
+    EXPECT_EQ(objectNames(scene).size(), 3u);
+    EXPECT_EQ(g_roomName, longest);
+    EXPECT_FALSE(scene.saveRoom(overlong));
+    expectOneBox("Can't open file " + overlong + "e3d, error = 3\n" + why);
+    EXPECT_EQ(g_roomName, longest);
 }
 
 }  // namespace
