@@ -12,7 +12,8 @@ namespace {
 constexpr size_t kLongestName = 255;
 constexpr size_t kLongestPath = 4095;
 
-// Which limit a path the system refused as too long is past.
+// Which limit a path the system refused as too long is past, in English as the file errors
+// whose box it ends.
 std::string whyTooLong(const std::string& path) {
     size_t longest = 0;
     for (size_t start = 0; start <= path.size();) {
@@ -21,13 +22,13 @@ std::string whyTooLong(const std::string& path) {
         start = end + 1;
     }
     if (longest > kLongestName)
-        return "Nom trop long : " + std::to_string(longest) +
-               " octets, un nom de fichier ou de dossier en a au plus " +
-               std::to_string(kLongestName) + ".\n";
+        return "Name too long: " + std::to_string(longest) +
+               " bytes, where a file or folder name holds at most " + std::to_string(kLongestName) +
+               ".\n";
     if (path.size() > kLongestPath)
-        return "Chemin trop long : " + std::to_string(path.size()) +
-               " octets, un chemin en a au plus " + std::to_string(kLongestPath) + ".\n";
-    return "Nom trop long pour ce syst\xE8me de fichiers.\n";
+        return "Path too long: " + std::to_string(path.size()) +
+               " bytes, where a path holds at most " + std::to_string(kLongestPath) + ".\n";
+    return "Name too long for this file system.\n";
 }
 
 void report(const char* prefix, std::string_view name, unsigned cause, bool nameTooLong) {

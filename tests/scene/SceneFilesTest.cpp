@@ -380,7 +380,7 @@ TEST_F(SceneFiles, NamesAsLongAsTheSystemAllows) {
 
     const std::string overlong = std::string(252, 'p') + ".";
     const std::string why =
-        "Nom trop long : 256 octets, un nom de fichier ou de dossier en a au plus 255.\n";
+        "Name too long: 256 bytes, where a file or folder name holds at most 255.\n";
     EXPECT_FALSE(scene.loadRoom(overlong));
     expectOneBox("Can't open file " + overlong + "e3d, error = 3\n" + why);
     EXPECT_EQ(objectNames(scene).size(), 3u);
