@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTranslator>
 
 #include <chrono>
 #include <clocale>
@@ -133,6 +134,7 @@ CeditorApp::CeditorApp(CvoiceLink* voice)
 }
 
 CeditorApp::~CeditorApp() {
+    restoreSignalHandlers();
     platform::ModalScope::setLastEnded(nullptr);
     platform::ModalScope::refuseDialogs(false);
     platform::setUi(nullptr);
@@ -152,7 +154,7 @@ bool CeditorApp::initInstance(const std::string& commandLine) {
     logError(kFileModeLine);
 
     platform::setUi(ui_);
-    platform::installQtFrench();
+    french_ = platform::installQtFrench();
     platform::setTextContextFactory(platform::makeQtTextContext);
     qApp->installEventFilter(keyFilter_);
     qApp->installEventFilter(this);
@@ -254,6 +256,10 @@ int CeditorApp::exitInstance(int code) {
     g_previewWnd = nullptr;
     g_skelWnd = nullptr;
     g_propSheet = nullptr;
+    // Nothing of the editor outlives it: a termination request ends the program again, and Qt
+    // speaks its own language.
+    restoreSignalHandlers();
+    french_.reset();
     return code;
 }
 

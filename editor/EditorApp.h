@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 #include <string>
 
 #include "editor/AppCommands.h"
@@ -13,6 +14,7 @@
 
 class QSocketNotifier;
 class QTimer;
+class QTranslator;
 
 namespace platform {
 class QtUi;
@@ -63,6 +65,8 @@ private:
     bool quitting_ = false;
     platform::QtUi* ui_;
     platform::KeyStateFilter* keyFilter_;
+    // Qt's texts in French from the start to the exit, and not beyond.
+    std::unique_ptr<QTranslator> french_;
     CeditorDialogs dialogs_;  // the Qt views
     ChostSlot<CvoiceLink> voice_;
     CqtInputHost inputHost_;

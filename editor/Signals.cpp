@@ -1,10 +1,12 @@
 #include "editor/Signals.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "foundation/ErrorLog.h"
@@ -18,6 +20,11 @@ volatile std::sig_atomic_t g_quitRequested = 0;
 int g_quitPipe[2] = {-1, -1};
 // Resolved once at start-up: the handler may not allocate or look folders up.
 std::string g_logPath;
+
+constexpr int kHandled[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV, SIGINT, SIGTERM};
+// What each signal did before the editor's handlers, while they are installed.
+struct sigaction g_previous[std::size(kHandled)];
+bool g_installed = false;
 
 // Appends a line to the log with calls that are safe inside a signal handler.
 void appendToLog(const char* text) {
@@ -38,6 +45,13 @@ void onFault(int signal) {
 
 void onQuit(int signal) {
     appendToLog(signalText(signal));
+    // A second request while the first is still under way (the editor stuck in a long task, a
+    // test waiting for ever) ends the program at once.
+    if (g_quitRequested) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     g_quitRequested = 1;
     if (g_quitPipe[1] >= 0) {
         const char wake = 1;
@@ -71,8 +85,22 @@ void installSignalHandlers() {
     g_logPath = platform::resolvePath(kErrorLogName);
     if (g_quitPipe[0] < 0 && ::pipe2(g_quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         g_quitPipe[0] = g_quitPipe[1] = -1;
+    // A request from before (a child process sharing the pipe, say) is for no editor now running.
+    drainQuitRequests();
+    g_quitRequested = 0;
+    if (!g_installed)
+        for (size_t k = 0; k < std::size(kHandled); ++k)
+            ::sigaction(kHandled[k], nullptr, &g_previous[k]);
+    g_installed = true;
     for (int signal : {SIGABRT, SIGFPE, SIGILL, SIGSEGV}) std::signal(signal, onFault);
     for (int signal : {SIGINT, SIGTERM}) std::signal(signal, onQuit);
+}
+
+void restoreSignalHandlers() {
+    if (!g_installed) return;
+    for (size_t k = 0; k < std::size(kHandled); ++k)
+        ::sigaction(kHandled[k], &g_previous[k], nullptr);
+    g_installed = false;
 }
 
 bool signalQuitRequested() {

@@ -56,6 +56,7 @@ void CbandPool::setBands(int bands, int64_t recorded) {
 
 void CbandPool::hold(Band& band) {
     while (band.busy.exchange(true, std::memory_order_acquire)) {
+        if (steps_) steps_->at(CbandPoolSteps::Step::waitsForBand, int(&band - bands_.get()));
         const uint32_t seen = bandDone_.count();
         bandDone_.wait(seen, [&] { return band.busy.load(std::memory_order_relaxed); });
     }
@@ -114,12 +115,14 @@ bool CbandPool::runOne(int index) {
     Band& band = bands_[index];
     const int64_t upto = published_.load(std::memory_order_acquire);
     if (band.done.load(std::memory_order_acquire) >= upto) return false;
+    if (steps_) steps_->at(CbandPoolSteps::Step::sawWork, index);
     if (band.busy.exchange(true, std::memory_order_acquire)) return false;
     bool ran = false;
     // Read only now that the band is held: the bands may have been cut anew since the look above,
     // and the cut, the band's count and the commands must all be of one cut. A band that is no
     // longer one is left alone.
     const int bands = bandCount_.load(std::memory_order_relaxed);
+    if (steps_) steps_->at(CbandPoolSteps::Step::readCut, index);
     const int64_t from = band.done.load(std::memory_order_relaxed);
     const int64_t to = published_.load(std::memory_order_acquire);
     if (index < bands && from < to) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/BandPoolSteps.h"
 #include "foundation/WakeSignal.h"
 
 // What the band pool runs: the commands [from, to) of a list, restricted to one band of `bands`.
@@ -68,6 +69,10 @@ public:
     // Commands that every band has run.
     int64_t doneByAll() const;
 
+    // Tests only, before the first command: `steps` hears of the steps it names, on the thread
+    // that takes them, and may hold that thread there.
+    void setStepsForTest(CbandPoolSteps* steps) { steps_ = steps; }
+
 private:
     struct alignas(64) Band {
         std::atomic<int64_t> done{0};
@@ -112,4 +117,5 @@ private:
     // The free cores as last asked (asking reads a file), and when.
     int freeCores_ = 1;
     std::chrono::steady_clock::time_point askedAt_{};
+    CbandPoolSteps* steps_ = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "foundation/WakeSignalSteps.h"
+
 // A word that one thread sleeps on until another raises it: a short spin first (work often
 // follows work within microseconds), then a futex wait, so that an idle thread costs nothing and
 // never polls the scheduler.
@@ -57,12 +59,18 @@ public:
     // One short wait of a spinning thread, which leaves the core's resources to others.
     static void pause();
 
+    // Tests only, before any thread uses the signal: the futex calls go to `steps`, which also
+    // hears of each raise counted, and the waiter no longer spins, so that the test alone orders
+    // the steps. Null: the system's calls.
+    void setStepsForTest(CwakeSignalSteps* steps) { steps_ = steps; }
+
 private:
     static constexpr uint32_t kAsleep = 1;
     static constexpr uint32_t kCountMask = ~0u >> 1;
 
     template <class Idle>
     bool spin(uint32_t seen, Idle& idle) {
+        if (steps_) return true;
         const auto until = std::chrono::steady_clock::now() + kSpin;
         for (;;) {
             for (int k = 0; k < 32; ++k) {
@@ -77,4 +85,5 @@ private:
     void wake();
 
     alignas(64) std::atomic<uint32_t> word_{0};
+    CwakeSignalSteps* steps_ = nullptr;
 };

@@ -7,15 +7,14 @@
 
 namespace platform {
 
-bool installQtFrench() {
-    // The application owns it, so that it lasts as long as the texts it gives.
-    auto* french = new QTranslator(QCoreApplication::instance());
+std::unique_ptr<QTranslator> installQtFrench() {
+    auto french = std::make_unique<QTranslator>();
     if (!french->load(QLocale(QLocale::French), "qtbase", "_",
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete french;
-        return false;
-    }
-    return QCoreApplication::installTranslator(french);
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(french.get()))
+        return nullptr;
+    // Its destructor takes it out of the application again.
+    return french;
 }
 
 }  // namespace platform

@@ -1,13 +1,14 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <functional>
 
@@ -18,6 +19,7 @@
 #include "platform/qt/ModalScope.h"
 #include "platform/qt/QtUi.h"
 #include "tests/editor/EventWait.h"
+#include "tests/editor/ModalAnswer.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -39,9 +41,7 @@ struct UserAnswer {
 };
 
 void answerNextDialog(UserAnswer& answer) {
-    QTimer::singleShot(0, [&answer] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    testing_support::answerNextModal([&answer](QWidget* dialog) {
         answer.framesStopped = platform::ModalScope::busy();
         answer.title = dialog->windowTitle();
         for (QLabel* label : dialog->findChildren<QLabel*>()) answer.texts << label->text();
@@ -249,6 +249,40 @@ TEST(Dialogs, ListsOfNamesGiveTheSelectionAndTheTypedName) {
     clearSkelDefs();
 }
 
+// An answer whose check fails, or that leaves its dialog open, or that finds no dialog to answer,
+// fails the test and closes the dialog: the test goes on instead of waiting on it for ever.
+TEST(Dialogs, AnAnswerThatFailsClosesItsDialogAndFailsTheTest) {
+    const struct {
+        const char* failure;
+        std::function<void(QWidget*)> answer;
+        bool noDialogYet;  // the answer's turn comes before the dialog opens
+    } cases[] = {
+        {"a check that fails", [](QWidget*) { ASSERT_TRUE(false) << "a check that fails"; }, false},
+        {"left its dialog open", [](QWidget*) {}, false},
+        // Last: every dialog of the test is closed from then on.
+        {"no dialog was open", [](QWidget*) {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        ::testing::TestPartResultArray failures;
+        int result = -1;
+        {
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                &failures);
+            testing_support::answerNextModal(c.answer);
+            if (c.noDialogYet) QApplication::processEvents();
+            QDialog dialog;
+            result = dialog.exec();
+        }
+        EXPECT_EQ(result, QDialog::Rejected);
+        ASSERT_GE(failures.size(), 1);
+        EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(c.failure),
+                  std::string::npos)
+            << failures.GetTestPartResult(0).message();
+    }
+}
+
 // The file dialogs' filters match either letter case: files written on other systems often have
 // upper-case extensions.
 TEST(Dialogs, FileFiltersMatchEitherLetterCase) {
@@ -256,8 +290,8 @@ TEST(Dialogs, FileFiltersMatchEitherLetterCase) {
     for (const char* name : {"a.erm", "B.ERM", "c.Erm", "d.txt"})
         testing_support::writeText(folder.file(name), "");
     QStringList listed;
-    QTimer::singleShot(0, [&listed] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    testing_support::answerNextModal([&listed](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         auto* list = dialog->findChild<QListView*>("listView");
         ASSERT_NE(list, nullptr);

@@ -6,12 +6,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -19,6 +21,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QWheelEvent>
+
+#include <signal.h>
 
 #include <csignal>
 #include <filesystem>
@@ -32,6 +36,7 @@
 #include "editor/ModelerMode.h"
 #include "editor/PropertySheet.h"
 #include "editor/RoomMode.h"
+#include "editor/Signals.h"
 #include "editor/ViewWidget.h"
 #include "editor/VoiceLink.h"
 #include "editor/WindowProcedure.h"
@@ -48,6 +53,7 @@
 #include "scene/SceneLight.h"
 #include "scene/SceneModel.h"
 #include "tests/editor/EventWait.h"
+#include "tests/editor/ModalAnswer.h"
 #include "tests/editor/ViewFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -273,9 +279,9 @@ TEST_F(EditorApp, BoxButtonsSpeakTheLanguageOfTheirBox) {
     };
     for (const Case& c : cases) {
         QStringList shown;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
+        testing_support::answerNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
             for (QAbstractButton* button : box->buttons()) shown << button->text();
             box->reject();
         });
@@ -342,6 +348,51 @@ TEST(EditorStart, AQuitRequestEndsTheBoxesOfTheStartUp) {
                   std::string::npos);
         g_errorLogState = -1;
     }
+}
+
+// The editor leaves nothing of itself behind at its exit: a termination request ends the program
+// again, and Qt's own texts are back in Qt's language for what runs after it.
+TEST(EditorStart, TheExitPutsBackTheSignalHandlersAndQtsOwnTexts) {
+    auto termination = [] {
+        struct sigaction action {};
+        ::sigaction(SIGTERM, nullptr, &action);
+        return action.sa_handler;
+    };
+    auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    const auto handlerBefore = termination();
+    const QString textBefore = cancelText();
+    TempFolder folder;
+    view_fixture::copyLamp(folder);
+    g_errorLogState = -1;
+    CeditorApp app;
+    ASSERT_TRUE(app.initInstance(""));
+    EXPECT_NE(termination(), handlerBefore);
+    EXPECT_NE(cancelText(), textBefore);
+    app.exitInstance(0);
+    EXPECT_EQ(termination(), handlerBefore);
+    EXPECT_EQ(cancelText(), textBefore);
+    g_errorLogState = -1;
+}
+
+// A quit request made while no editor ran (by a child process that shares the descriptor, say)
+// does not close the next editor.
+TEST(EditorStart, AQuitRequestFromBeforeTheStartIsForgotten) {
+    installSignalHandlers();
+    std::raise(SIGTERM);
+    restoreSignalHandlers();
+    TempFolder folder;
+    view_fixture::copyLamp(folder);
+    g_errorLogState = -1;
+    CeditorApp app;
+    ASSERT_TRUE(app.initInstance(""));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(g_mainFrame->isVisible());
+    app.exitInstance(0);
+    g_errorLogState = -1;
 }
 
 // Nothing pretends to work: a menu item or palette button is greyed exactly when its command's

@@ -12,12 +12,13 @@ using namespace testing_support;
 
 namespace {
 
-// Runs the handlers in a child process that raises the signal; returns its wait status.
-int statusAfterRaising(int signal) {
+// Runs the handlers in a child process that raises the signal `times` times; returns its wait
+// status.
+int statusAfterRaising(int signal, int times = 1) {
     pid_t child = ::fork();
     if (child == 0) {
         installSignalHandlers();
-        std::raise(signal);
+        for (int k = 0; k < times; ++k) std::raise(signal);
         ::_exit(signalQuitRequested() ? 10 : 11);
     }
     int status = 0;
@@ -50,6 +51,19 @@ TEST(Signals, InterruptAndTerminationAskToQuit) {
     }
     EXPECT_EQ(readText(folder.file("maurival.err")),
               "Error occured during game : \nCtrl-C detected\nTermination request\n");
+    g_errorLogState = -1;
+}
+
+// A second request while the first is under way ends the program: an editor stuck in a long
+// task, or a test waiting for ever, still ends on a termination request.
+TEST(Signals, ASecondRequestEndsTheProgram) {
+    TempFolder folder;
+    g_errorLogState = -1;
+    for (int signal : {SIGINT, SIGTERM}) {
+        const int status = statusAfterRaising(signal, 2);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+    }
     g_errorLogState = -1;
 }
 

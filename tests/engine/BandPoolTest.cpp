@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -87,6 +88,69 @@ TEST(BandPool, CommandsPublishedWithFewWorkersWokenAreAllRun) {
         pool.drain();
         expectEveryRow(work, expected, threads);
     }
+}
+
+// Holds the worker on band 0 at the steps where it may lose its core: first as it is about to
+// take the band, until the recording thread has run the band itself; then once it holds the
+// band and has read the cut, until the recording thread has cut the bands anew and published
+// more, or waits for the band.
+class WorkerHeldOnBandZero : public CbandPoolSteps {
+public:
+    using Step = CbandPoolSteps::Step;
+
+    void at(Step step, int band) override {
+        if (band != 0) return;
+        const bool recorder = std::this_thread::get_id() == recorder_;
+        if (step == Step::sawWork && !recorder && !sawWork_.exchange(true)) {
+            atSawWork_.release();
+            takeIt_.acquire();
+        } else if (step == Step::sawWork && recorder && !recorderSawWork_.exchange(true)) {
+            // The recording thread runs the band only once the worker has looked.
+            atSawWork_.acquire();
+        } else if (step == Step::readCut && !recorder && !readCut_.exchange(true)) {
+            atReadCut.release();
+            readOn_.acquire();
+        } else if (step == Step::waitsForBand && recorder) {
+            letItReadOn();
+        }
+    }
+    void letItTakeTheBand() { takeIt_.release(); }
+    void letItReadOn() {
+        if (!readingOn_.exchange(true)) readOn_.release();
+    }
+
+    std::binary_semaphore atReadCut{0};
+
+private:
+    const std::thread::id recorder_ = std::this_thread::get_id();
+    std::atomic<bool> sawWork_{false}, recorderSawWork_{false}, readCut_{false}, readingOn_{false};
+    std::binary_semaphore atSawWork_{0}, takeIt_{0}, readOn_{0};
+};
+
+// A worker that took a band the recording thread had just finished, and read the cut: the next
+// cut, and the commands published after it, must not reach that worker as if of the old cut.
+TEST(BandPool, ANewCutWaitsForAThreadThatReadTheOldOne) {
+    DigestWork work;
+    CbandPool pool(work, 2);
+    pool.setBands(2, 0);
+    WorkerHeldOnBandZero steps;
+    pool.setStepsForTest(&steps);
+    uint64_t expected = 0;
+    int64_t published = 0;
+    auto publishThree = [&] {
+        for (int k = 0; k < 3; ++k) expected = DigestWork::mix(expected, published++);
+        pool.publish(published);
+    };
+    publishThree();
+    pool.drain();
+    steps.letItTakeTheBand();
+    steps.atReadCut.acquire();
+    // Band 0 of three covers fewer rows than band 0 of two.
+    pool.setBands(3, published);
+    publishThree();
+    steps.letItReadOn();
+    pool.drain();
+    expectEveryRow(work, expected, 2);
 }
 
 double processSeconds() {
