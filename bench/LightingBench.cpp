@@ -241,7 +241,9 @@ void BM_Merge(benchmark::State& state) {
 }
 
 // The ray cast of the largest room on one core, then on all, then on all beside four busy
-// processes: the speed-up, and as a share of the cores. Arguments: threads, busy processes.
+// processes, then on all beside eight busy processes that stop after the first half second: the
+// speed-up, and as a share of the cores. Arguments: threads, busy processes, how long they stay
+// busy in ms (0: all along).
 void BM_ThreadSpeedUp(benchmark::State& state) {
     platform::ScopedHeadlessUi ui;
     const int threads = int(state.range(0));
@@ -249,7 +251,7 @@ void BM_ThreadSpeedUp(benchmark::State& state) {
     static double oneCore = 0;
     double seconds = 0;
     {
-        BusyProcesses busy(int(state.range(1)));
+        BusyProcesses busy(int(state.range(1)), std::chrono::milliseconds(state.range(2)));
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
             scene->computeLighting(0, threads);
@@ -276,9 +278,10 @@ BENCHMARK(BM_RayCast)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillise
 BENCHMARK(BM_Radiosity)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreadSpeedUp)
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({0, 4})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({0, 4, 0})
+    ->Args({0, 8, 500})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RadiositySpeedUp)

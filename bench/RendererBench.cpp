@@ -141,8 +141,14 @@ void oneThread(benchmark::internal::Benchmark* b) {
     b->Args({640, 480, 1, 0})->Args({1920, 1080, 1, 0})->Unit(benchmark::kMicrosecond);
 }
 
+// One thread beside four busy processes, by the clock: what all cores beside them are held to.
+void oneThreadBusy(benchmark::internal::Benchmark* b) {
+    b->Args({640, 480, 1, 4})->Args({1920, 1080, 1, 4});
+    b->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
 // All cores on a quiet machine, then beside four busy processes: there the frame must still be
-// no slower than on one thread.
+// no slower than on one thread beside them.
 void allCores(benchmark::internal::Benchmark* b) {
     b->Args({640, 480, 0, 0})->Args({1920, 1080, 0, 0});
     b->Args({640, 480, 0, 4})->Args({1920, 1080, 0, 4});
@@ -154,8 +160,9 @@ void allCores(benchmark::internal::Benchmark* b) {
 BENCHMARK(memsetBandwidth)->Apply(sizes);
 BENCHMARK(streamingWrite)->Unit(benchmark::kMillisecond);
 // Every fill kind on one thread and on all cores.
-#define TARVEL_FILL_KIND(kind, flags)                       \
-    BENCHMARK_CAPTURE(fill, kind, flags)->Apply(oneThread); \
+#define TARVEL_FILL_KIND(kind, flags)                           \
+    BENCHMARK_CAPTURE(fill, kind, flags)->Apply(oneThread);     \
+    BENCHMARK_CAPTURE(fill, kind, flags)->Apply(oneThreadBusy); \
     BENCHMARK_CAPTURE(fill, kind, flags)->Apply(allCores)
 
 TARVEL_FILL_KIND(flat, 0u);

@@ -2,13 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/FreeCores.h"
-
 namespace {
 
-// How often a frame looks at the machine's free cores: often enough to follow other programs
-// starting and stopping, rarely enough that the look costs nothing beside the frames.
-constexpr std::chrono::milliseconds kLookEvery{100};
 // Pixels that keep one thread busy enough to be worth waking: a frame below about twice this
 // is drawn by fewer threads, as waking and handing bands over costs more than it saves.
 constexpr int64_t kPixelsPerThread = 40000;
@@ -23,7 +18,11 @@ constexpr std::chrono::microseconds kFrameSpin{200};
 }  // namespace
 
 CbandPool::CbandPool(CbandWork& work, int threads)
-    : work_(work), threads_(std::max(threads, 1)), bands_(new Band[kMaxBands]), active_(threads_) {
+    : work_(work),
+      threads_(std::max(threads, 1)),
+      bands_(new Band[kMaxBands]),
+      active_(threads_),
+      frameThreads_(threads_) {
     workers_.reserve(size_t(threads_ - 1));
     for (int k = 1; k < threads_; ++k) workers_.push_back(std::make_unique<Worker>());
     for (int k = 1; k < threads_; ++k)
@@ -64,22 +63,24 @@ void CbandPool::hold(Band& band) {
 
 int CbandPool::threadsForFrame(int64_t pixels) {
     if (threads_ == 1) return 1;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - askedAt_ >= kLookEvery) {
-        // Workers still spinning after the last frame are running threads of this pool's own.
-        int awake = 1;
-        for (const auto& worker : workers_) awake += worker->wake.sleeping() ? 0 : 1;
-        freeCores_ = freeCores(awake);
-        askedAt_ = now;
-    }
+    frameThreads_.settle(CthreadsInTime::clockNanos(), [&](int k) -> const CroundArrival& {
+        return workers_[size_t(k)]->arrival;
+    });
     const int64_t forPixels = std::max<int64_t>(pixels / kPixelsPerThread, 1);
-    return int(std::min<int64_t>({threads_, freeCores_, forPixels}));
+    return int(std::min<int64_t>(frameThreads_.threads(), forPixels));
 }
 
 void CbandPool::wakeActiveThreads() {
     frameOpen_.store(true, std::memory_order_relaxed);
-    wakeRound_.fetch_add(1, std::memory_order_seq_cst);
+    const uint32_t round = wakeRound_.fetch_add(1, std::memory_order_seq_cst) + 1;
+    frameThreads_.begin(round, active_.load(std::memory_order_relaxed) - 1,
+                        CthreadsInTime::clockNanos());
     wakeFrom(0);
+}
+
+void CbandPool::endFrame() {
+    frameOpen_.store(false, std::memory_order_relaxed);
+    frameThreads_.end(CthreadsInTime::clockNanos());
 }
 
 void CbandPool::wakeFrom(int thread) {
@@ -199,6 +200,7 @@ void CbandPool::workerLoop(int index) {
     while (!stop_.load(std::memory_order_acquire)) {
         if (newRound()) {
             self.wakeRound = wakeRound_.load(std::memory_order_acquire);
+            self.arrival.mark(self.wakeRound, CthreadsInTime::clockNanos());
             wakeFrom(index);
         }
         const int64_t looked = published_.load(std::memory_order_acquire);

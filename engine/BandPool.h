@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/BandPoolSteps.h"
+#include "foundation/ThreadsInTime.h"
 #include "foundation/WakeSignal.h"
 
 // What the band pool runs: the commands [from, to) of a list, restricted to one band of `bands`.
@@ -25,8 +26,8 @@ protected:
 // different rows and run at the same time. The thread that records the commands publishes them
 // as it goes, so the workers draw while it records, and helps when it waits.
 //
-// A frame uses only as many threads as the machine has cores free (see threadsForFrame); the
-// others sleep. An idle thread spins while a frame is being drawn (its next work comes within
+// A frame uses only as many threads as came in time to the frames before (see threadsForFrame);
+// the others sleep. An idle thread spins while a frame is being drawn (its next work comes within
 // microseconds), and briefly after, then sleeps on a futex until it is woken.
 class CbandPool {
 public:
@@ -47,8 +48,9 @@ public:
     // Only the first n threads are woken for the commands published from now on.
     void setActiveThreads(int n);
     int bandCount() const { return bandCount_.load(std::memory_order_relaxed); }
-    // The threads a frame of that many pixels should use: no more than the cores that nothing
-    // else runs on, nor than the pixels keep busy.
+    // The threads a frame of that many pixels should use: no more than the pixels keep busy, nor
+    // than one beyond the threads that began the last frames in time; a worker that began a frame
+    // only after it ended, or not at all, had no core to run on.
     int threadsForFrame(int64_t pixels);
 
     // Wakes the workers of the frame's threads, so that they already look for work when its first
@@ -57,7 +59,7 @@ public:
     // would otherwise all be the calling thread's.
     void wakeActiveThreads();
     // The frame that wakeActiveThreads began is drawn: its idle workers may sleep.
-    void endFrame() { frameOpen_.store(false, std::memory_order_relaxed); }
+    void endFrame();
     // Commands [0, count) may be run; `bandsWithWork` of the bands (at most) have new ones among
     // them, so no more sleeping workers than that are woken for them.
     void publish(int64_t count, int bandsWithWork = kMaxBands);
@@ -83,6 +85,8 @@ private:
         // Set while the worker has found nothing to run and waits, spinning or asleep.
         std::atomic<bool> looking{false};
         uint32_t wakeRound = 0;  // the last round of wakes it passed on
+        // When it began the frames it was woken for.
+        CroundArrival arrival;
         std::thread thread;
     };
 
@@ -114,8 +118,7 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;
     // Raised when a thread lets go of a band, for the recording thread waiting on the others.
     CwakeSignal bandDone_;
-    // The free cores as last asked (asking reads a file), and when.
-    int freeCores_ = 1;
-    std::chrono::steady_clock::time_point askedAt_{};
+    // The threads frames use, by the frames' rounds of wakes.
+    CthreadsInTime frameThreads_;
     CbandPoolSteps* steps_ = nullptr;
 };

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-// Chooses, frame by frame, between drawing with the threads the free cores allow and drawing on
+// Chooses, frame by frame, between drawing with the threads the band pool allows and drawing on
 // the recording thread alone, by what frames drawn each way have taken. On a loaded machine a
 // woken worker may wait for a core, or lose its core while it holds a band, and a short frame
 // then waits far longer than one thread would have taken to draw it all; how often that happens
@@ -14,8 +14,8 @@
 // the frames. The pixels never depend on the threads: the choice only changes the speed.
 class CframeThreadChoice {
 public:
-    // The threads the next frame uses: `most` (what the free cores and the frame's pixels allow)
-    // or 1. What was learned belongs to a frame size, and the time of the threads to `most`.
+    // The threads the next frame uses: `most` (what the pool's threads and the frame's pixels
+    // allow) or 1. What was learned belongs to a frame size, and the time of the threads to `most`.
     int next(int most, int64_t pixels);
     // The frame that next() was last asked for took that long from its start to its end.
     void took(std::chrono::nanoseconds time);

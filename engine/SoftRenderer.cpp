@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "engine/BandPool.h"
 #include "engine/BandRasteriser.h"
@@ -10,14 +9,14 @@
 #include "engine/CommandRecorder.h"
 #include "engine/FloatToInt.h"
 #include "engine/TriangleOutline.h"
+#include "foundation/UsableCores.h"
 
 static_assert(CsoftRenderer::kDeferredTriangles == CcommandRecorder::kDeferredTriangles);
 
 namespace {
 
 int threadsFor(int asked) {
-    if (asked > 0) return asked;
-    return std::max(1, int(std::thread::hardware_concurrency()));
+    return asked > 0 ? asked : usableCores();
 }
 
 constexpr int kFewestRowsPerBand = 8;

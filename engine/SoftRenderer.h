@@ -133,11 +133,11 @@ private:
     // The coverage lists and depths belong to the clip rectangle: from beginFrame until the clip
     // rectangle or the target changes.
     bool coverageValid_ = false;
-    bool adaptiveThreads_ = false;  // the pool has one thread a core; frames use the free ones
+    bool adaptiveThreads_ = false;  // the pool has one thread a core; frames use those in time
     // When the frame began: how long frames take chooses their threads and their bands.
     std::chrono::steady_clock::time_point frameBegun_;
     CbandCut bandCut_;
-    // Whether a frame draws on the free cores or on the recording thread alone, by how long
+    // Whether a frame draws on the pool's threads or on the recording thread alone, by how long
     // frames drawn each way took; choiceTimed_ while a frame it chose for is drawn.
     CframeThreadChoice threadChoice_;
     bool choiceTimed_ = false;

@@ -1,10 +1,9 @@
 #include "scene/WorkerPool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 
-#include "foundation/FreeCores.h"
+#include "foundation/UsableCores.h"
 
 namespace {
 
@@ -14,14 +13,6 @@ constexpr int32_t kChunksPerThread = 16;
 // that every thread writes, which in a pass of 100 us or so cost more than bigger chunks lose
 // at the end; an idle thread works ahead for the next pass meanwhile.
 constexpr int32_t kChunksPerThreadOfPasses = 4;
-// Loops between two looks at the free cores: a radiosity run makes thousands of loops of a
-// millisecond or so each.
-constexpr int kLoopsPerLook = 64;
-// Threads a pass runs on beyond the free cores: one, which takes a core that frees up during
-// the pass. Beside busy programs, more only take turns with each other and with the calling
-// thread, whose every lost turn holds the whole pass up (the bench room's radiosity beside four
-// busy processes took 380-410 ms on twice the free cores, 300-340 ms on one more than them).
-constexpr int kPassThreadsBeyondFreeCores = 1;
 // A chunk is copied once it has run this many times as long as chunks take, plus a margin for
 // a clock tick and a cache miss: before that its thread most likely still has its core, and a
 // copy would only take the core from work that counts.
@@ -29,9 +20,7 @@ constexpr int64_t kStalledChunks = 4;
 constexpr int64_t kStallMarginNanos = 20'000;
 
 int64_t nowNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return CthreadsInTime::clockNanos();
 }
 
 }  // namespace
@@ -40,8 +29,10 @@ int CworkerPool::defaultThreadCount() {
     return std::min(usableCores(), 256);
 }
 
-CworkerPool::CworkerPool(int threads) : adaptive_(threads <= 0) {
-    const int total = threads > 0 ? std::min(threads, 256) : defaultThreadCount();
+CworkerPool::CworkerPool(int threads)
+    : adaptive_(threads <= 0),
+      passThreads_(threads > 0 ? std::min(threads, 256) : defaultThreadCount()) {
+    const int total = passThreads_.threads();
     workers_.reserve(size_t(total - 1));
     for (int i = 1; i < total; ++i) {
         workers_.push_back(std::make_unique<Worker>());
@@ -75,29 +66,29 @@ void CworkerPool::workerLoop(Worker& self, int thread) {
             self.answered.store(seen, std::memory_order_release);
             continue;
         }
-        takeChunks();
+        if (enterLoop()) {
+            takeChunks();
+            // The last one out of a closed loop tells the calling thread.
+            if (loopGate_.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.raise();
+        }
         self.answered.store(seen, std::memory_order_release);
-        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.raise();
     }
 }
 
-int CworkerPool::helpersFor(int32_t chunks, int threadsBeyondFreeCores) {
-    if (!adaptive_) {
-        helpers_ = int(workers_.size());
-    } else if (loopsSinceAsked_ == 0) {
-        // Workers still spinning from the last loop count as running: they are the pool's own.
-        int awake = 1;
-        for (const auto& worker : workers_) awake += worker->go.sleeping() ? 0 : 1;
-        helpers_ = std::min(freeCores(awake) + threadsBeyondFreeCores, threadCount()) - 1;
-    }
-    loopsSinceAsked_ = (loopsSinceAsked_ + 1) % kLoopsPerLook;
-    return int(std::min<int32_t>(helpers_, chunks - 1));
+bool CworkerPool::enterLoop() {
+    uint32_t gate = loopGate_.load(std::memory_order_acquire);
+    while (gate & kLoopOpen)
+        if (loopGate_.compare_exchange_weak(gate, gate + 1, std::memory_order_acquire,
+                                            std::memory_order_acquire))
+            return true;
+    return false;
 }
 
 void CworkerPool::run(int32_t count, const std::function<void(int32_t, int32_t)>& body) {
     if (count <= 0) return;
     chunk_ = chunkSize(count, kChunksPerThread);
-    const int helpers = workers_.empty() ? 0 : helpersFor((count + chunk_ - 1) / chunk_, 0);
+    const int helpers =
+        int(std::min<int32_t>(int32_t(workers_.size()), (count + chunk_ - 1) / chunk_ - 1));
     if (helpers == 0) {
         body(0, count);
         return;
@@ -105,14 +96,17 @@ void CworkerPool::run(int32_t count, const std::function<void(int32_t, int32_t)>
     body_ = &body;
     count_ = count;
     next_.store(0, std::memory_order_relaxed);
-    busy_.store(helpers, std::memory_order_relaxed);
+    loopGate_.store(kLoopOpen, std::memory_order_release);
     for (int k = 0; k < helpers; ++k) workers_[size_t(k)]->go.raise();
     takeChunks();
-    // The count is read before busy_: a last worker that leaves after the look raises it anew.
+    // Every chunk is taken: a worker that has yet to come in stays out, one inside finishes its
+    // chunk. The count is read before the gate: a last worker that leaves after the look raises
+    // it anew.
+    loopGate_.fetch_and(~kLoopOpen, std::memory_order_acq_rel);
     for (;;) {
         const uint32_t seen = done_.count();
-        if (busy_.load(std::memory_order_acquire) == 0) break;
-        done_.wait(seen, [&] { return busy_.load(std::memory_order_acquire) != 0; });
+        if (loopGate_.load(std::memory_order_acquire) == 0) break;
+        done_.wait(seen, [&] { return loopGate_.load(std::memory_order_acquire) != 0; });
     }
     body_ = nullptr;
 }
@@ -155,8 +149,7 @@ void CworkerPool::openPasses(int32_t count, CpassWork& work) {
     passNext_.store(passChunks_, std::memory_order_relaxed);
     committed_.store(passChunks_, std::memory_order_relaxed);
     passesOpen_.store(true, std::memory_order_release);
-    // Passes take more threads than loops: the free cores are asked anew.
-    loopsSinceAsked_ = 0;
+    passThreads_.forget();
 }
 
 void CworkerPool::closePasses() {
@@ -170,16 +163,25 @@ void CworkerPool::closePasses() {
     work_ = nullptr;
     chunks_.reset();
     passChunks_ = 0;
-    loopsSinceAsked_ = 0;
 }
 
 void CworkerPool::runPass() {
     if (passChunks_ == 0) return;
+    // The last pass's late workers are counted before the number changes, so that one still on
+    // its way marks the pass it was woken for.
+    const int64_t began = nowNanos();
+    int helpers = int(workers_.size());
+    if (adaptive_) {
+        passThreads_.settle(
+            began, [&](int k) -> const CroundArrival& { return workers_[size_t(k)]->arrival; });
+        helpers = passThreads_.threads() - 1;
+    }
+    helpers = std::min(helpers, passChunks_ - 1);
     committed_.store(0, std::memory_order_relaxed);
     passNext_.store(0, std::memory_order_relaxed);
     folded_ = 0;
-    pass_.fetch_add(1, std::memory_order_acq_rel);
-    const int helpers = workers_.empty() ? 0 : helpersFor(passChunks_, kPassThreadsBeyondFreeCores);
+    const uint32_t pass = pass_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    passThreads_.begin(pass, helpers, began);
     for (int k = 0; k < helpers; ++k) workers_[size_t(k)]->go.raise();
     workOnPass(0);
     for (;;) {
@@ -187,7 +189,8 @@ void CworkerPool::runPass() {
         if (committed_.load(std::memory_order_acquire) == passChunks_) break;
         done_.wait(seen, [&] { return committed_.load(std::memory_order_acquire) != passChunks_; });
     }
-    foldCommitted(pass_.load(std::memory_order_relaxed));
+    foldCommitted(pass);
+    passThreads_.end(nowNanos());
 }
 
 void CworkerPool::foldCommitted(uint32_t pass) {
@@ -200,6 +203,7 @@ void CworkerPool::foldCommitted(uint32_t pass) {
 
 void CworkerPool::workOnPass(int thread) {
     const uint32_t pass = pass_.load(std::memory_order_acquire);
+    if (thread > 0) workers_[size_t(thread - 1)]->arrival.mark(pass, nowNanos());
     for (;;) {
         const int32_t chunk = passNext_.fetch_add(1, std::memory_order_relaxed);
         if (chunk >= passChunks_) break;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/ThreadsInTime.h"
 #include "foundation/WakeSignal.h"
 
 // The work of a run of passes whose chunks any thread may compute again, so that a pass never
@@ -39,13 +40,16 @@ protected:
 // every index is done. Results are the same for any thread count as long as the body of one
 // index writes only what belongs to that index.
 //
-// An idle worker spins briefly, then sleeps on a futex; a loop wakes only as many workers as it
-// has chunks for, and in a pool of one thread per core no more than the cores free then. Passes
-// wake one more than that: a chunk whose thread gets no core is copied by another.
+// An idle worker spins briefly, then sleeps on a futex. A loop wakes every worker it has chunks
+// for: chunks claimed one at a time share a busy machine out by themselves, a thread that loses
+// its core holds up only the chunk it is on, and one that gets no core in time is not waited for.
+// Passes, which wait for their slowest thread, run in a pool of one thread per core on the threads
+// that came in time to the passes before (see CthreadsInTime); a chunk whose thread gets no core is
+// copied by another.
 class CworkerPool {
 public:
-    // threads: how many threads work, the caller included; 0 or less: one per core, of which a
-    // loop uses only the cores that nothing else runs on at the time.
+    // threads: how many threads work, the caller included; 0 or less: one per usable core, of
+    // which passes use those that their threads show to be free.
     explicit CworkerPool(int threads);
     ~CworkerPool();
     CworkerPool(const CworkerPool&) = delete;
@@ -80,6 +84,8 @@ private:
         CwakeSignal go;
         // The raises this worker has answered in full: closing passes waits for every raise.
         std::atomic<uint32_t> answered{0};
+        // When it began the passes it was woken for.
+        CroundArrival arrival;
         std::thread thread;
     };
     // One chunk of the passes: the last pass a copy won it for, the last pass its commit is
@@ -95,9 +101,8 @@ private:
     int32_t chunkSize(int32_t count, int32_t chunksPerThread) const;
     void workerLoop(Worker& self, int thread);
     void takeChunks();
-    // Workers to wake for a loop of this many chunks, with this many threads beyond the free
-    // cores.
-    int helpersFor(int32_t chunks, int threadsBeyondFreeCores);
+    // Joins the current loop; false when there is none or it is closing.
+    bool enterLoop();
     void openPasses(int32_t count, CpassWork& work);
     void runPass();
     void closePasses();
@@ -117,8 +122,11 @@ private:
 
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> stopping_{false};
-    // The workers still in the current loop; the last one out raises done_.
-    std::atomic<int> busy_{0};
+    // The current loop's gate: kLoopOpen while its chunks are handed out, and the workers in it.
+    // The calling thread closes it once every chunk is taken and waits only for the workers
+    // inside, not for those woken that have yet to get a core; the last one out raises done_.
+    static constexpr uint32_t kLoopOpen = 1u << 31;
+    std::atomic<uint32_t> loopGate_{0};
     CwakeSignal done_;
 
     // The current loop; written before its workers are raised, read by them during it.
@@ -142,8 +150,7 @@ private:
     // A running mean of the time a committed copy took to compute, in ns.
     alignas(64) std::atomic<int64_t> chunkNanos_{0};
 
-    // The free cores, asked again after this many loops (asking reads a file).
+    // The threads that passes use; a pool of a given size uses them all.
     const bool adaptive_;
-    int helpers_ = 0;
-    int loopsSinceAsked_ = 0;
+    CthreadsInTime passThreads_;
 };

@@ -266,8 +266,8 @@ TEST_F(Visibility, ChangingTheThreadsWithinAFrameKeepsTheDepthsDrawn) {
     for (int threads : {2, 3, 8}) EXPECT_EQ(firstDifference(scene(threads), one), "") << threads;
 }
 
-TEST_F(Visibility, FramesOfChangingSizesDrawTheSameBytesOnTheFreeCores) {
-    // Each frame takes the threads its size keeps busy and the machine has free, and its bands are
+TEST_F(Visibility, FramesOfChangingSizesDrawTheSameBytesOnTheirThreads) {
+    // Each frame takes the threads its size keeps busy and the pool allows, and its bands are
     // cut for them: the frames below alternate between sizes that take one thread and several.
     makeTarget(400, 300);
     std::mt19937 random(33);

@@ -44,6 +44,28 @@ TEST(WorkerPool, LoopsBackToBackAndAfterTheWorkersSleep) {
     EXPECT_EQ(total, 2000 * (63 * 64 / 2) + 64 * (1999 * 2000 / 2));
 }
 
+// A pool of one thread per core runs a loop on all of its threads, however busy the machine is:
+// each index below waits until every thread has taken one, so a loop on fewer threads would run
+// out of time.
+TEST(WorkerPool, ALoopRunsOnEveryThreadOfACorePool) {
+    CworkerPool pool(0);
+    const int threads = pool.threadCount();
+    for (int loop = 0; loop < 3; ++loop) {
+        std::atomic<int> arrived{0};
+        std::atomic<bool> allCame{true};
+        pool.run(threads, [&](int32_t begin, int32_t end) {
+            ASSERT_EQ(end, begin + 1);
+            arrived.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (arrived.load() < threads && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (arrived.load() < threads) allCame = false;
+        });
+        EXPECT_TRUE(allCame.load())
+            << arrived.load() << " of " << threads << " threads, loop " << loop;
+    }
+}
+
 namespace {
 
 // Passes over a row of numbers, each pass mixing its number into every entry: entry i of pass p
