@@ -9,7 +9,9 @@
 #endif
 
 #if defined(TARVEL_SANITIZER_HEAP)
-#include <sanitizer/allocator_interface.h>
+#include <cstddef>
+// The sanitizer runtimes' own count of live bytes, declared here since GCC ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
