@@ -27,6 +27,7 @@
 #include "editor/character/CharacterPageViews.h"
 #include "foundation/ErrorBox.h"
 #include "foundation/ErrorLog.h"
+#include "platform/AllocatorThresholds.h"
 #include "platform/Paths.h"
 #include "platform/qt/KeyStateFilter.h"
 #include "platform/qt/ModalScope.h"
@@ -144,6 +145,9 @@ CeditorApp::~CeditorApp() {
 }
 
 bool CeditorApp::initInstance(const std::string& commandLine) {
+    // Lighting runs and the renderers make and drop large blocks all day: they get pages of their
+    // own rather than leave the heaps holding what they freed.
+    platform::fixAllocatorThresholds();
     // Qt sets the user's locale at start-up; numbers in files are always read and written in C.
     std::setlocale(LC_NUMERIC, "C");
     platform::setApplicationFolder(platform::applicationFolder());

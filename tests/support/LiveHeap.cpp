@@ -1,14 +1,8 @@
 #include "tests/support/LiveHeap.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TARVEL_SANITIZER_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TARVEL_SANITIZER_HEAP 1
-#endif
-#endif
+#include "platform/SanitizerAllocator.h"
 
-#if defined(TARVEL_SANITIZER_HEAP)
+#if defined(TARVEL_SANITIZER_ALLOCATOR)
 #include <cstddef>
 // The sanitizer runtimes' own count of live bytes, declared here since GCC ships no header for it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -19,7 +13,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace testing_support {
 
 size_t liveHeapBytes() {
-#if defined(TARVEL_SANITIZER_HEAP)
+#if defined(TARVEL_SANITIZER_ALLOCATOR)
     // The sanitizers bring their own allocator, which the C library's figures do not see.
     return __sanitizer_get_current_allocated_bytes();
 #else

@@ -6,7 +6,9 @@
 // under Xvfb for -d3d. The boxes and file dialogs are answered from a script; every fourth
 // radiosity run is cancelled. MEMLOOP_DWELL_MS: frames run that long after each command;
 // MEMLOOP_TIMES: each command's time on stderr; MEMLOOP_MALLOC_INFO=PREFIX: the allocator's own
-// report of each heap after loop N, in PREFIX<N>.xml.
+// report of each heap after loop N, in PREFIX<N>.xml; MEMLOOP_HALT: the process ends after the last
+// loop without freeing anything, so that a heap profiler's leaks are what the loops left live
+// (compare two runs of different lengths).
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "editor/ChildWindows.h"
 #include "editor/CommandIds.h"
@@ -129,6 +132,11 @@ int main(int argc, char** argv) {
                     statusKb("RssAnon"), statusKb("RssFile"), statusKb("RssShmem"),
                     heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024);
         std::fflush(stdout);
+    }
+    if (std::getenv("MEMLOOP_HALT")) {
+        // A moment for a profiler's own threads to write out what they hold.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::_Exit(0);
     }
     platform::setUi(nullptr);
     return app.exitInstance(0);
