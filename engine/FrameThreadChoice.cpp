@@ -45,12 +45,6 @@ int CframeThreadChoice::next(int most, int64_t pixels) {
         shared_ = {};
         lookSoon();
     }
-    if (most != most_) {
-        // Other threads than before: how fast they draw is to be seen, and soon.
-        most_ = most;
-        shared_ = {};
-        lookSoon();
-    }
     if (most <= 1) {
         drawingAlone_ = true;
         looking_ = false;

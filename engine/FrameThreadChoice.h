@@ -15,7 +15,10 @@
 class CframeThreadChoice {
 public:
     // The threads the next frame uses: `most` (what the pool's threads and the frame's pixels
-    // allow) or 1. What was learned belongs to a frame size, and the time of the threads to `most`.
+    // allow) or 1. What was learned belongs to a frame size. `most` follows the threads that came
+    // in time to the pool's last rounds, which are the frames drawn with it: a change of it is
+    // timed as the threads' way goes on, not looked at anew, or on a busy machine each look at
+    // the threads, moving the count, would bring on the next.
     int next(int most, int64_t pixels);
     // The frame that next() was last asked for took that long from its start to its end.
     void took(std::chrono::nanoseconds time);
@@ -39,7 +42,6 @@ private:
     void lookSoon();
 
     int64_t pixels_ = -1;
-    int most_ = 0;
     Estimate shared_;  // frames drawn with `most` threads
     Estimate alone_;   // frames drawn by the recording thread alone
     bool aloneUsual_ = false;
