@@ -14,8 +14,11 @@ constexpr int kWarmingFrames = 16;
 // of way finds the workers asleep, or spinning in vain, and the caches of other cores; frames
 // that come far apart find them so every time, and then the last does too.
 constexpr int kLookFrames = 2;
-// Looks at a way whose frames take r times the usual come no more often than every
-// kLookCost x kLookFrames x (r - 1) frames: they add no more than 1/kLookCost to the frames.
+// A look costs what its frames and the first frame back in the usual way (which finds the workers
+// asleep, or the caches of other cores, as well) take beyond as many frames of the usual way; the
+// next comes no sooner than kLookCost times that many frames later: looks add no more than
+// 1/kLookCost to the frames. Counted without that first frame back, or only when the look found
+// its way slower, looks beside four busy programs added 1-4 % to frames of 640x480.
 constexpr double kLookCost = 64;
 
 }  // namespace
@@ -28,6 +31,18 @@ void CframeThreadChoice::Estimate::add(double sample) {
 void CframeThreadChoice::look() {
     lookLeft_ = kLookFrames;
     sinceLook_ = 0;
+    lookSpent_ = 0;
+    lookSlower_ = false;
+}
+
+void CframeThreadChoice::putOffLook() {
+    const double usual = (aloneUsual_ ? alone_ : shared_).nanoseconds;
+    if (usual <= 0) return;
+    const double cost = lookSpent_ / usual - (kLookFrames + 1);
+    // A look that found its way still the slower puts the next off twice as far as before.
+    const double later =
+        std::min(lookSlower_ ? 2.0 * lookAfter_ : lookAfter_, double(kLastLookAfter));
+    lookAfter_ = int(std::min(std::max(later, kLookCost * cost), double(kLongestLookAfter)));
 }
 
 void CframeThreadChoice::lookSoon() {
@@ -38,6 +53,8 @@ void CframeThreadChoice::lookSoon() {
 
 int CframeThreadChoice::next(int most, int64_t pixels) {
     const bool wasAlone = drawingAlone_;
+    const bool wasLooking = looking_;
+    returning_ = false;
     if (pixels != pixels_) {
         pixels_ = pixels;
         warming_ = kWarmingFrames;
@@ -65,6 +82,7 @@ int CframeThreadChoice::next(int most, int64_t pixels) {
         if (++sinceLook_ >= lookAfter_) look();
         looking_ = lookLeft_ > 0;
         drawingAlone_ = aloneUsual_ != looking_;
+        returning_ = wasLooking && !looking_ && drawingAlone_ != wasAlone;
     }
     if (looking_) --lookLeft_;
     timed_ = warming_ == 0 && drawingAlone_ == wasAlone && most > 1;
@@ -73,19 +91,17 @@ int CframeThreadChoice::next(int most, int64_t pixels) {
 }
 
 void CframeThreadChoice::took(std::chrono::nanoseconds time) {
-    if (!timed_) return;
     const double sample = double(time.count());
+    if (looking_ || returning_) lookSpent_ += sample;
+    if (returning_) putOffLook();
+    if (!timed_) return;
     Estimate& drawn = drawingAlone_ ? alone_ : shared_;
     drawn.add(sample);
     if (!looking_ || lookLeft_ > 0) return;
+    // Still the slower only if this frame was too: a way slower on the whole but not this time
+    // carries in its mean some long frame of before, which the looks wear down at the same pace,
+    // rather than ever more slowly (one frame of a few milliseconds among the first of the
+    // threads otherwise kept a frame of 200 us on one thread for a thousand frames).
     const Estimate& usual = drawingAlone_ ? shared_ : alone_;
-    if (drawn.nanoseconds < usual.nanoseconds) return;
-    // Slower on the whole, but not this time: its mean still carries some long frame of before,
-    // which the looks wear down at the same pace, rather than ever more slowly (one frame of a
-    // few milliseconds among the first of the threads otherwise kept a frame of 200 us on one
-    // thread for a thousand frames).
-    if (sample < usual.nanoseconds) return;
-    // Still the slower: looked at half as often as before, and far slower seldom.
-    const double costly = kLookCost * kLookFrames * (sample / usual.nanoseconds - 1);
-    lookAfter_ = int(std::clamp(std::max(2.0 * lookAfter_, costly), 0.0, double(kLastLookAfter)));
+    lookSlower_ = drawn.nanoseconds >= usual.nanoseconds && sample >= usual.nanoseconds;
 }

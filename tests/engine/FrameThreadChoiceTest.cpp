@@ -137,6 +137,19 @@ TEST(FrameThreadChoice, NewSizeStartsFromTheThreads) {
     EXPECT_LT(frames.meanUs, 1.05 * 20);
 }
 
+// A look at one thread costs, beyond its own frames, the first frame back on the threads, which
+// wakes them (here 30 times what a frame takes): the looks still add less than 2 % to the frames.
+TEST(FrameThreadChoice, ALookPaysForTheWakeAfterIt) {
+    CframeThreadChoice choice;
+    auto threadsWakingSlowly = [last = 0](int threads, int) mutable {
+        const int before = std::exchange(last, threads);
+        if (threads == 1) return microseconds(100);
+        return microseconds(before == 1 ? 3000 : 95);
+    };
+    const Frames frames = draw(choice, 4, kPixels, 8000, threadsWakingSlowly, 200);
+    EXPECT_LT(frames.meanUs, 1.02 * 95);
+}
+
 // The pool's count of threads in time moves after the frames its threads draw, as it may after
 // any round on a busy machine: the frames stay with the faster way, one thread.
 TEST(FrameThreadChoice, AMovingCountOfThreadsIsNoNewWay) {
