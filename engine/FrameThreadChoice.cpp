@@ -8,8 +8,11 @@ namespace {
 // the rare frame in which a thread lost its core counts as often as it comes, and no more.
 constexpr int kFramesMeant = 16;
 // The first frames of a size fault its memory in and fill the caches, taking several times what
-// the frames after them take: they are not timed.
-constexpr int kWarmingFrames = 16;
+// the frames after them take: they are not timed. With the command ring written through when it
+// is made, only the first one or two are slower (measured at 640x480 and 1920x1080); more, drawn
+// on all the threads whichever way turns out faster, cost all-cores frames beside busy programs
+// 2 % of a benchmark run.
+constexpr int kWarmingFrames = 4;
 // A look draws this many frames the other way and times only the last: the first after a change
 // of way finds the workers asleep, or spinning in vain, and the caches of other cores; frames
 // that come far apart find them so every time, and then the last does too.

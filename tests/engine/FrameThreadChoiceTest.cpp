@@ -58,12 +58,12 @@ microseconds threadsOftenHeld(int threads, int frame) {
     return microseconds((scattered >> 16) % 10 == 0 ? 2000 : 50);
 }
 
-// The threads are faster, but their second timed frame is held for milliseconds (the first 16
-// frames of a size are not timed, nor the first after a change of way: frame 20 is the second
+// The threads are faster, but their second timed frame is held for milliseconds (the first 4
+// frames of a size are not timed, nor the first after a change of way: frame 8 is the second
 // drawn by the threads after each way was timed once).
 microseconds threadsHeldOnceEarly(int threads, int frame) {
     if (threads == 1) return microseconds(100);
-    return microseconds(frame == 20 ? 3000 : 50);
+    return microseconds(frame == 8 ? 3000 : 50);
 }
 
 // Frames back to back find the threads awake, but the first after one drawn alone wakes them.
