@@ -21,8 +21,9 @@ constexpr int kLookFrames = 2;
 // asleep, or the caches of other cores, as well) take beyond as many frames of the usual way; the
 // next comes no sooner than kLookCost times that many frames later: looks add no more than
 // 1/kLookCost to the frames. Counted without that first frame back, or only when the look found
-// its way slower, looks beside four busy programs added 1-4 % to frames of 640x480.
-constexpr double kLookCost = 64;
+// its way slower, looks beside four busy programs added 1-4 % to frames of 640x480; with a share
+// of 1/64 still 1 %, where one thread is the faster way: all cores were then slower than one.
+constexpr double kLookCost = 256;
 
 }  // namespace
 
