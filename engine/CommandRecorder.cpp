@@ -42,7 +42,7 @@ int32_t fogOf(const CrenderVertex& v) {
 
 CcommandRecorder::CcommandRecorder(const CsoftRenderState& state, int maxTargetSide)
     : state_(state),
-      ring_(new Command[kRingSize]),
+      ring_(new Command[kRingSize]()),
       listPublished_(new std::atomic<int64_t>[CbandPool::kMaxBands]),
       bandOfGroup_(new uint8_t[size_t(maxTargetSide / CrowCoverage::kGroupRows + 1)]),
       deferred_(new RecordedTriangle[kDeferredTriangles]),
@@ -57,7 +57,7 @@ void CcommandRecorder::attach(CbandPool& pool, int bands) {
     knownDone_ = 0;
     bands = std::min(bands, CbandPool::kMaxBands);
     if (bands > listBands_) {
-        lists_.reset(new uint32_t[size_t(bands) * kRingSize]);
+        lists_.reset(new uint32_t[size_t(bands) * kRingSize]());
         listBands_ = bands;
     }
 }

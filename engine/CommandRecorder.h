@@ -97,6 +97,10 @@ private:
     // Published in batches: each one sends every band through it and hands bands between
     // threads; batches of 32 cost more than early drawing saved.
     static constexpr int kPublishEvery = 256;
+    // The ring and the lists are written through once when they are made: the first lap of the
+    // ring otherwise faulted pages in within each of the first frames (a dozen of 640x480 tiled
+    // with quads), which took those frames several times as long on one thread and longer still
+    // on all cores, where the frames wait for the thread that faults.
     std::unique_ptr<softraster::Command[]> ring_;
     // Each band's list of the commands that reach its rows (their numbers, as 32 bits that wrap),
     // filled as they are recorded, so that a band reads its own commands only: reading every

@@ -8,15 +8,22 @@ namespace {
 // the rare frame in which a thread lost its core counts as often as it comes, and no more.
 constexpr int kFramesMeant = 16;
 // The first frames of a size fault its memory in and fill the caches, taking several times what
-// the frames after them take: they are not timed.
-constexpr int kWarmingFrames = 16;
+// the frames after them take: they are not timed. With the command ring written through when it
+// is made, only the first one or two are slower (measured at 640x480 and 1920x1080); more, drawn
+// on all the threads whichever way turns out faster, cost all-cores frames beside busy programs
+// 2 % of a benchmark run.
+constexpr int kWarmingFrames = 4;
 // A look draws this many frames the other way and times only the last: the first after a change
 // of way finds the workers asleep, or spinning in vain, and the caches of other cores; frames
 // that come far apart find them so every time, and then the last does too.
 constexpr int kLookFrames = 2;
-// Looks at a way whose frames take r times the usual come no more often than every
-// kLookCost x kLookFrames x (r - 1) frames: they add no more than 1/kLookCost to the frames.
-constexpr double kLookCost = 64;
+// A look costs what its frames and the first frame back in the usual way (which finds the workers
+// asleep, or the caches of other cores, as well) take beyond as many frames of the usual way; the
+// next comes no sooner than kLookCost times that many frames later: looks add no more than
+// 1/kLookCost to the frames. Counted without that first frame back, or only when the look found
+// its way slower, looks beside four busy programs added 1-4 % to frames of 640x480; with a share
+// of 1/64 still 1 %, where one thread is the faster way: all cores were then slower than one.
+constexpr double kLookCost = 256;
 
 }  // namespace
 
@@ -28,6 +35,18 @@ void CframeThreadChoice::Estimate::add(double sample) {
 void CframeThreadChoice::look() {
     lookLeft_ = kLookFrames;
     sinceLook_ = 0;
+    lookSpent_ = 0;
+    lookSlower_ = false;
+}
+
+void CframeThreadChoice::putOffLook() {
+    const double usual = (aloneUsual_ ? alone_ : shared_).nanoseconds;
+    if (usual <= 0) return;
+    const double cost = lookSpent_ / usual - (kLookFrames + 1);
+    // A look that found its way still the slower puts the next off twice as far as before.
+    const double later =
+        std::min(lookSlower_ ? 2.0 * lookAfter_ : lookAfter_, double(kLastLookAfter));
+    lookAfter_ = int(std::min(std::max(later, kLookCost * cost), double(kLongestLookAfter)));
 }
 
 void CframeThreadChoice::lookSoon() {
@@ -38,16 +57,12 @@ void CframeThreadChoice::lookSoon() {
 
 int CframeThreadChoice::next(int most, int64_t pixels) {
     const bool wasAlone = drawingAlone_;
+    const bool wasLooking = looking_;
+    returning_ = false;
     if (pixels != pixels_) {
         pixels_ = pixels;
         warming_ = kWarmingFrames;
         alone_ = {};
-        shared_ = {};
-        lookSoon();
-    }
-    if (most != most_) {
-        // Other threads than before: how fast they draw is to be seen, and soon.
-        most_ = most;
         shared_ = {};
         lookSoon();
     }
@@ -71,6 +86,7 @@ int CframeThreadChoice::next(int most, int64_t pixels) {
         if (++sinceLook_ >= lookAfter_) look();
         looking_ = lookLeft_ > 0;
         drawingAlone_ = aloneUsual_ != looking_;
+        returning_ = wasLooking && !looking_ && drawingAlone_ != wasAlone;
     }
     if (looking_) --lookLeft_;
     timed_ = warming_ == 0 && drawingAlone_ == wasAlone && most > 1;
@@ -79,19 +95,17 @@ int CframeThreadChoice::next(int most, int64_t pixels) {
 }
 
 void CframeThreadChoice::took(std::chrono::nanoseconds time) {
-    if (!timed_) return;
     const double sample = double(time.count());
+    if (looking_ || returning_) lookSpent_ += sample;
+    if (returning_) putOffLook();
+    if (!timed_) return;
     Estimate& drawn = drawingAlone_ ? alone_ : shared_;
     drawn.add(sample);
     if (!looking_ || lookLeft_ > 0) return;
+    // Still the slower only if this frame was too: a way slower on the whole but not this time
+    // carries in its mean some long frame of before, which the looks wear down at the same pace,
+    // rather than ever more slowly (one frame of a few milliseconds among the first of the
+    // threads otherwise kept a frame of 200 us on one thread for a thousand frames).
     const Estimate& usual = drawingAlone_ ? shared_ : alone_;
-    if (drawn.nanoseconds < usual.nanoseconds) return;
-    // Slower on the whole, but not this time: its mean still carries some long frame of before,
-    // which the looks wear down at the same pace, rather than ever more slowly (one frame of a
-    // few milliseconds among the first of the threads otherwise kept a frame of 200 us on one
-    // thread for a thousand frames).
-    if (sample < usual.nanoseconds) return;
-    // Still the slower: looked at half as often as before, and far slower seldom.
-    const double costly = kLookCost * kLookFrames * (sample / usual.nanoseconds - 1);
-    lookAfter_ = int(std::clamp(std::max(2.0 * lookAfter_, costly), 0.0, double(kLastLookAfter)));
+    lookSlower_ = drawn.nanoseconds >= usual.nanoseconds && sample >= usual.nanoseconds;
 }

@@ -15,14 +15,20 @@
 class CframeThreadChoice {
 public:
     // The threads the next frame uses: `most` (what the pool's threads and the frame's pixels
-    // allow) or 1. What was learned belongs to a frame size, and the time of the threads to `most`.
+    // allow) or 1. What was learned belongs to a frame size. `most` follows the threads that came
+    // in time to the pool's last rounds, which are the frames drawn with it: a change of it is
+    // timed as the threads' way goes on, not looked at anew, or on a busy machine each look at
+    // the threads, moving the count, would bring on the next.
     int next(int most, int64_t pixels);
     // The frame that next() was last asked for took that long from its start to its end.
     void took(std::chrono::nanoseconds time);
 
-    // Frames between two looks at the slower way: the first and the most.
+    // Frames between two looks at the slower way: the first, and the most that looks finding it
+    // still the slower put the next off to. A look that cost more than its share of the frames
+    // puts the next off further, up to the longest.
     static constexpr int kFirstLookAfter = 8;
     static constexpr int kLastLookAfter = 1024;
+    static constexpr int kLongestLookAfter = 16 * kLastLookAfter;
 
 private:
     // The mean time of the frames drawn one way: of all of them at first, then weighted towards
@@ -37,9 +43,10 @@ private:
     void look();
     // No look under way, and the next one after the fewest frames.
     void lookSoon();
+    // Puts the next look off by what the last cost, the first frame back included.
+    void putOffLook();
 
     int64_t pixels_ = -1;
-    int most_ = 0;
     Estimate shared_;  // frames drawn with `most` threads
     Estimate alone_;   // frames drawn by the recording thread alone
     bool aloneUsual_ = false;
@@ -48,6 +55,9 @@ private:
     int warming_ = 0;            // frames of the size still to draw before frames are timed
     int lookLeft_ = 0;           // frames of the look still to draw after that one
     bool looking_ = false;       // that frame is one of a look
+    bool returning_ = false;     // that frame is the first back in the usual way after a look
+    bool lookSlower_ = false;    // the last look found its way still the slower
+    double lookSpent_ = 0;       // ns that the last look's frames and the first back took
     int sinceLook_ = 0;
     int lookAfter_ = kFirstLookAfter;
 };

@@ -20,12 +20,16 @@ struct Frames {
     int shared = 0;
     double meanUs = 0;
 };
-Frames draw(CframeThreadChoice& choice, int most, int64_t pixels, int frames, const FrameTime& time,
-            int countFrom = 0) {
+// The threads the pool allows, from the threads that drew the last frame (0 before the first).
+using PoolThreads = std::function<int(int lastThreads)>;
+Frames draw(CframeThreadChoice& choice, const PoolThreads& pool, int64_t pixels, int frames,
+            const FrameTime& time, int countFrom = 0) {
     Frames counted;
     int64_t totalUs = 0;
+    int threads = 0;
     for (int frame = 0; frame < frames; ++frame) {
-        const int threads = choice.next(most, pixels);
+        const int most = pool(threads);
+        threads = choice.next(most, pixels);
         EXPECT_TRUE(threads == 1 || threads == most) << threads << " of " << most;
         const microseconds took = time(threads, frame);
         if (frame >= countFrom) {
@@ -36,6 +40,11 @@ Frames draw(CframeThreadChoice& choice, int most, int64_t pixels, int frames, co
     }
     counted.meanUs = double(totalUs) / (frames - countFrom);
     return counted;
+}
+Frames draw(CframeThreadChoice& choice, int most, int64_t pixels, int frames, const FrameTime& time,
+            int countFrom = 0) {
+    return draw(
+        choice, [most](int) { return most; }, pixels, frames, time, countFrom);
 }
 
 constexpr int64_t kPixels = 640 * 480;
@@ -49,12 +58,12 @@ microseconds threadsOftenHeld(int threads, int frame) {
     return microseconds((scattered >> 16) % 10 == 0 ? 2000 : 50);
 }
 
-// The threads are faster, but their second timed frame is held for milliseconds (the first 16
-// frames of a size are not timed, nor the first after a change of way: frame 20 is the second
+// The threads are faster, but their second timed frame is held for milliseconds (the first 4
+// frames of a size are not timed, nor the first after a change of way: frame 8 is the second
 // drawn by the threads after each way was timed once).
 microseconds threadsHeldOnceEarly(int threads, int frame) {
     if (threads == 1) return microseconds(100);
-    return microseconds(frame == 20 ? 3000 : 50);
+    return microseconds(frame == 8 ? 3000 : 50);
 }
 
 // Frames back to back find the threads awake, but the first after one drawn alone wakes them.
@@ -108,17 +117,11 @@ TEST(FrameThreadChoice, FollowsAChangeOfTheFasterWay) {
     }
 }
 
-// A new size or other threads start from the threads: what was measured no longer holds. The
-// first frames of a size, which touch its memory first, do not count against either way.
-TEST(FrameThreadChoice, NewSizeOrThreadsStartFromTheThreads) {
+// A new size starts from the threads: what was measured no longer holds. The first frames of a
+// size, which touch its memory first, do not count against either way.
+TEST(FrameThreadChoice, NewSizeStartsFromTheThreads) {
     CframeThreadChoice choice;
     auto aloneFaster = [](int threads, int) { return microseconds(threads == 1 ? 10 : 100); };
-    draw(choice, 4, kPixels, 200, aloneFaster);
-    EXPECT_EQ(choice.next(4, kPixels), 1);
-    choice.took(microseconds(10));
-    EXPECT_EQ(choice.next(6, kPixels), 6);
-    choice.took(microseconds(100));
-
     draw(choice, 6, kPixels, 200, aloneFaster);
     EXPECT_EQ(choice.next(6, kPixels), 1);
     choice.took(microseconds(10));
@@ -132,6 +135,32 @@ TEST(FrameThreadChoice, NewSizeOrThreadsStartFromTheThreads) {
         },
         100);
     EXPECT_LT(frames.meanUs, 1.05 * 20);
+}
+
+// A look at one thread costs, beyond its own frames, the first frame back on the threads, which
+// wakes them (here 30 times what a frame takes): the looks still add less than 2 % to the frames.
+TEST(FrameThreadChoice, ALookPaysForTheWakeAfterIt) {
+    CframeThreadChoice choice;
+    auto threadsWakingSlowly = [last = 0](int threads, int) mutable {
+        const int before = std::exchange(last, threads);
+        if (threads == 1) return microseconds(100);
+        return microseconds(before == 1 ? 3000 : 95);
+    };
+    const Frames frames = draw(choice, 4, kPixels, 8000, threadsWakingSlowly, 200);
+    EXPECT_LT(frames.meanUs, 1.02 * 95);
+}
+
+// The pool's count of threads in time moves after the frames its threads draw, as it may after
+// any round on a busy machine: the frames stay with the faster way, one thread.
+TEST(FrameThreadChoice, AMovingCountOfThreadsIsNoNewWay) {
+    CframeThreadChoice choice;
+    auto moving = [most = 6](int lastThreads) mutable {
+        if (lastThreads > 1) most = most == 6 ? 5 : 6;
+        return most;
+    };
+    auto aloneFaster = [](int threads, int) { return microseconds(threads == 1 ? 100 : 1000); };
+    const Frames frames = draw(choice, moving, kPixels, 4000, aloneFaster, 200);
+    EXPECT_LT(frames.meanUs, 1.05 * 100);
 }
 
 TEST(FrameThreadChoice, OneThreadAllowedIsOneThreadDrawn) {
