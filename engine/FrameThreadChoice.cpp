@@ -24,6 +24,13 @@ constexpr int kLookFrames = 2;
 // its way slower, looks beside four busy programs added 1-4 % to frames of 640x480; with a share
 // of 1/64 still 1 %, where one thread is the faster way: all cores were then slower than one.
 constexpr double kLookCost = 256;
+// A frame drawn alone that takes several times its mean lost the recording thread's core to
+// another program, which would have held a frame on the threads just the same (they need the
+// recording thread too): it counts as this many times the mean at most. Counted whole, one such
+// frame of 10 ms beside frames of 100 us sent the frames to the slower threads for hundreds of
+// frames, until the looks wore it down. The threads' own long frames count whole: a worker that
+// loses its core holds only the threads' way.
+constexpr double kLongestAloneFrame = 4;
 
 }  // namespace
 
@@ -100,7 +107,9 @@ void CframeThreadChoice::took(std::chrono::nanoseconds time) {
     if (returning_) putOffLook();
     if (!timed_) return;
     Estimate& drawn = drawingAlone_ ? alone_ : shared_;
-    drawn.add(sample);
+    drawn.add(drawingAlone_ && drawn.frames >= kFramesMeant
+                  ? std::min(sample, kLongestAloneFrame * drawn.nanoseconds)
+                  : sample);
     if (!looking_ || lookLeft_ > 0) return;
     // Still the slower only if this frame was too: a way slower on the whole but not this time
     // carries in its mean some long frame of before, which the looks wear down at the same pace,

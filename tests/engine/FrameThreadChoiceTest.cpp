@@ -75,6 +75,13 @@ FrameTime threadsWakingAfterAlone() {
     };
 }
 
+// One thread is the faster, but now and then the recording thread loses its core for 10 ms while
+// it draws alone (as it would on the threads: the frames drawn on them need it too).
+microseconds aloneNowAndThenHeld(int threads, int frame) {
+    if (threads > 1) return microseconds(150);
+    return microseconds(frame % 500 == 250 ? 10000 : 100);
+}
+
 TEST(FrameThreadChoice, FramesTakeAboutWhatTheFasterWayTakes) {
     struct Case {
         const char* what;
@@ -94,6 +101,7 @@ TEST(FrameThreadChoice, FramesTakeAboutWhatTheFasterWayTakes) {
         {"threads often held", threadsOftenHeld, 100},
         {"threads waking after frames alone", threadsWakingAfterAlone(), 50},
         {"threads held once among their first frames", threadsHeldOnceEarly, 50},
+        {"alone now and then held", aloneNowAndThenHeld, 100 + 10000.0 / 500},
     };
     for (const Case& c : cases) {
         CframeThreadChoice choice;
