@@ -5,17 +5,25 @@
 //   it would be spoken, on an idle machine and with every core kept busy by other work: the share
 //   of runs whose command ran ("heard", 1 = every run) and the time from the end of the speech to
 //   the command ("latency_ms"). Every run records the phrase anew (sox dithers its silence
-//   differently each time). TARVEL_VOICE_RUNS sets the runs of each case (2 unless set).
+//   differently each time). TARVEL_VOICE_RUNS sets the runs of each case (2 unless set);
+// - what the voice acts on, clean and with white noise at about -41 dB of full scale under the
+//   speech (about -22 dB), on a quiet machine and beside busy processes, over lead-ins of 0.5 to
+//   3 seconds: the share of the grammar's phrases whose command ran ("acted", at least 0.98
+//   wanted), and the share of near misses, sentences that the grammar does not hold, that ran a
+//   command ("acted", at most 0.05 wanted) with the runs in which a near miss quit ("quit", 0
+//   wanted). Each near miss that acted is named on stderr.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchFolder.h"
+#include "bench/BusyProcesses.h"
 #include "editor/CommandIds.h"
 #include "platform/WavFile.h"
 #include "platform/speech/SphinxSpeech.h"
@@ -52,6 +60,56 @@ const struct {
     {"back to the room", 0},
 };
 
+// Sentences that the grammar does not hold but come near a phrase: a phrase with one word
+// changed, its words in another order, a phrase inside a longer sentence, and everyday sentences
+// that share words with a phrase.
+const char* const kNearMisses[] = {
+    // One word changed.
+    "close the editor right now",
+    "quit the editor right away",
+    "quit the model right now",
+    "exit the editor right now",
+    "leave the editor right now",
+    "save the whales",
+    "tile the floor",
+    "open a door",
+    "texture the model",
+    "edit the room",
+    "tile the windows",
+    "model railway",
+    "skeleton key",
+    "property tax",
+    "back to the start",
+    // A word left out or put in.
+    "quit the editor now",
+    "quit the editor",
+    "save the room",
+    "preview the window",
+    // The words in another order.
+    "the editor right now quit",
+    "right now quit the editor",
+    "the model edit",
+    "window texture",
+    "horizontally tile",
+    "everything save",
+    // Inside a longer sentence.
+    "please quit the editor right now or later",
+    "do not quit the editor right now",
+    "I want to save everything tomorrow",
+    "we should open a room for the guests",
+    "she said tile vertically twice",
+    // Everyday sentences that share words with a phrase.
+    "the weather is nice today",
+    "what time is it",
+    "I think we should go home",
+    "open the window please",
+    "the editor is right here",
+    "my room is a mess",
+    "save me a seat",
+};
+constexpr double kLeadIns[] = {0.5, 1, 2, 3};
+constexpr double kNoiseDb = -41;
+
 // Records when each command runs.
 struct TimedTarget : CvoiceCommandTarget {
     void runCommand(int id) override {
@@ -77,6 +135,7 @@ Heard hear(const std::string& wav, bool paced) {
     settings.inputFile = wav;
     settings.paced = paced;
     settings.post = [&box](uintptr_t w, int32_t c, SmHandle h) { box.post(w, c, h); };
+    settings.guardedNumbers = {CvoiceCommand::kQuitNumber};
     platform::SphinxSpeechEngine engine(settings);
     setSpeechEngine(&engine);
     TimedTarget target;
@@ -201,6 +260,60 @@ void phraseCases(benchmark::internal::Benchmark* b) {
             for (int phrase = 0; phrase < int(std::size(kPhrases)); ++phrase)
                 b->Args({phrase, leadIn, load});
 }
+// Arguments: near misses (0) or the grammar's phrases (1), noise (0 or 1), busy processes
+// (0 or 1). Every sentence is spoken in turn, each after the next lead-in.
+void BM_ActedOn(benchmark::State& state) {
+    BenchFolder folder;
+    const bool phrases = state.range(0) != 0, noisy = state.range(1) != 0;
+    std::vector<std::string> sentences;
+    if (phrases)
+        for (const auto& p : kPhrases) sentences.push_back(p.phrase);
+    else
+        sentences.assign(std::begin(kNearMisses), std::end(kNearMisses));
+    const std::string label = std::string(phrases ? "phrases" : "near misses") +
+                              (noisy ? ", noise" : "") + (state.range(2) ? ", busy" : "");
+    state.SetLabel(label);
+    BusyProcesses busy(state.range(2) ? int(std::max(1u, std::thread::hardware_concurrency())) : 0);
+    int heard = 0, acted = 0, quit = 0, runs = 0;
+    for (auto _ : state) {
+        ++runs;
+        for (size_t i = 0; i < sentences.size(); ++i) {
+            const std::string wav = "say.wav";
+            if (!testing_support::speak(sentences[i], wav,
+                                        kLeadIns[(i + runs) % std::size(kLeadIns)]) ||
+                (noisy && !testing_support::addNoise(wav, kNoiseDb)))
+                return state.SkipWithError("espeak-ng or sox is missing");
+            const Heard h = hear(wav, false);
+            ++heard;
+            // A mode change runs no menu command: it acted when its phrase was taken.
+            const bool tookPhrase = !h.texts.empty() && h.texts[0].substr(0, 2) != "??";
+            const bool didAct = !h.commands.empty();
+            const bool quitting =
+                std::count(h.commands.begin(), h.commands.end(), int(ID_FILE_EXIT)) > 0;
+            if (phrases && tookPhrase && h.texts[0] == sentences[i] &&
+                h.commands == (kPhrases[i].command ? std::vector<int>{kPhrases[i].command}
+                                                   : std::vector<int>{}))
+                ++acted;
+            if (!phrases && (didAct || tookPhrase)) {
+                ++acted;
+                std::fprintf(stderr, "  %s: acted on \"%s\" as \"%s\"\n", label.c_str(),
+                             sentences[i].c_str(), h.texts.empty() ? "" : h.texts[0].c_str());
+            }
+            if (!phrases && quitting) ++quit;
+            if (phrases && !(tookPhrase && h.texts[0] == sentences[i]))
+                std::fprintf(stderr, "  %s: missed \"%s\" (heard \"%s\")\n", label.c_str(),
+                             sentences[i].c_str(), h.texts.empty() ? "" : h.texts[0].c_str());
+        }
+    }
+    state.counters["acted"] = heard ? double(acted) / heard : 0.0;
+    state.counters["sentences"] = heard;
+    if (!phrases) state.counters["quit"] = quit;
+}
+BENCHMARK(BM_ActedOn)
+    ->ArgsProduct({{1, 0}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(runsPerCase());
+
 BENCHMARK(BM_PhraseHeard)
     ->Apply(phraseCases)
     ->Unit(benchmark::kMillisecond)

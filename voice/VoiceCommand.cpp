@@ -100,7 +100,7 @@ void CvoiceCommand::doAnnotation(int32_t number) {
             g_curMode = &g_modelerMode;
             return;
         }
-        case 1:
+        case kQuitNumber:
             return run(ID_FILE_EXIT);
         case 2:
         case 3:

@@ -27,6 +27,9 @@ public:
     static constexpr int32_t kConnectionId = 0xFAB4;
     // The framework's Help command.
     static constexpr int32_t kHelpCommand = 0xE146;
+    // The number of the quit phrase: quitting asks nothing and loses unsaved work, so the
+    // recogniser is to be surest of it.
+    static constexpr int32_t kQuitNumber = 1;
 
     // Always 1: a failure leaves the editor running without voice commands.
     int start(uintptr_t window, const char* grammarPath);

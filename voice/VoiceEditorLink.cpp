@@ -32,6 +32,7 @@ public:
         if (!g_mainFrame || engine_) return;
         platform::SphinxSpeechSettings settings;
         if (const char* input = std::getenv("TARVEL_VOICE_INPUT")) settings.inputFile = input;
+        settings.guardedNumbers = {CvoiceCommand::kQuitNumber};
         // From the engine's worker: the main window gets the notification as a command, on the
         // user-interface thread; once the window is gone it is dropped.
         settings.post = [](uintptr_t, int32_t command, SmHandle handle) {

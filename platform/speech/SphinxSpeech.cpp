@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "platform/DebugSink.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -22,6 +25,36 @@ constexpr int kBlock = 512;  // samples read at a time (32 ms)
 // distant voice.
 constexpr size_t kShortestSpeech = 16000 / 5;
 constexpr int kQuietestPeak = 1000;
+// The free decode that every command phrase is held against: everyday English, by the language
+// model that comes with the acoustic model. Its beams are narrower than the grammar's: it only
+// has to find a good path, not the best one, and a wide one would take seconds.
+constexpr const char* kEverydayEnglish = "<everyday English>";
+constexpr const char* kEverydayBeam = "1e-48";
+constexpr const char* kEverydayWordBeam = "7e-29";
+// Its second pass reports acoustic scores 2^10 times finer than the grammar searches.
+constexpr int kEverydayScoreShift = 10;
+constexpr int kSamplesPerFrame = 160;
+
+// The search that aligns the grammar's phrase alone.
+std::string alignmentSearch(const std::string& vocab, size_t phrase) {
+    return vocab + "/" + std::to_string(phrase);
+}
+
+int phoneCount(ps_decoder_t* decoder, const char* word) {
+    char* pronunciation = ps_lookup_word(decoder, word);
+    int phones = 0;
+    for (const char* c = pronunciation; c && *c; ++c)
+        if (*c != ' ' && (c == pronunciation || c[-1] == ' ')) ++phones;
+    std::free(pronunciation);
+    return phones;
+}
+
+// Sets the decoder's beams for the searches made next.
+void setBeams(cmd_ln_t* config, double beam, double wordBeam) {
+    cmd_ln_set_float_r(config, "-beam", beam);
+    cmd_ln_set_float_r(config, "-pbeam", beam);
+    cmd_ln_set_float_r(config, "-wbeam", wordBeam);
+}
 
 bool isFile(const std::string& path) {
     struct stat info;
@@ -62,6 +95,8 @@ SphinxSpeechEngine::SphinxSpeechEngine(SphinxSpeechSettings settings)
 SphinxSpeechEngine::~SphinxSpeechEngine() {
     stopWorker();
     input_.reset();
+    if (checker_) ps_free(checker_);
+    if (checkerConfig_) cmd_ln_free_r(checkerConfig_);
     if (decoder_) ps_free(decoder_);
     if (config_) cmd_ln_free_r(config_);
 }
@@ -123,7 +158,31 @@ int SphinxSpeechEngine::connect(const std::vector<SmArg>&, SmMsg* reply) {
                             "-logfn", "/dev/null", "-beam", "1e-80", "-wbeam", "1e-60", "-pbeam",
                             "1e-80", "-remove_silence", "no", "-remove_noise", "no", nullptr);
             decoder_ = config_ ? ps_init(config_) : nullptr;
-            if (!decoder_) rc = fail(SM_RC_MODEL_MISSING);
+            const std::string english = hmm + "/../en-us.lm.bin";
+            checkerConfig_ = cmd_ln_init(
+                nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-logfn",
+                "/dev/null", "-beam", "1e-80", "-wbeam", "1e-80", "-pbeam", "1e-80",
+                "-remove_silence", "no", "-remove_noise", "no", "-compallsen", "yes", nullptr);
+            checker_ =
+                decoder_ && checkerConfig_ && isFile(english) ? ps_init(checkerConfig_) : nullptr;
+            if (checker_) {
+                setBeams(checkerConfig_, std::atof(kEverydayBeam), std::atof(kEverydayWordBeam));
+                const int loaded = ps_set_lm_file(checker_, kEverydayEnglish, english.c_str());
+                setBeams(checkerConfig_, 1e-80, 1e-80);
+                if (loaded != 0) {
+                    ps_free(checker_);
+                    checker_ = nullptr;
+                }
+            }
+            if (!checker_ && decoder_) {
+                ps_free(decoder_);
+                decoder_ = nullptr;
+            }
+            if (!decoder_) {
+                rc = fail(SM_RC_MODEL_MISSING);
+                for (cmd_ln_s** config : {&config_, &checkerConfig_})
+                    if (*config) cmd_ln_free_r(std::exchange(*config, nullptr));
+            }
             if (decoder_) {
                 const cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
                 initialMean_.assign(cmn->cmn_mean, cmn->cmn_mean + cmn->veclen);
@@ -196,6 +255,16 @@ int SphinxSpeechEngine::defineGrammar(const char* vocab, const char* path, SmMsg
     }
     if (ps_set_jsgf_file(decoder_, vocab, file.c_str()) != 0)
         return answer(reply, fail(SM_RC_GRAMMAR_MALFORMED));
+    // Each command phrase alone, to align it with what was said.
+    for (size_t i = 0; i < grammar.phrases.size(); ++i) {
+        const SpeechPhrase& phrase = grammar.phrases[i];
+        if (phrase.number < 0) continue;
+        std::string words;
+        for (const std::string& word : phrase.words) words += (words.empty() ? "" : " ") + word;
+        const std::string jsgf = "#JSGF V1.0;\ngrammar phrase;\npublic <phrase> = " + words + ";\n";
+        if (ps_set_jsgf_string(checker_, alignmentSearch(vocab, i).c_str(), jsgf.c_str()) != 0)
+            return answer(reply, fail(SM_RC_GRAMMAR_MALFORMED));
+    }
     vocabs_[vocab] = std::move(grammar);
     return answer(reply, SM_RC_OK);
 }
@@ -307,7 +376,7 @@ SmMessage SphinxSpeechEngine::phraseMessage(const Utterance& utterance,
     const std::vector<std::string> words = splitWords(utterance.hypothesis);
     const SpeechPhrase* phrase = grammar ? grammar->match(words) : nullptr;
     const bool command = phrase && phrase->number >= 0 && utterance.samples >= kShortestSpeech &&
-                         utterance.peak >= kQuietestPeak;
+                         utterance.peak >= kQuietestPeak && utterance.fitsPhrase;
     std::vector<SmWord> firm;
     std::vector<SmAnnotation> annotations;
     const std::vector<std::string> known = grammar ? grammar->words() : std::vector<std::string>{};
@@ -336,7 +405,63 @@ void SphinxSpeechEngine::finishUtterance(const Utterance& utterance) {
     post(phraseMessage(utterance, found == vocabs_.end() ? nullptr : &found->second, enabled_));
 }
 
-// Hands the detector's utterances to the decoder and what it made of them to the session.
+std::vector<ScoredStretch> SphinxSpeechEngine::decodeWhole(const char* search,
+                                                           const std::vector<int16_t>& audio,
+                                                           int scoreShift) {
+    std::vector<ScoredStretch> path;
+    if (ps_set_search(checker_, search) != 0) return path;
+    ps_start_utt(checker_);
+    ps_process_raw(checker_, audio.data(), audio.size(), FALSE, TRUE);
+    ps_end_utt(checker_);
+    for (ps_seg_t* seg = ps_seg_iter(checker_); seg; seg = ps_seg_next(seg)) {
+        ScoredStretch stretch;
+        stretch.word = ps_seg_word(seg);
+        // The sentence end carries no score of its own.
+        if (stretch.word == "</s>") continue;
+        int32 acoustic = 0, language = 0, backoff = 0;
+        ps_seg_prob(seg, &acoustic, &language, &backoff);
+        ps_seg_frames(seg, &stretch.first, &stretch.last);
+        stretch.score = acoustic >> scoreShift;
+        if (ps_seg_word(seg)[0] != '<' && ps_seg_word(seg)[0] != '[')
+            stretch.phones = phoneCount(checker_, stretch.word.c_str());
+        path.push_back(std::move(stretch));
+    }
+    return path;
+}
+
+bool SphinxSpeechEngine::fitsPhrase(const std::string& hypothesis,
+                                    const std::vector<int16_t>& audio) {
+    const auto grammar = vocabs_.find(enabled_);
+    if (grammar == vocabs_.end()) return true;
+    const SpeechPhrase* phrase = grammar->second.match(splitWords(hypothesis));
+    if (!phrase || phrase->number < 0) return true;  // no command: nothing to check
+    PhraseEvidence evidence;
+    const size_t index = size_t(phrase - grammar->second.phrases.data());
+    // The checker starts from the cepstral mean that the decoder reached on this utterance, and
+    // hears it whole.
+    cmn_live_set(ps_get_feat(checker_)->cmn_struct, ps_get_feat(decoder_)->cmn_struct->cmn_mean);
+    evidence.phrase = decodeWhole(alignmentSearch(enabled_, index).c_str(), audio, 0);
+    evidence.free = decodeWhole(kEverydayEnglish, audio, kEverydayScoreShift);
+    for (size_t i = 0; i + kSamplesPerFrame <= audio.size(); i += kSamplesPerFrame)
+        evidence.frameLevels.push_back(SpeechDetector::levelDb(&audio[i], kSamplesPerFrame));
+    const PhraseVerdict verdict = judgePhrase(evidence);
+    const bool guarded = std::count(settings_.guardedNumbers.begin(),
+                                    settings_.guardedNumbers.end(), phrase->number) > 0;
+    const bool fits = verdict.within(guarded ? settings_.guardedLimits : settings_.phraseLimits);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "speech: \"%s\" %s (aligned %d, loud frames without words %d, spare frames %d, "
+                  "shortfall %.1f, worst word %.1f)\n",
+                  hypothesis.c_str(), fits ? "taken" : "refused", int(verdict.aligned),
+                  verdict.loudFramesWithoutWords, verdict.spareFrames, verdict.meanShortfall,
+                  verdict.worstWordShortfall);
+    debugOutput(line);
+    return fits;
+}
+
+// Hands the detector's utterances to the decoder and what it made of them to the session. The
+// grammar's search runs as the audio comes; a command phrase is then checked against the whole
+// utterance.
 class SphinxSpeechEngine::Decoding : public UtteranceSink {
 public:
     explicit Decoding(SphinxSpeechEngine& engine) : engine_(engine) {}
@@ -347,9 +472,11 @@ public:
         cmn_live_set(ps_get_feat(engine_.decoder_)->cmn_struct, engine_.initialMean_.data());
         ps_start_utt(engine_.decoder_);
         utterance_ = {};
+        audio_.clear();
     }
     void audio(const int16_t* samples, size_t count) override {
         ps_process_raw(engine_.decoder_, samples, count, FALSE, FALSE);
+        audio_.insert(audio_.end(), samples, samples + count);
         for (size_t i = 0; i < count; ++i)
             utterance_.peak = std::max(utterance_.peak, std::abs(int(samples[i])));
     }
@@ -358,12 +485,15 @@ public:
         const char* hypothesis = ps_get_hyp(engine_.decoder_, nullptr);
         utterance_.hypothesis = hypothesis ? hypothesis : "";
         utterance_.samples = loudSamples;
-        if (!engine_.stop_) engine_.finishUtterance(utterance_);
+        if (engine_.stop_) return;
+        utterance_.fitsPhrase = engine_.fitsPhrase(utterance_.hypothesis, audio_);
+        engine_.finishUtterance(utterance_);
     }
 
 private:
     SphinxSpeechEngine& engine_;
     Utterance utterance_;
+    std::vector<int16_t> audio_;  // the utterance so far
 };
 
 void SphinxSpeechEngine::work() {

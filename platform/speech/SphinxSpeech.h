@@ -13,6 +13,7 @@
 #include "platform/Speech.h"
 #include "platform/SpeechGrammar.h"
 #include "platform/speech/AudioInput.h"
+#include "platform/speech/PhraseCheck.h"
 #include "platform/speech/SpeechDetector.h"
 
 struct ps_decoder_s;
@@ -29,6 +30,11 @@ struct SphinxSpeechSettings {
     bool paced = true;
     // Posts (connection id, handle) to the session's window; called from any thread.
     std::function<void(uintptr_t window, int32_t command, SmHandle handle)> post;
+    // How closely a phrase must fit what was said to be taken. The guarded phrases (given by
+    // their numbers: commands that cannot be undone) must fit more closely than the others.
+    PhraseLimits phraseLimits;
+    PhraseLimits guardedLimits = {15, 2, 7.5, 60};
+    std::vector<int32_t> guardedNumbers;
 
     static std::string defaultModelFolder();
 };
@@ -67,12 +73,14 @@ public:
     void setInputFile(const std::string& path) { settings_.inputFile = path; }
 
     // What an utterance becomes (public for the tests of the decision): a tagged phrase of the
-    // enabled grammar gives its number; anything else, or audio too short or too quiet to be
-    // a command, gives an unrecognised phrase.
+    // enabled grammar gives its number; anything else, audio too short or too quiet to be a
+    // command, or a phrase that does not fit what was said closely enough, gives an unrecognised
+    // phrase.
     struct Utterance {
         std::string hypothesis;
         size_t samples = 0;  // louder than the background
         int peak = 0;        // the loudest sample's magnitude
+        bool fitsPhrase = true;
     };
     static SmMessage phraseMessage(const Utterance& utterance, const SpeechGrammar* grammar,
                                    const std::string& vocab);
@@ -90,6 +98,10 @@ private:
     void stopWorker();
     void work();
     void finishUtterance(const Utterance& utterance);
+    // Whether the hypothesis, when it is a command phrase, fits the utterance's audio.
+    bool fitsPhrase(const std::string& hypothesis, const std::vector<int16_t>& audio);
+    std::vector<ScoredStretch> decodeWhole(const char* search, const std::vector<int16_t>& audio,
+                                           int scoreShift);
 
     SphinxSpeechSettings settings_;
     SpeechMessages messages_;
@@ -105,6 +117,11 @@ private:
     int32_t connectionId_ = 0;
     cmd_ln_s* config_ = nullptr;
     ps_decoder_s* decoder_ = nullptr;
+    // Checks the command phrases that the decoder hears against the whole utterance: their
+    // alignments, and the free decode of everyday English. It scores every senone in every frame,
+    // so that the scores of its searches over the same audio can be held against each other.
+    cmd_ln_s* checkerConfig_ = nullptr;
+    ps_decoder_s* checker_ = nullptr;
     std::vector<float> initialMean_;  // the decoder's cepstral mean before any speech
     std::map<std::string, SpeechGrammar> vocabs_;
     std::string enabled_;  // the vocabulary the decoder searches; empty: none

@@ -165,7 +165,7 @@ TEST(SphinxSpeech, FocusIsGrantedWithTheMicrophoneOffThenOn) {
     EXPECT_EQ(SmClose(), SM_RC_OK);
 }
 
-TEST(SphinxSpeech, AnUtteranceBecomesItsPhraseOnlyWhenTaggedLongAndLoudEnough) {
+TEST(SphinxSpeech, AnUtteranceBecomesItsPhraseOnlyWhenTaggedLongLoudAndFittingEnough) {
     SpeechGrammar grammar;
     ASSERT_EQ(parseSpeechGrammar("#JSGF V1.0;\ngrammar g;\npublic <c> = tile vertically {9} | the;",
                                  grammar, nullptr),
@@ -181,6 +181,7 @@ TEST(SphinxSpeech, AnUtteranceBecomesItsPhraseOnlyWhenTaggedLongAndLoudEnough) {
         {"nothing heard", {"", 20000, 9000}, SM_PHRASE_UNRECOGNIZED, -1},
         {"too short", {"tile vertically", 3000, 9000}, SM_PHRASE_UNRECOGNIZED, -1},
         {"too quiet", {"tile vertically", 20000, 200}, SM_PHRASE_UNRECOGNIZED, -1},
+        {"not what was said", {"tile vertically", 20000, 9000, false}, SM_PHRASE_UNRECOGNIZED, -1},
     };
     for (const auto& c : cases) {
         const SmMessage m = SphinxSpeechEngine::phraseMessage(c.utterance, &grammar, "g");

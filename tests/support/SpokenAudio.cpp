@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 extern char** environ;
@@ -53,6 +55,21 @@ bool speak(const std::string& phrase, const std::string& path, double leadIn) {
                       run({"sox", raw, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer",
                            path, "pad", std::to_string(leadIn), "0.5"});
     ::unlink(raw.c_str());
+    return made;
+}
+
+bool addNoise(const std::string& path, double levelDb, bool repeatable) {
+    // sox's white noise at full volume is uniform: -4.8 dB of full scale.
+    const double volume = std::pow(10.0, (levelDb + 4.8) / 20.0);
+    const std::string noise = path + ".noise.wav", mixed = path + ".mixed.wav";
+    // -R seeds sox's noise and dither alike.
+    const std::string seed = repeatable ? "-R" : "-V2";
+    const bool made =
+        run({"sox", seed, path, noise, "synth", "whitenoise", "vol", std::to_string(volume)}) &&
+        run({"sox", seed, "-m", "-v", "1", path, "-v", "1", noise, mixed}) &&
+        std::rename(mixed.c_str(), path.c_str()) == 0;
+    ::unlink(noise.c_str());
+    ::unlink(mixed.c_str());
     return made;
 }
 

@@ -12,6 +12,10 @@ namespace testing_support {
 bool speechToolsPresent();
 // Writes the phrase (several phrases: one after the other) to path; false when a tool failed.
 bool speak(const std::string& phrase, const std::string& path, double leadIn = 0.5);
+// Mixes white noise into a WAV made by speak(), at about this level (RMS, dB of full scale), as
+// a fan or a busy room beside the microphone; repeatable: the same noise every time (tests),
+// otherwise new noise each time (benchmarks). False when a tool failed.
+bool addNoise(const std::string& path, double levelDb, bool repeatable = false);
 // Joins WAV files made by speak() into one (sox).
 bool joinRecordings(const std::vector<std::string>& parts, const std::string& path);
 // Seconds of silence as such a WAV.

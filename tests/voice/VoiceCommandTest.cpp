@@ -278,18 +278,28 @@ TEST_F(VoiceCommands, SpokenPhrasesRunTheirCommands) {
         {"skeleton editor", ID_WINDOW_SKEL, &g_roomMode},
         {"property sheet", ID_MODULE_PROPERTIES, &g_roomMode},
         {"cascade the windows", ID_WINDOW_CASCADE, &g_roomMode},
+        // Other speech, near a phrase or not, runs nothing.
         {"the weather is nice today", 0, &g_roomMode},
         {"open the door please", 0, &g_roomMode},
+        {"close the editor right now", 0, &g_roomMode},
+        {"save the whales", 0, &g_roomMode},
+        {"tile the floor", 0, &g_roomMode},
     };
-    constexpr size_t kCommands = std::size(spoken) - 2;
+    constexpr size_t kCommands = 14;
     // Each phrase as a user records it, spoken half a second or three seconds after the editor
-    // began to listen, heard from the moment the microphone goes on.
-    for (double leadIn : {0.5, 3.0}) {
-        SCOPED_TRACE("lead-in " + std::to_string(leadIn));
+    // began to listen, heard from the moment the microphone goes on; in a quiet room, and with
+    // a steady hiss under it (the same hiss every run).
+    const struct {
+        double leadIn;
+        bool noise;
+    } rooms[] = {{0.5, false}, {3.0, true}};
+    for (const auto& room : rooms) {
+        SCOPED_TRACE("lead-in " + std::to_string(room.leadIn) + (room.noise ? ", noise" : ""));
         std::vector<std::string> files;
         for (const auto& s : spoken) {
             files.push_back(folder.file(std::to_string(files.size()) + ".wav"));
-            ASSERT_TRUE(testing_support::speak(s.phrase, files.back(), leadIn));
+            ASSERT_TRUE(testing_support::speak(s.phrase, files.back(), room.leadIn));
+            if (room.noise) ASSERT_TRUE(testing_support::addNoise(files.back(), -41, true));
         }
         g_scene.resetAll();
         g_curMode = &g_roomMode;
@@ -299,6 +309,7 @@ TEST_F(VoiceCommands, SpokenPhrasesRunTheirCommands) {
         settings.inputFile = files[0];
         settings.paced = false;
         settings.post = [&box](uintptr_t w, int32_t c, SmHandle h) { box.post(w, c, h); };
+        settings.guardedNumbers = {CvoiceCommand::kQuitNumber};
         platform::SphinxSpeechEngine recogniser(settings);
         setSpeechEngine(&recogniser);
         // The session ends before the recogniser goes, whatever failed.
@@ -337,7 +348,6 @@ TEST_F(VoiceCommands, SpokenPhrasesRunTheirCommands) {
                                                              : std::vector<int>{});
                 EXPECT_EQ(g_curMode, spoken[i].mode);
             } else {
-                // Other speech runs nothing.
                 EXPECT_EQ(texts[0].substr(0, 2), "??");
                 EXPECT_TRUE(target.commands.empty());
             }

@@ -1,0 +1,107 @@
+#include "platform/speech/PhraseCheck.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// A frame is loud as the speech detector has it: well over the quietest frame heard around the
+// utterance, and not near digital silence.
+constexpr double kLoudOverQuietestDb = 12.0;
+constexpr double kQuietestLoudDb = -55.0;
+// An HMM state lasts a frame at the least, and each sound has three.
+constexpr int kFramesPerPhoneAtLeast = 3;
+// A word's shortfall is taken over this many frames at the least, so that one short word that
+// happens to fit badly does not weigh as a long one.
+constexpr int kShortestWordFrames = 10;
+
+struct Shortfall {
+    double score = 0;  // of the phrase's stretch under the free decode, over the covered frames
+    int covered = 0;
+};
+
+// The free decode's score over the stretch's frames (each of its stretches counted by the share
+// of its frames that fall inside) against the stretch's own, over the frames both cover.
+Shortfall shortfallOf(const ScoredStretch& stretch, const std::vector<ScoredStretch>& free) {
+    Shortfall result;
+    double freeScore = 0;
+    for (const ScoredStretch& other : free) {
+        const int overlap =
+            std::min(stretch.last, other.last) - std::max(stretch.first, other.first) + 1;
+        if (overlap <= 0 || other.frames() <= 0) continue;
+        result.covered += overlap;
+        freeScore += double(other.score) * overlap / other.frames();
+    }
+    if (result.covered > 0)
+        result.score = freeScore - double(stretch.score) * result.covered / stretch.frames();
+    return result;
+}
+
+}  // namespace
+
+bool PhraseVerdict::within(const PhraseLimits& limits) const {
+    return aligned && loudFramesWithoutWords <= limits.mostLoudFramesWithoutWords &&
+           spareFrames >= limits.leastSpareFrames && meanShortfall <= limits.mostMeanShortfall &&
+           worstWordShortfall <= limits.mostWordShortfall;
+}
+
+PhraseVerdict judgePhrase(const PhraseEvidence& evidence) {
+    PhraseVerdict verdict;
+    const ScoredStretch* firstWord = nullptr;
+    const ScoredStretch* lastWord = nullptr;
+    for (const ScoredStretch& s : evidence.phrase)
+        if (s.isWord() && s.frames() > 0) {
+            if (!firstWord) firstWord = &s;
+            lastWord = &s;
+        }
+    verdict.aligned = firstWord != nullptr;
+    if (!verdict.aligned) return verdict;
+
+    verdict.spareFrames = std::numeric_limits<int>::max();
+    verdict.worstWordShortfall = -std::numeric_limits<double>::infinity();
+    double total = 0;
+    int covered = 0;
+    for (const ScoredStretch& s : evidence.phrase) {
+        if (s.frames() <= 0) continue;
+        const Shortfall shortfall = shortfallOf(s, evidence.free);
+        total += shortfall.score;
+        covered += shortfall.covered;
+        if (!s.isWord()) continue;
+        // A word of one sound ("a") is often said at its quickest.
+        if (s.phones > 1)
+            verdict.spareFrames =
+                std::min(verdict.spareFrames, s.frames() - kFramesPerPhoneAtLeast * s.phones);
+        if (shortfall.covered > 0)
+            verdict.worstWordShortfall =
+                std::max(verdict.worstWordShortfall,
+                         shortfall.score / std::max(shortfall.covered, kShortestWordFrames));
+    }
+    verdict.meanShortfall = covered > 0 ? total / covered : 0.0;
+    if (verdict.worstWordShortfall < -1e300) verdict.worstWordShortfall = 0;
+
+    // The loud frames that the phrase's words leave: before and after them, and in each
+    // silence between two of them.
+    const std::vector<double>& levels = evidence.frameLevels;
+    if (!levels.empty()) {
+        const double quietest = *std::min_element(levels.begin(), levels.end());
+        const double loud = std::max(quietest + kLoudOverQuietestDb, kQuietestLoudDb);
+        const auto loudFrames = [&](int first, int last) {
+            int count = 0;
+            for (int f = std::max(first, 0); f <= std::min(last, int(levels.size()) - 1); ++f)
+                count += levels[f] > loud;
+            return count;
+        };
+        // Before and after count together: the longer sentence may go on at either end.
+        verdict.loudFramesWithoutWords = loudFrames(0, firstWord->first - 1) +
+                                         loudFrames(lastWord->last + 1, int(levels.size()) - 1);
+        for (const ScoredStretch& s : evidence.phrase)
+            if (!s.isWord() && s.first > firstWord->last && s.last < lastWord->first)
+                verdict.loudFramesWithoutWords =
+                    std::max(verdict.loudFramesWithoutWords, loudFrames(s.first, s.last));
+    }
+    return verdict;
+}
+
+}  // namespace platform

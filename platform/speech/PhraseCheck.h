@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Whether a phrase that the grammar search chose stands for what was said. The grammar search
+// always ends on its best phrase, however little the speech resembles it; so the phrase is
+// aligned alone to the utterance, and the alignment is held against three things:
+// - speech that the phrase's words leave out: loud frames before its first word, after its last
+//   one, or in a silence between two (the phrase said inside a longer sentence, or a word said
+//   that the phrase has no room for);
+// - words squeezed to their shortest: a word of several sounds given hardly more frames than they
+//   need at the least (a word the speech does not hold, aligned where there is no room for it);
+// - a free decode of the same audio with everyday English: how far the phrase's acoustic score
+//   falls short of it, over the whole utterance and over its worst word (another word said in
+//   place of a phrase word, or the words in another order).
+namespace platform {
+
+// One stretch of a decoded path: a word, a silence or a filler, over frames first..last.
+struct ScoredStretch {
+    std::string word;
+    int first = 0;
+    int last = -1;
+    int32_t score = 0;  // acoustic, in the decoder's scaled log units
+    int phones = 0;     // 0 for silences and fillers
+    bool isWord() const { return phones > 0; }
+    int frames() const { return last - first + 1; }
+};
+
+struct PhraseEvidence {
+    std::vector<ScoredStretch> phrase;  // the phrase aligned alone; empty: it could not be
+    std::vector<ScoredStretch> free;    // the free decode
+    std::vector<double> frameLevels;    // dB of full scale, one per decoder frame (10 ms)
+};
+
+struct PhraseLimits {
+    int mostLoudFramesWithoutWords = 15;  // around the words, or in one silence between two
+    int leastSpareFrames = 2;             // beyond three frames a sound, for every word of several
+    double mostMeanShortfall = 14;        // per frame
+    double mostWordShortfall = 60;        // per frame of the worst word
+};
+
+struct PhraseVerdict {
+    bool aligned = false;
+    int loudFramesWithoutWords = 0;  // around the words, or in the loudest silence between
+    int spareFrames = 0;             // of the word that has fewest
+    double meanShortfall = 0;
+    double worstWordShortfall = 0;
+
+    bool within(const PhraseLimits& limits) const;
+};
+
+PhraseVerdict judgePhrase(const PhraseEvidence& evidence);
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "platform/speech/PhraseCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using platform::judgePhrase;
+using platform::PhraseEvidence;
+using platform::PhraseLimits;
+using platform::ScoredStretch;
+
+namespace {
+
+// "quit now" said plainly over 80 frames: silence, the two words, silence; the free decode found
+// the same path with the same scores.
+PhraseEvidence plainlySaid() {
+    PhraseEvidence e;
+    e.phrase = {{"<sil>", 0, 19, -400, 0},
+                {"quit", 20, 39, -2000, 4},
+                {"now", 40, 59, -1500, 2},
+                {"<sil>", 60, 79, -400, 0}};
+    e.free = e.phrase;
+    e.frameLevels.assign(80, -60.0);
+    for (int f = 20; f < 60; ++f) e.frameLevels[f] = -25.0;
+    return e;
+}
+
+}  // namespace
+
+TEST(PhraseCheck, APhraseIsTakenOnlyWhenItFitsWhatWasSaid) {
+    const PhraseLimits limits;
+    const PhraseLimits guarded = {15, 2, 7.5, 60};
+    const struct {
+        const char* what;
+        std::function<void(PhraseEvidence&)> change;
+        bool taken;
+        bool takenGuarded;
+    } cases[] = {
+        {"said plainly", [](PhraseEvidence&) {}, true, true},
+        {"not alignable", [](PhraseEvidence& e) { e.phrase.clear(); }, false, false},
+        {"a click before it",
+         [](PhraseEvidence& e) {
+             for (int f = 5; f < 15; ++f) e.frameLevels[f] = -25.0;
+         },
+         true, true},
+        {"inside a longer sentence",
+         [](PhraseEvidence& e) {
+             for (int f = 0; f < 20; ++f) e.frameLevels[f] = -25.0;
+         },
+         false, false},
+        {"a word squeezed in where there is no room for it",
+         [](PhraseEvidence& e) {
+             e.phrase[2] = {"now", 40, 45, -900, 2};
+             e.phrase[3] = {"<sil>", 46, 79, -700, 0};
+         },
+         false, false},
+        {"a word said between two that the phrase has no room for",
+         [](PhraseEvidence& e) {
+             e.phrase = {{"<sil>", 0, 19, -400, 0},
+                         {"quit", 20, 33, -1600, 4},
+                         {"<sil>", 34, 50, -1000, 0},
+                         {"now", 51, 59, -800, 2},
+                         {"<sil>", 60, 79, -400, 0}};
+             e.free = e.phrase;
+         },
+         false, false},
+        {"a word of one sound said at its quickest",
+         [](PhraseEvidence& e) {
+             e.phrase[2] = {"a", 40, 42, -300, 1};
+             e.phrase[3] = {"<sil>", 43, 79, -700, 0};
+             e.free = e.phrase;
+             for (int f = 43; f < 60; ++f) e.frameLevels[f] = -60.0;
+         },
+         true, true},
+        {"another word in place of one",
+         [](PhraseEvidence& e) {
+             e.free[1] = {"close", 20, 39, -500, 4};
+         },
+         false, false},
+        {"a little worse than the free decode",
+         [](PhraseEvidence& e) {
+             e.free[2] = {"now", 40, 59, -780, 2};
+         },
+         true, false},
+    };
+    for (const auto& c : cases) {
+        PhraseEvidence evidence = plainlySaid();
+        c.change(evidence);
+        const auto verdict = judgePhrase(evidence);
+        EXPECT_EQ(verdict.within(limits), c.taken) << c.what;
+        EXPECT_EQ(verdict.within(guarded), c.takenGuarded) << c.what;
+    }
+}
+
+TEST(PhraseCheck, ShortfallsAreTakenOverTheFramesBothPathsCover) {
+    PhraseEvidence evidence = plainlySaid();
+    // The free decode heard another word over the first word's frames, and stops early: the
+    // last silence is not covered, and counts for nothing.
+    evidence.free = {
+        {"<s>", 0, 19, -400, 0}, {"close", 20, 39, -500, 4}, {"now", 40, 59, -1500, 2}};
+    const auto verdict = judgePhrase(evidence);
+    EXPECT_TRUE(verdict.aligned);
+    EXPECT_DOUBLE_EQ(verdict.worstWordShortfall, 1500.0 / 20);
+    EXPECT_DOUBLE_EQ(verdict.meanShortfall, 1500.0 / 60);
+    EXPECT_EQ(verdict.spareFrames, 20 - 3 * 4);
+    EXPECT_EQ(verdict.loudFramesWithoutWords, 0);
+}
