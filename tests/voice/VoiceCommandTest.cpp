@@ -299,7 +299,9 @@ TEST_F(VoiceCommands, SpokenPhrasesRunTheirCommands) {
         for (const auto& s : spoken) {
             files.push_back(folder.file(std::to_string(files.size()) + ".wav"));
             ASSERT_TRUE(testing_support::speak(s.phrase, files.back(), room.leadIn));
-            if (room.noise) ASSERT_TRUE(testing_support::addNoise(files.back(), -41, true));
+            if (room.noise) {
+                ASSERT_TRUE(testing_support::addNoise(files.back(), -41, true));
+            }
         }
         g_scene.resetAll();
         g_curMode = &g_roomMode;
