@@ -205,9 +205,9 @@ TEST(SphinxSpeech, SpokenCommandsAreRecognisedAndOtherSpeechIsNot) {
     // Two commands in one recording: the second waits until the first was received.
     const std::string tile = folder.file("tile.wav"), open = folder.file("open.wav");
     const std::string other = folder.file("other.wav"), both = folder.file("both.wav");
-    ASSERT_TRUE(testing_support::speak("tile vertically", tile));
-    ASSERT_TRUE(testing_support::speak("open a room", open));
-    ASSERT_TRUE(testing_support::speak("the weather is nice today", other));
+    ASSERT_TRUE(testing_support::speak("tile vertically", tile, 0.5, true));
+    ASSERT_TRUE(testing_support::speak("open a room", open, 0.5, true));
+    ASSERT_TRUE(testing_support::speak("the weather is nice today", other, 0.5, true));
     ASSERT_TRUE(testing_support::joinRecordings({tile, open}, both));
     testing_support::writeSilence(folder.file("silence.wav"), 1.5);
 

@@ -49,11 +49,12 @@ bool speechToolsPresent() {
     return run({"espeak-ng", "--version"}) && run({"sox", "--version"});
 }
 
-bool speak(const std::string& phrase, const std::string& path, double leadIn) {
+bool speak(const std::string& phrase, const std::string& path, double leadIn, bool repeatable) {
     const std::string raw = path + ".raw.wav";
-    const bool made = run({"espeak-ng", "-v", "en-us", "-w", raw, phrase}) &&
-                      run({"sox", raw, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer",
-                           path, "pad", std::to_string(leadIn), "0.5"});
+    const bool made =
+        run({"espeak-ng", "-v", "en-us", "-w", raw, phrase}) &&
+        run({"sox", repeatable ? "-R" : "-V2", raw, "-r", "16000", "-c", "1", "-b", "16", "-e",
+             "signed-integer", path, "pad", std::to_string(leadIn), "0.5"});
     ::unlink(raw.c_str());
     return made;
 }

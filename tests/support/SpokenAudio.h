@@ -11,7 +11,10 @@ namespace testing_support {
 // Whether espeak-ng and sox can be run.
 bool speechToolsPresent();
 // Writes the phrase (several phrases: one after the other) to path; false when a tool failed.
-bool speak(const std::string& phrase, const std::string& path, double leadIn = 0.5);
+// Repeatable: sox's dither is seeded, so the same phrase gives the same samples every time (a
+// test that needs one outcome); otherwise every recording is dithered anew (a benchmark's runs).
+bool speak(const std::string& phrase, const std::string& path, double leadIn = 0.5,
+           bool repeatable = false);
 // Mixes white noise into a WAV made by speak(), at about this level (RMS, dB of full scale), as
 // a fan or a busy room beside the microphone; repeatable: the same noise every time (tests),
 // otherwise new noise each time (benchmarks). False when a tool failed.
