@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/speech/SpeechDetector.h"
+
 namespace platform {
 
 namespace {
 
 // A frame is loud as the speech detector has it: well over the quietest frame heard around the
-// utterance, and not near digital silence.
-constexpr double kLoudOverQuietestDb = 12.0;
-constexpr double kQuietestLoudDb = -55.0;
+// utterance (here the background), and not near digital silence.
+constexpr SpeechDetector::Settings kDetector{};
 // An HMM state lasts a frame at the least, and each sound has three.
 constexpr int kFramesPerPhoneAtLeast = 3;
 // A word's shortfall is taken over this many frames at the least, so that one short word that
@@ -86,7 +87,7 @@ PhraseVerdict judgePhrase(const PhraseEvidence& evidence) {
     const std::vector<double>& levels = evidence.frameLevels;
     if (!levels.empty()) {
         const double quietest = *std::min_element(levels.begin(), levels.end());
-        const double loud = std::max(quietest + kLoudOverQuietestDb, kQuietestLoudDb);
+        const double loud = std::max(quietest + kDetector.aboveBackgroundDb, kDetector.quietestDb);
         const auto loudFrames = [&](int first, int last) {
             int count = 0;
             for (int f = std::max(first, 0); f <= std::min(last, int(levels.size()) - 1); ++f)

@@ -29,11 +29,11 @@ constexpr int kQuietestPeak = 1000;
 // model that comes with the acoustic model. Its beams are narrower than the grammar's: it only
 // has to find a good path, not the best one, and a wide one would take seconds.
 constexpr const char* kEverydayEnglish = "<everyday English>";
-constexpr const char* kEverydayBeam = "1e-48";
-constexpr const char* kEverydayWordBeam = "7e-29";
+constexpr double kEverydayBeam = 1e-48;
+constexpr double kEverydayWordBeam = 7e-29;
+constexpr double kCheckerBeam = 1e-80;
 // Its second pass reports acoustic scores 2^10 times finer than the grammar searches.
 constexpr int kEverydayScoreShift = 10;
-constexpr int kSamplesPerFrame = 160;
 
 // The search that aligns the grammar's phrase alone.
 std::string alignmentSearch(const std::string& vocab, size_t phrase) {
@@ -159,16 +159,17 @@ int SphinxSpeechEngine::connect(const std::vector<SmArg>&, SmMsg* reply) {
                             "1e-80", "-remove_silence", "no", "-remove_noise", "no", nullptr);
             decoder_ = config_ ? ps_init(config_) : nullptr;
             const std::string english = hmm + "/../en-us.lm.bin";
-            checkerConfig_ = cmd_ln_init(
-                nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-logfn",
-                "/dev/null", "-beam", "1e-80", "-wbeam", "1e-80", "-pbeam", "1e-80",
-                "-remove_silence", "no", "-remove_noise", "no", "-compallsen", "yes", nullptr);
+            checkerConfig_ =
+                cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
+                            "-logfn", "/dev/null", "-remove_silence", "no", "-remove_noise", "no",
+                            "-compallsen", "yes", nullptr);
+            if (checkerConfig_) setBeams(checkerConfig_, kCheckerBeam, kCheckerBeam);
             checker_ =
                 decoder_ && checkerConfig_ && isFile(english) ? ps_init(checkerConfig_) : nullptr;
             if (checker_) {
-                setBeams(checkerConfig_, std::atof(kEverydayBeam), std::atof(kEverydayWordBeam));
+                setBeams(checkerConfig_, kEverydayBeam, kEverydayWordBeam);
                 const int loaded = ps_set_lm_file(checker_, kEverydayEnglish, english.c_str());
-                setBeams(checkerConfig_, 1e-80, 1e-80);
+                setBeams(checkerConfig_, kCheckerBeam, kCheckerBeam);
                 if (loaded != 0) {
                     ps_free(checker_);
                     checker_ = nullptr;
@@ -395,12 +396,14 @@ SmMessage SphinxSpeechEngine::phraseMessage(const Utterance& utterance,
     return message;
 }
 
-void SphinxSpeechEngine::finishUtterance(const Utterance& utterance) {
+void SphinxSpeechEngine::finishUtterance(Utterance utterance, const std::vector<int16_t>& audio) {
     {
         std::lock_guard lock(armMutex_);
         if (!armedFlag_) return;  // nobody listens: what was said is dropped
         armedFlag_ = false;
     }
+    // Checked only when somebody listens: the check takes as long as a second decode.
+    utterance.fitsPhrase = fitsPhrase(utterance.hypothesis, audio);
     auto found = vocabs_.find(enabled_);
     post(phraseMessage(utterance, found == vocabs_.end() ? nullptr : &found->second, enabled_));
 }
@@ -422,7 +425,7 @@ std::vector<ScoredStretch> SphinxSpeechEngine::decodeWhole(const char* search,
         ps_seg_prob(seg, &acoustic, &language, &backoff);
         ps_seg_frames(seg, &stretch.first, &stretch.last);
         stretch.score = acoustic >> scoreShift;
-        if (ps_seg_word(seg)[0] != '<' && ps_seg_word(seg)[0] != '[')
+        if (stretch.word[0] != '<' && stretch.word[0] != '[')
             stretch.phones = phoneCount(checker_, stretch.word.c_str());
         path.push_back(std::move(stretch));
     }
@@ -442,8 +445,9 @@ bool SphinxSpeechEngine::fitsPhrase(const std::string& hypothesis,
     cmn_live_set(ps_get_feat(checker_)->cmn_struct, ps_get_feat(decoder_)->cmn_struct->cmn_mean);
     evidence.phrase = decodeWhole(alignmentSearch(enabled_, index).c_str(), audio, 0);
     evidence.free = decodeWhole(kEverydayEnglish, audio, kEverydayScoreShift);
-    for (size_t i = 0; i + kSamplesPerFrame <= audio.size(); i += kSamplesPerFrame)
-        evidence.frameLevels.push_back(SpeechDetector::levelDb(&audio[i], kSamplesPerFrame));
+    constexpr size_t kFrame = SpeechDetector::kFrame;
+    for (size_t i = 0; i + kFrame <= audio.size(); i += kFrame)
+        evidence.frameLevels.push_back(SpeechDetector::levelDb(&audio[i], kFrame));
     const PhraseVerdict verdict = judgePhrase(evidence);
     const bool guarded = std::count(settings_.guardedNumbers.begin(),
                                     settings_.guardedNumbers.end(), phrase->number) > 0;
@@ -485,9 +489,7 @@ public:
         const char* hypothesis = ps_get_hyp(engine_.decoder_, nullptr);
         utterance_.hypothesis = hypothesis ? hypothesis : "";
         utterance_.samples = loudSamples;
-        if (engine_.stop_) return;
-        utterance_.fitsPhrase = engine_.fitsPhrase(utterance_.hypothesis, audio_);
-        engine_.finishUtterance(utterance_);
+        if (!engine_.stop_) engine_.finishUtterance(utterance_, audio_);
     }
 
 private:

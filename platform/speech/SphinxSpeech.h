@@ -97,7 +97,9 @@ private:
     void startWorker();
     void stopWorker();
     void work();
-    void finishUtterance(const Utterance& utterance);
+    // Posts what the utterance became, checked against its audio, when a listener has armed the
+    // delivery; drops it otherwise.
+    void finishUtterance(Utterance utterance, const std::vector<int16_t>& audio);
     // Whether the hypothesis, when it is a command phrase, fits the utterance's audio.
     bool fitsPhrase(const std::string& hypothesis, const std::vector<int16_t>& audio);
     std::vector<ScoredStretch> decodeWhole(const char* search, const std::vector<int16_t>& audio,
