@@ -33,7 +33,7 @@ struct SphinxSpeechSettings {
     // How closely a phrase must fit what was said to be taken. The guarded phrases (given by
     // their numbers: commands that cannot be undone) must fit more closely than the others.
     PhraseLimits phraseLimits;
-    PhraseLimits guardedLimits = {15, 2, 7.5, 60};
+    PhraseLimits guardedLimits = {15, 2, 6.5, 60};
     std::vector<int32_t> guardedNumbers;
 
     static std::string defaultModelFolder();
