@@ -40,12 +40,32 @@ Shortfall shortfallOf(const ScoredStretch& stretch, const std::vector<ScoredStre
     return result;
 }
 
+// The reference's score against the phrase's, per frame over all the frames both cover.
+double meanShortfallOf(const std::vector<ScoredStretch>& phrase,
+                       const std::vector<ScoredStretch>& reference) {
+    double total = 0;
+    int covered = 0;
+    for (const ScoredStretch& s : phrase) {
+        if (s.frames() <= 0) continue;
+        const Shortfall shortfall = shortfallOf(s, reference);
+        total += shortfall.score;
+        covered += shortfall.covered;
+    }
+    return covered > 0 ? total / covered : 0.0;
+}
+
 }  // namespace
 
 bool PhraseVerdict::within(const PhraseLimits& limits) const {
     return aligned && loudFramesWithoutWords <= limits.mostLoudFramesWithoutWords &&
            spareFrames >= limits.leastSpareFrames && meanShortfall <= limits.mostMeanShortfall &&
-           worstWordShortfall <= limits.mostWordShortfall;
+           worstWordShortfall <= limits.mostWordShortfall &&
+           soundShortfall <= limits.mostSoundShortfall;
+}
+
+bool PhraseVerdict::withinAny(const std::vector<PhraseLimits>& alternatives) const {
+    return std::any_of(alternatives.begin(), alternatives.end(),
+                       [this](const PhraseLimits& limits) { return within(limits); });
 }
 
 PhraseVerdict judgePhrase(const PhraseEvidence& evidence) {
@@ -62,14 +82,9 @@ PhraseVerdict judgePhrase(const PhraseEvidence& evidence) {
 
     verdict.spareFrames = std::numeric_limits<int>::max();
     verdict.worstWordShortfall = -std::numeric_limits<double>::infinity();
-    double total = 0;
-    int covered = 0;
     for (const ScoredStretch& s : evidence.phrase) {
-        if (s.frames() <= 0) continue;
+        if (s.frames() <= 0 || !s.isWord()) continue;
         const Shortfall shortfall = shortfallOf(s, evidence.free);
-        total += shortfall.score;
-        covered += shortfall.covered;
-        if (!s.isWord()) continue;
         // A word of one sound ("a") is often said at its quickest.
         if (s.phones > 1)
             verdict.spareFrames =
@@ -79,7 +94,8 @@ PhraseVerdict judgePhrase(const PhraseEvidence& evidence) {
                 std::max(verdict.worstWordShortfall,
                          shortfall.score / std::max(shortfall.covered, kShortestWordFrames));
     }
-    verdict.meanShortfall = covered > 0 ? total / covered : 0.0;
+    verdict.meanShortfall = meanShortfallOf(evidence.phrase, evidence.free);
+    verdict.soundShortfall = meanShortfallOf(evidence.phrase, evidence.sounds);
     if (verdict.worstWordShortfall < -1e300) verdict.worstWordShortfall = 0;
 
     // The loud frames that the phrase's words leave: before and after them, and in each

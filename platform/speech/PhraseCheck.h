@@ -14,7 +14,10 @@
 //   need at the least (a word the speech does not hold, aligned where there is no room for it);
 // - a free decode of the same audio with everyday English: how far the phrase's acoustic score
 //   falls short of it, over the whole utterance and over its worst word (another word said in
-//   place of a phrase word, or the words in another order).
+//   place of a phrase word, or the words in another order);
+// - a free decode of the same audio as sounds, any sound after any: how far the phrase falls
+//   short of it over the utterance. The everyday decode finds a better or a worse path from one
+//   recording to the next; the sounds do not depend on which words it happened to find.
 namespace platform {
 
 // One stretch of a decoded path: a word, a silence or a filler, over frames first..last.
@@ -31,14 +34,16 @@ struct ScoredStretch {
 struct PhraseEvidence {
     std::vector<ScoredStretch> phrase;  // the phrase aligned alone; empty: it could not be
     std::vector<ScoredStretch> free;    // the free decode
+    std::vector<ScoredStretch> sounds;  // the free decode of sounds
     std::vector<double> frameLevels;    // dB of full scale, one per decoder frame (10 ms)
 };
 
 struct PhraseLimits {
     int mostLoudFramesWithoutWords = 15;  // around the words, or in one silence between two
     int leastSpareFrames = 2;             // beyond three frames a sound, for every word of several
-    double mostMeanShortfall = 14;        // per frame
+    double mostMeanShortfall = 12;        // per frame, under the free decode
     double mostWordShortfall = 60;        // per frame of the worst word
+    double mostSoundShortfall = 10;       // per frame, under the decode of sounds
 };
 
 struct PhraseVerdict {
@@ -47,8 +52,11 @@ struct PhraseVerdict {
     int spareFrames = 0;             // of the word that has fewest
     double meanShortfall = 0;
     double worstWordShortfall = 0;
+    double soundShortfall = 0;
 
     bool within(const PhraseLimits& limits) const;
+    // Within any one of them.
+    bool withinAny(const std::vector<PhraseLimits>& alternatives) const;
 };
 
 PhraseVerdict judgePhrase(const PhraseEvidence& evidence);

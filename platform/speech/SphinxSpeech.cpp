@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <utility>
 
 #include "platform/DebugSink.h"
@@ -34,6 +37,9 @@ constexpr double kEverydayWordBeam = 7e-29;
 constexpr double kCheckerBeam = 1e-80;
 // Its second pass reports acoustic scores 2^10 times finer than the grammar searches.
 constexpr int kEverydayScoreShift = 10;
+// The second reference: the dictionary's sounds, each a word of its own, any after any.
+constexpr const char* kAnySounds = "<any sounds>";
+constexpr const char* kSoundWordPrefix = "sound_";
 
 // The search that aligns the grammar's phrase alone.
 std::string alignmentSearch(const std::string& vocab, size_t phrase) {
@@ -54,6 +60,29 @@ void setBeams(cmd_ln_t* config, double beam, double wordBeam) {
     cmd_ln_set_float_r(config, "-beam", beam);
     cmd_ln_set_float_r(config, "-pbeam", beam);
     cmd_ln_set_float_r(config, "-wbeam", wordBeam);
+}
+
+// Defines the search of any sounds after any: every sound that the dictionary's pronunciations
+// use becomes a word of the checker's own.
+bool defineAnySounds(ps_decoder_t* checker, const std::string& dictionary) {
+    std::ifstream in(dictionary);
+    std::set<std::string> sounds;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string sound;
+        words >> sound;  // the word itself
+        while (words >> sound) sounds.insert(sound);
+    }
+    if (sounds.empty()) return false;
+    std::string alternatives;
+    for (const std::string& sound : sounds) {
+        const std::string word = kSoundWordPrefix + sound;
+        if (ps_add_word(checker, word.c_str(), sound.c_str(), FALSE) < 0) return false;
+        alternatives += (alternatives.empty() ? "" : " | ") + word;
+    }
+    const std::string jsgf = "#JSGF V1.0;\ngrammar sounds;\npublic <sounds> = <sound>+;\n<sound> = " +
+                             alternatives + ";\n";
+    return ps_set_jsgf_string(checker, kAnySounds, jsgf.c_str()) == 0;
 }
 
 bool isFile(const std::string& path) {
@@ -170,7 +199,7 @@ int SphinxSpeechEngine::connect(const std::vector<SmArg>&, SmMsg* reply) {
                 setBeams(checkerConfig_, kEverydayBeam, kEverydayWordBeam);
                 const int loaded = ps_set_lm_file(checker_, kEverydayEnglish, english.c_str());
                 setBeams(checkerConfig_, kCheckerBeam, kCheckerBeam);
-                if (loaded != 0) {
+                if (loaded != 0 || !defineAnySounds(checker_, dict)) {
                     ps_free(checker_);
                     checker_ = nullptr;
                 }
@@ -419,8 +448,9 @@ std::vector<ScoredStretch> SphinxSpeechEngine::decodeWhole(const char* search,
     for (ps_seg_t* seg = ps_seg_iter(checker_); seg; seg = ps_seg_next(seg)) {
         ScoredStretch stretch;
         stretch.word = ps_seg_word(seg);
-        // The sentence end carries no score of its own.
-        if (stretch.word == "</s>") continue;
+        // The sentence end carries no score of its own, and a grammar's empty steps take no
+        // frames, though the decoder gives them one.
+        if (stretch.word == "</s>" || stretch.word == "(NULL)") continue;
         int32 acoustic = 0, language = 0, backoff = 0;
         ps_seg_prob(seg, &acoustic, &language, &backoff);
         ps_seg_frames(seg, &stretch.first, &stretch.last);
@@ -445,20 +475,22 @@ bool SphinxSpeechEngine::fitsPhrase(const std::string& hypothesis,
     cmn_live_set(ps_get_feat(checker_)->cmn_struct, ps_get_feat(decoder_)->cmn_struct->cmn_mean);
     evidence.phrase = decodeWhole(alignmentSearch(enabled_, index).c_str(), audio, 0);
     evidence.free = decodeWhole(kEverydayEnglish, audio, kEverydayScoreShift);
+    evidence.sounds = decodeWhole(kAnySounds, audio, 0);
     constexpr size_t kFrame = SpeechDetector::kFrame;
     for (size_t i = 0; i + kFrame <= audio.size(); i += kFrame)
         evidence.frameLevels.push_back(SpeechDetector::levelDb(&audio[i], kFrame));
     const PhraseVerdict verdict = judgePhrase(evidence);
     const bool guarded = std::count(settings_.guardedNumbers.begin(),
                                     settings_.guardedNumbers.end(), phrase->number) > 0;
-    const bool fits = verdict.within(guarded ? settings_.guardedLimits : settings_.phraseLimits);
+    const bool fits =
+        verdict.withinAny(guarded ? settings_.guardedLimits : settings_.phraseLimits);
     char line[512];
     std::snprintf(line, sizeof line,
                   "speech: \"%s\" %s (aligned %d, loud frames without words %d, spare frames %d, "
-                  "shortfall %.1f, worst word %.1f)\n",
+                  "shortfall %.1f, worst word %.1f, under the sounds %.1f)\n",
                   hypothesis.c_str(), fits ? "taken" : "refused", int(verdict.aligned),
                   verdict.loudFramesWithoutWords, verdict.spareFrames, verdict.meanShortfall,
-                  verdict.worstWordShortfall);
+                  verdict.worstWordShortfall, verdict.soundShortfall);
     debugOutput(line);
     return fits;
 }

@@ -30,10 +30,12 @@ struct SphinxSpeechSettings {
     bool paced = true;
     // Posts (connection id, handle) to the session's window; called from any thread.
     std::function<void(uintptr_t window, int32_t command, SmHandle handle)> post;
-    // How closely a phrase must fit what was said to be taken. The guarded phrases (given by
-    // their numbers: commands that cannot be undone) must fit more closely than the others.
-    PhraseLimits phraseLimits;
-    PhraseLimits guardedLimits = {15, 2, 6.5, 60};
+    // How closely a phrase must fit what was said to be taken: within any one of the limits
+    // given, either close to the everyday decode and near the sounds, or a little further from
+    // the everyday decode and very close to the sounds. The guarded phrases (given by their
+    // numbers: commands that cannot be undone) must fit more closely than the others.
+    std::vector<PhraseLimits> phraseLimits = {{15, 2, 12, 60, 10}, {15, 2, 16, 60, 3}};
+    std::vector<PhraseLimits> guardedLimits = {{15, 2, 6.5, 60, 7}, {15, 2, 10, 60, 3}};
     std::vector<int32_t> guardedNumbers;
 
     static std::string defaultModelFolder();

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
+
+#include "platform/speech/SphinxSpeech.h"
 
 using platform::judgePhrase;
 using platform::PhraseEvidence;
@@ -11,8 +14,8 @@ using platform::ScoredStretch;
 
 namespace {
 
-// "quit now" said plainly over 80 frames: silence, the two words, silence; the free decode found
-// the same path with the same scores.
+// "quit now" said plainly over 80 frames: silence, the two words, silence; both free decodes
+// found the same path with the same scores.
 PhraseEvidence plainlySaid() {
     PhraseEvidence e;
     e.phrase = {{"<sil>", 0, 19, -400, 0},
@@ -20,6 +23,7 @@ PhraseEvidence plainlySaid() {
                 {"now", 40, 59, -1500, 2},
                 {"<sil>", 60, 79, -400, 0}};
     e.free = e.phrase;
+    e.sounds = e.phrase;
     e.frameLevels.assign(80, -60.0);
     for (int f = 20; f < 60; ++f) e.frameLevels[f] = -25.0;
     return e;
@@ -28,8 +32,10 @@ PhraseEvidence plainlySaid() {
 }  // namespace
 
 TEST(PhraseCheck, APhraseIsTakenOnlyWhenItFitsWhatWasSaid) {
-    const PhraseLimits limits;
-    const PhraseLimits guarded = {15, 2, 7.5, 60};
+    // The limits the engine uses.
+    const platform::SphinxSpeechSettings settings;
+    const std::vector<PhraseLimits>& limits = settings.phraseLimits;
+    const std::vector<PhraseLimits>& guarded = settings.guardedLimits;
     const struct {
         const char* what;
         std::function<void(PhraseEvidence&)> change;
@@ -79,16 +85,43 @@ TEST(PhraseCheck, APhraseIsTakenOnlyWhenItFitsWhatWasSaid) {
          false, false},
         {"a little worse than the free decode",
          [](PhraseEvidence& e) {
-             e.free[2] = {"now", 40, 59, -780, 2};
+             e.free[2] = {"now", 40, 59, -600, 2};
          },
          true, false},
+        {"a little worse than the free decode, and as good as the sounds",
+         [](PhraseEvidence& e) {
+             e.free[2] = {"now", 40, 59, -800, 2};
+         },
+         true, true},
+        {"a little worse than the free decode and the sounds",
+         [](PhraseEvidence& e) {
+             e.free[2] = {"now", 40, 59, -800, 2};
+             e.sounds[2] = {"sound_N", 40, 59, -1200, 1};
+         },
+         true, false},
+        {"well short of the free decode, and as good as the sounds",
+         [](PhraseEvidence& e) {
+             e.free[2] = {"now", 40, 59, -300, 2};
+         },
+         true, false},
+        {"well short of the free decode, and a little short of the sounds",
+         [](PhraseEvidence& e) {
+             e.free[2] = {"now", 40, 59, -300, 2};
+             e.sounds[2] = {"sound_N", 40, 59, -1200, 1};
+         },
+         false, false},
+        {"far worse than the sounds",
+         [](PhraseEvidence& e) {
+             e.sounds[1] = {"sound_K", 20, 39, -1000, 1};
+         },
+         false, false},
     };
     for (const auto& c : cases) {
         PhraseEvidence evidence = plainlySaid();
         c.change(evidence);
         const auto verdict = judgePhrase(evidence);
-        EXPECT_EQ(verdict.within(limits), c.taken) << c.what;
-        EXPECT_EQ(verdict.within(guarded), c.takenGuarded) << c.what;
+        EXPECT_EQ(verdict.withinAny(limits), c.taken) << c.what;
+        EXPECT_EQ(verdict.withinAny(guarded), c.takenGuarded) << c.what;
     }
 }
 
@@ -102,6 +135,7 @@ TEST(PhraseCheck, ShortfallsAreTakenOverTheFramesBothPathsCover) {
     EXPECT_TRUE(verdict.aligned);
     EXPECT_DOUBLE_EQ(verdict.worstWordShortfall, 1500.0 / 20);
     EXPECT_DOUBLE_EQ(verdict.meanShortfall, 1500.0 / 60);
+    EXPECT_DOUBLE_EQ(verdict.soundShortfall, 0.0);
     EXPECT_EQ(verdict.spareFrames, 20 - 3 * 4);
     EXPECT_EQ(verdict.loudFramesWithoutWords, 0);
 }
