@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,47 +66,95 @@ CrenderVertex corner(int x, int y, float u, float v, float w, uint8_t light) {
     return r;
 }
 
+// A screen of 32x32 quads drawn by one renderer of its own.
+class FillScene {
+public:
+    FillScene(int width, int height, int threads, uint32_t flags)
+        : renderer_(threads), flags_(flags) {
+        device_.SetFormat(width, height);
+        // The span fillers are the widest the processor runs; TARVEL_SPAN_FILLERS=sse2 or avx2
+        // times a narrower set.
+        renderer_.init(width, height, device_.pitch());
+        renderer_.setDevice(&device_);
+        renderer_.setPixelFormat(device_.redMask(), device_.greenMask(), device_.blueMask());
+        static const std::string pattern = writeTexture(false), holes = writeTexture(true);
+        renderer_.loadTexture(0, (flags & kFaceTransparent) ? holes : pattern);
+
+        // About a texel a pixel; depth and light vary across the screen, so every interpolant
+        // changes.
+        columns_ = width / kTile + 1;
+        rows_ = height / kTile + 1;
+        for (int j = 0; j < rows_; ++j) {
+            for (int i = 0; i < columns_; ++i) {
+                float w = 1.0f / (1.0f + float(i + j) / float(columns_ + rows_));
+                grid_.push_back(corner(i * kTile, j * kTile, float(i * kTile), float(j * kTile),
+                                       w, uint8_t(40 + (i * 7 + j * 13) % 200)));
+            }
+        }
+    }
+
+    void frame() {
+        const Ccolour face = makeColour(0xC0, 0x90, 0x60);
+        renderer_.beginFrame(1);
+        for (int j = 0; j + 1 < rows_; ++j)
+            for (int i = 0; i + 1 < columns_; ++i)
+                renderer_.drawQuad(flags_, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1),
+                                   0, face);
+        renderer_.endFrame();
+        benchmark::ClobberMemory();
+    }
+
+private:
+    const CrenderVertex& at(int i, int j) const { return grid_[j * columns_ + i]; }
+
+    Cdd device_;
+    CsoftRenderer renderer_;
+    uint32_t flags_;
+    std::vector<CrenderVertex> grid_;
+    int columns_ = 0, rows_ = 0;
+};
+
 // Arguments: width, height, threads (0: all cores), busy processes beside the bench.
 void fill(benchmark::State& state, uint32_t flags) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const BusyProcesses busy(state.range(3));
-    Cdd device;
-    device.SetFormat(width, height);
-    CsoftRenderer renderer(int(state.range(2)));
-    // The span fillers are the widest the processor runs; TARVEL_SPAN_FILLERS=sse2 or avx2 times
-    // a narrower set.
-    renderer.init(width, height, device.pitch());
-    renderer.setDevice(&device);
-    renderer.setPixelFormat(device.redMask(), device.greenMask(), device.blueMask());
-    static const std::string pattern = writeTexture(false), holes = writeTexture(true);
-    renderer.loadTexture(0, (flags & kFaceTransparent) ? holes : pattern);
-
-    // About a texel a pixel; depth and light vary across the screen, so every interpolant
-    // changes.
-    std::vector<CrenderVertex> grid;
-    const int columns = width / kTile + 1, rows = height / kTile + 1;
-    for (int j = 0; j < rows; ++j) {
-        for (int i = 0; i < columns; ++i) {
-            float w = 1.0f / (1.0f + float(i + j) / float(columns + rows));
-            grid.push_back(corner(i * kTile, j * kTile, float(i * kTile), float(j * kTile), w,
-                                  uint8_t(40 + (i * 7 + j * 13) % 200)));
-        }
-    }
-    auto at = [&](int i, int j) -> const CrenderVertex& { return grid[j * columns + i]; };
-    const Ccolour face = makeColour(0xC0, 0x90, 0x60);
-    auto frame = [&] {
-        renderer.beginFrame(1);
-        for (int j = 0; j + 1 < rows; ++j)
-            for (int i = 0; i + 1 < columns; ++i)
-                renderer.drawQuad(flags, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), 0,
-                                  face);
-        renderer.endFrame();
-        benchmark::ClobberMemory();
-    };
-    frame();  // the memory's first touch is not the renderer's speed
-    for (auto _ : state) frame();
+    FillScene scene(width, height, int(state.range(2)), flags);
+    scene.frame();  // the memory's first touch is not the renderer's speed
+    for (auto _ : state) scene.frame();
     state.counters["Mpixel/s"] = benchmark::Counter(double(width) * height / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// One thread against all cores beside the same busy processes, in turns (which goes first
+// alternates): how much faster all cores draw than one thread, read side by side, so that the
+// busy processes' phases and the machine's drift fall on both alike. Only one renderer lives at
+// a time, so each turn starts its own; its first frames, while an all-cores renderer learns how
+// many threads pay and how seldom to look again, are not timed: in the editor one renderer lives
+// for the whole session. Arguments: width, height, busy processes.
+void fillSideBySide(benchmark::State& state, uint32_t flags) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kStart = std::chrono::milliseconds(300), kTimed = std::chrono::milliseconds(500);
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const BusyProcesses busy(state.range(2));
+    Clock::duration oneThreadTime{}, allCoresTime{};
+    int64_t oneThreadFrames = 0, allCoresFrames = 0;
+    bool oneThreadFirst = true;
+    for (auto _ : state) {
+        for (const bool oneThread : {oneThreadFirst, !oneThreadFirst}) {
+            FillScene scene(width, height, oneThread ? 1 : 0, flags);
+            for (const auto end = Clock::now() + kStart; Clock::now() < end;) scene.frame();
+            const auto start = Clock::now();
+            int64_t frames = 0;
+            for (; Clock::now() - start < kTimed; ++frames) scene.frame();
+            (oneThread ? oneThreadTime : allCoresTime) += Clock::now() - start;
+            (oneThread ? oneThreadFrames : allCoresFrames) += frames;
+        }
+        oneThreadFirst = !oneThreadFirst;
+    }
+    // Time a frame, one thread's against all cores'.
+    const double oneThreadFrame = double(oneThreadTime.count()) / double(oneThreadFrames);
+    const double allCoresFrame = double(allCoresTime.count()) / double(allCoresFrames);
+    state.counters["speed-up"] = allCoresFrames > 0 ? oneThreadFrame / allCoresFrame : 0.0;
 }
 
 // Writes a buffer of that many pixels over and over.
@@ -147,12 +196,18 @@ void oneThreadBusy(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
-// All cores on a quiet machine, then beside four busy processes: there the frame must still be
-// no slower than on one thread beside them.
+// All cores on a quiet machine, then beside four busy processes.
 void allCores(benchmark::internal::Benchmark* b) {
     b->Args({640, 480, 0, 0})->Args({1920, 1080, 0, 0});
     b->Args({640, 480, 0, 4})->Args({1920, 1080, 0, 4});
     b->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+// All cores against one thread beside four busy processes, side by side: there the frame must
+// be no slower on all cores.
+void sideBySideBusy(benchmark::internal::Benchmark* b) {
+    b->Args({640, 480, 4})->Args({1920, 1080, 4});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(6.0);
 }
 
 }  // namespace
@@ -167,6 +222,8 @@ BENCHMARK(streamingWrite)->Unit(benchmark::kMillisecond);
 
 TARVEL_FILL_KIND(flat, 0u);
 TARVEL_FILL_KIND(gouraud, uint32_t(kFaceGouraud));
+BENCHMARK_CAPTURE(fillSideBySide, flat, 0u)->Apply(sideBySideBusy);
+BENCHMARK_CAPTURE(fillSideBySide, gouraud, uint32_t(kFaceGouraud))->Apply(sideBySideBusy);
 TARVEL_FILL_KIND(texturedAffineLit, uint32_t(kFaceTextured | kFaceGouraud));
 TARVEL_FILL_KIND(texturedPerspective, uint32_t(kFaceTextured));
 TARVEL_FILL_KIND(litPerspectiveKeyed, uint32_t(kFaceTextured | kFaceGouraud | kFaceTransparent));
