@@ -87,8 +87,8 @@ public:
         for (int j = 0; j < rows_; ++j) {
             for (int i = 0; i < columns_; ++i) {
                 float w = 1.0f / (1.0f + float(i + j) / float(columns_ + rows_));
-                grid_.push_back(corner(i * kTile, j * kTile, float(i * kTile), float(j * kTile),
-                                       w, uint8_t(40 + (i * 7 + j * 13) % 200)));
+                grid_.push_back(corner(i * kTile, j * kTile, float(i * kTile), float(j * kTile), w,
+                                       uint8_t(40 + (i * 7 + j * 13) % 200)));
             }
         }
     }

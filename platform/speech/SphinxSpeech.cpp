@@ -80,8 +80,9 @@ bool defineAnySounds(ps_decoder_t* checker, const std::string& dictionary) {
         if (ps_add_word(checker, word.c_str(), sound.c_str(), FALSE) < 0) return false;
         alternatives += (alternatives.empty() ? "" : " | ") + word;
     }
-    const std::string jsgf = "#JSGF V1.0;\ngrammar sounds;\npublic <sounds> = <sound>+;\n<sound> = " +
-                             alternatives + ";\n";
+    const std::string jsgf =
+        "#JSGF V1.0;\ngrammar sounds;\npublic <sounds> = <sound>+;\n<sound> = " + alternatives +
+        ";\n";
     return ps_set_jsgf_string(checker, kAnySounds, jsgf.c_str()) == 0;
 }
 
@@ -482,8 +483,7 @@ bool SphinxSpeechEngine::fitsPhrase(const std::string& hypothesis,
     const PhraseVerdict verdict = judgePhrase(evidence);
     const bool guarded = std::count(settings_.guardedNumbers.begin(),
                                     settings_.guardedNumbers.end(), phrase->number) > 0;
-    const bool fits =
-        verdict.withinAny(guarded ? settings_.guardedLimits : settings_.phraseLimits);
+    const bool fits = verdict.withinAny(guarded ? settings_.guardedLimits : settings_.phraseLimits);
     char line[512];
     std::snprintf(line, sizeof line,
                   "speech: \"%s\" %s (aligned %d, loud frames without words %d, spare frames %d, "
