@@ -54,13 +54,19 @@ double meanShortfallOf(const std::vector<ScoredStretch>& phrase,
     return covered > 0 ? total / covered : 0.0;
 }
 
+double totalScore(const std::vector<ScoredStretch>& path) {
+    double total = 0;
+    for (const ScoredStretch& s : path) total += s.score;
+    return total;
+}
+
 }  // namespace
 
 bool PhraseVerdict::within(const PhraseLimits& limits) const {
     return aligned && loudFramesWithoutWords <= limits.mostLoudFramesWithoutWords &&
            spareFrames >= limits.leastSpareFrames && meanShortfall <= limits.mostMeanShortfall &&
            worstWordShortfall <= limits.mostWordShortfall &&
-           soundShortfall <= limits.mostSoundShortfall;
+           soundShortfall <= limits.mostSoundShortfall && gapGain <= limits.mostGapGain;
 }
 
 bool PhraseVerdict::withinAny(const std::vector<PhraseLimits>& alternatives) const {
@@ -96,6 +102,8 @@ PhraseVerdict judgePhrase(const PhraseEvidence& evidence) {
     }
     verdict.meanShortfall = meanShortfallOf(evidence.phrase, evidence.free);
     verdict.soundShortfall = meanShortfallOf(evidence.phrase, evidence.sounds);
+    if (!evidence.phraseWithGaps.empty())
+        verdict.gapGain = totalScore(evidence.phraseWithGaps) - totalScore(evidence.phrase);
     if (verdict.worstWordShortfall < -1e300) verdict.worstWordShortfall = 0;
 
     // The loud frames that the phrase's words leave: before and after them, and in each

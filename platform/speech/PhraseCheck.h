@@ -17,7 +17,9 @@
 //   place of a phrase word, or the words in another order);
 // - a free decode of the same audio as sounds, any sound after any: how far the phrase falls
 //   short of it over the utterance. The everyday decode finds a better or a worse path from one
-//   recording to the next; the sounds do not depend on which words it happened to find.
+//   recording to the next; the sounds do not depend on which words it happened to find;
+// - the phrase aligned again with room for sounds between its words: how much better it fits so
+//   (a short word said that the phrase has no room for, stretched into its neighbours).
 namespace platform {
 
 // One stretch of a decoded path: a word, a silence or a filler, over frames first..last.
@@ -32,18 +34,20 @@ struct ScoredStretch {
 };
 
 struct PhraseEvidence {
-    std::vector<ScoredStretch> phrase;  // the phrase aligned alone; empty: it could not be
-    std::vector<ScoredStretch> free;    // the free decode
-    std::vector<ScoredStretch> sounds;  // the free decode of sounds
-    std::vector<double> frameLevels;    // dB of full scale, one per decoder frame (10 ms)
+    std::vector<ScoredStretch> phrase;          // the phrase aligned alone; empty: it could not be
+    std::vector<ScoredStretch> free;            // the free decode
+    std::vector<ScoredStretch> sounds;          // the free decode of sounds
+    std::vector<ScoredStretch> phraseWithGaps;  // aligned with room for sounds between its words
+    std::vector<double> frameLevels;            // dB of full scale, one per decoder frame (10 ms)
 };
 
 struct PhraseLimits {
     int mostLoudFramesWithoutWords = 15;  // around the words, or in one silence between two
     int leastSpareFrames = 2;             // beyond three frames a sound, for every word of several
-    double mostMeanShortfall = 12;        // per frame, under the free decode
+    double mostMeanShortfall = 16;        // per frame, under the free decode
     double mostWordShortfall = 60;        // per frame of the worst word
     double mostSoundShortfall = 10;       // per frame, under the decode of sounds
+    double mostGapGain = 575;             // over the utterance, in the decoder's units
 };
 
 struct PhraseVerdict {
@@ -53,6 +57,7 @@ struct PhraseVerdict {
     double meanShortfall = 0;
     double worstWordShortfall = 0;
     double soundShortfall = 0;
+    double gapGain = 0;  // of the alignment with room for sounds between words over the other
 
     bool within(const PhraseLimits& limits) const;
     // Within any one of them.

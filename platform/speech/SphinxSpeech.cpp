@@ -46,6 +46,11 @@ std::string alignmentSearch(const std::string& vocab, size_t phrase) {
     return vocab + "/" + std::to_string(phrase);
 }
 
+// The search that aligns it with room for sounds between its words.
+std::string gappedAlignmentSearch(const std::string& vocab, size_t phrase) {
+    return vocab + "/" + std::to_string(phrase) + "/gaps";
+}
+
 int phoneCount(ps_decoder_t* decoder, const char* word) {
     char* pronunciation = ps_lookup_word(decoder, word);
     int phones = 0;
@@ -63,8 +68,9 @@ void setBeams(cmd_ln_t* config, double beam, double wordBeam) {
 }
 
 // Defines the search of any sounds after any: every sound that the dictionary's pronunciations
-// use becomes a word of the checker's own.
-bool defineAnySounds(ps_decoder_t* checker, const std::string& dictionary) {
+// use becomes a word of the checker's own. Gives the JSGF rule of one such sound, or "" when the
+// search could not be defined.
+std::string defineAnySounds(ps_decoder_t* checker, const std::string& dictionary) {
     std::ifstream in(dictionary);
     std::set<std::string> sounds;
     for (std::string line; std::getline(in, line);) {
@@ -73,17 +79,17 @@ bool defineAnySounds(ps_decoder_t* checker, const std::string& dictionary) {
         words >> sound;  // the word itself
         while (words >> sound) sounds.insert(sound);
     }
-    if (sounds.empty()) return false;
+    if (sounds.empty()) return "";
     std::string alternatives;
     for (const std::string& sound : sounds) {
         const std::string word = kSoundWordPrefix + sound;
-        if (ps_add_word(checker, word.c_str(), sound.c_str(), FALSE) < 0) return false;
+        if (ps_add_word(checker, word.c_str(), sound.c_str(), FALSE) < 0) return "";
         alternatives += (alternatives.empty() ? "" : " | ") + word;
     }
+    const std::string soundRule = "<sound> = " + alternatives + ";\n";
     const std::string jsgf =
-        "#JSGF V1.0;\ngrammar sounds;\npublic <sounds> = <sound>+;\n<sound> = " + alternatives +
-        ";\n";
-    return ps_set_jsgf_string(checker, kAnySounds, jsgf.c_str()) == 0;
+        "#JSGF V1.0;\ngrammar sounds;\npublic <sounds> = <sound>+;\n" + soundRule;
+    return ps_set_jsgf_string(checker, kAnySounds, jsgf.c_str()) == 0 ? soundRule : "";
 }
 
 bool isFile(const std::string& path) {
@@ -200,7 +206,8 @@ int SphinxSpeechEngine::connect(const std::vector<SmArg>&, SmMsg* reply) {
                 setBeams(checkerConfig_, kEverydayBeam, kEverydayWordBeam);
                 const int loaded = ps_set_lm_file(checker_, kEverydayEnglish, english.c_str());
                 setBeams(checkerConfig_, kCheckerBeam, kCheckerBeam);
-                if (loaded != 0 || !defineAnySounds(checker_, dict)) {
+                if (loaded == 0) soundRule_ = defineAnySounds(checker_, dict);
+                if (loaded != 0 || soundRule_.empty()) {
                     ps_free(checker_);
                     checker_ = nullptr;
                 }
@@ -286,14 +293,23 @@ int SphinxSpeechEngine::defineGrammar(const char* vocab, const char* path, SmMsg
     }
     if (ps_set_jsgf_file(decoder_, vocab, file.c_str()) != 0)
         return answer(reply, fail(SM_RC_GRAMMAR_MALFORMED));
-    // Each command phrase alone, to align it with what was said.
+    // Each command phrase alone, to align it with what was said, and again with room for sounds
+    // between its words.
     for (size_t i = 0; i < grammar.phrases.size(); ++i) {
         const SpeechPhrase& phrase = grammar.phrases[i];
         if (phrase.number < 0) continue;
-        std::string words;
-        for (const std::string& word : phrase.words) words += (words.empty() ? "" : " ") + word;
+        std::string words, gappedWords;
+        for (const std::string& word : phrase.words) {
+            words += (words.empty() ? "" : " ") + word;
+            gappedWords += (gappedWords.empty() ? "" : " [<gap>] ") + word;
+        }
         const std::string jsgf = "#JSGF V1.0;\ngrammar phrase;\npublic <phrase> = " + words + ";\n";
-        if (ps_set_jsgf_string(checker_, alignmentSearch(vocab, i).c_str(), jsgf.c_str()) != 0)
+        const std::string gapped =
+            "#JSGF V1.0;\ngrammar phrase;\npublic <phrase> = " + gappedWords +
+            ";\n<gap> = <sound>+;\n" + soundRule_;
+        if (ps_set_jsgf_string(checker_, alignmentSearch(vocab, i).c_str(), jsgf.c_str()) != 0 ||
+            ps_set_jsgf_string(checker_, gappedAlignmentSearch(vocab, i).c_str(), gapped.c_str()) !=
+                0)
             return answer(reply, fail(SM_RC_GRAMMAR_MALFORMED));
     }
     vocabs_[vocab] = std::move(grammar);
@@ -477,6 +493,7 @@ bool SphinxSpeechEngine::fitsPhrase(const std::string& hypothesis,
     evidence.phrase = decodeWhole(alignmentSearch(enabled_, index).c_str(), audio, 0);
     evidence.free = decodeWhole(kEverydayEnglish, audio, kEverydayScoreShift);
     evidence.sounds = decodeWhole(kAnySounds, audio, 0);
+    evidence.phraseWithGaps = decodeWhole(gappedAlignmentSearch(enabled_, index).c_str(), audio, 0);
     constexpr size_t kFrame = SpeechDetector::kFrame;
     for (size_t i = 0; i + kFrame <= audio.size(); i += kFrame)
         evidence.frameLevels.push_back(SpeechDetector::levelDb(&audio[i], kFrame));
@@ -487,10 +504,10 @@ bool SphinxSpeechEngine::fitsPhrase(const std::string& hypothesis,
     char line[512];
     std::snprintf(line, sizeof line,
                   "speech: \"%s\" %s (aligned %d, loud frames without words %d, spare frames %d, "
-                  "shortfall %.1f, worst word %.1f, under the sounds %.1f)\n",
+                  "shortfall %.1f, worst word %.1f, under the sounds %.1f, gained by gaps %.0f)\n",
                   hypothesis.c_str(), fits ? "taken" : "refused", int(verdict.aligned),
                   verdict.loudFramesWithoutWords, verdict.spareFrames, verdict.meanShortfall,
-                  verdict.worstWordShortfall, verdict.soundShortfall);
+                  verdict.worstWordShortfall, verdict.soundShortfall, verdict.gapGain);
     debugOutput(line);
     return fits;
 }

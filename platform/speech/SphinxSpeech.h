@@ -31,11 +31,11 @@ struct SphinxSpeechSettings {
     // Posts (connection id, handle) to the session's window; called from any thread.
     std::function<void(uintptr_t window, int32_t command, SmHandle handle)> post;
     // How closely a phrase must fit what was said to be taken: within any one of the limits
-    // given, either close to the everyday decode and near the sounds, or a little further from
-    // the everyday decode and very close to the sounds. The guarded phrases (given by their
-    // numbers: commands that cannot be undone) must fit more closely than the others.
-    std::vector<PhraseLimits> phraseLimits = {{15, 2, 12, 60, 10}, {15, 2, 16, 60, 3}};
-    std::vector<PhraseLimits> guardedLimits = {{15, 2, 6.5, 60, 7}, {15, 2, 10, 60, 3}};
+    // given. The guarded phrases (given by their numbers: commands that cannot be undone) must
+    // fit more closely than the others: either close to the everyday decode, or a little further
+    // from it and very close to the sounds.
+    std::vector<PhraseLimits> phraseLimits = {{15, 2, 16, 60, 10, 575}};
+    std::vector<PhraseLimits> guardedLimits = {{15, 2, 6.5, 60, 7, 575}, {15, 2, 10, 60, 3, 575}};
     std::vector<int32_t> guardedNumbers;
 
     static std::string defaultModelFolder();
@@ -126,6 +126,7 @@ private:
     // so that the scores of its searches over the same audio can be held against each other.
     cmd_ln_s* checkerConfig_ = nullptr;
     ps_decoder_s* checker_ = nullptr;
+    std::string soundRule_;           // the JSGF rule <sound>: any one of the checker's sound words
     std::vector<float> initialMean_;  // the decoder's cepstral mean before any speech
     std::map<std::string, SpeechGrammar> vocabs_;
     std::string enabled_;  // the vocabulary the decoder searches; empty: none

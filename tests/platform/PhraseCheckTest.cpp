@@ -104,12 +104,30 @@ TEST(PhraseCheck, APhraseIsTakenOnlyWhenItFitsWhatWasSaid) {
              e.free[2] = {"now", 40, 59, -300, 2};
          },
          true, false},
-        {"well short of the free decode, and a little short of the sounds",
+        {"far short of the free decode over the utterance",
          [](PhraseEvidence& e) {
+             e.free[1] = {"quit", 20, 39, -1800, 4};
              e.free[2] = {"now", 40, 59, -300, 2};
-             e.sounds[2] = {"sound_N", 40, 59, -1200, 1};
          },
          false, false},
+        {"a short word said between two, that the phrase stretches over",
+         [](PhraseEvidence& e) {
+             e.phraseWithGaps = {{"<sil>", 0, 19, -400, 0},
+                                 {"quit", 20, 35, -1300, 4},
+                                 {"sound_DH", 36, 39, -100, 1},
+                                 {"now", 40, 59, -1500, 2},
+                                 {"<sil>", 60, 79, -400, 0}};
+         },
+         false, false},
+        {"sounds between two words that fit a little better than the words",
+         [](PhraseEvidence& e) {
+             e.phraseWithGaps = {{"<sil>", 0, 19, -400, 0},
+                                 {"quit", 20, 35, -1600, 4},
+                                 {"sound_T", 36, 39, -300, 1},
+                                 {"now", 40, 59, -1500, 2},
+                                 {"<sil>", 60, 79, -400, 0}};
+         },
+         true, true},
         {"far worse than the sounds",
          [](PhraseEvidence& e) {
              e.sounds[1] = {"sound_K", 20, 39, -1000, 1};
@@ -136,6 +154,7 @@ TEST(PhraseCheck, ShortfallsAreTakenOverTheFramesBothPathsCover) {
     EXPECT_DOUBLE_EQ(verdict.worstWordShortfall, 1500.0 / 20);
     EXPECT_DOUBLE_EQ(verdict.meanShortfall, 1500.0 / 60);
     EXPECT_DOUBLE_EQ(verdict.soundShortfall, 0.0);
+    EXPECT_DOUBLE_EQ(verdict.gapGain, 0.0);  // no alignment with gaps: nothing gained
     EXPECT_EQ(verdict.spareFrames, 20 - 3 * 4);
     EXPECT_EQ(verdict.loudFramesWithoutWords, 0);
 }
