@@ -92,6 +92,13 @@ std::string defineAnySounds(ps_decoder_t* checker, const std::string& dictionary
     return ps_set_jsgf_string(checker, kAnySounds, jsgf.c_str()) == 0 ? soundRule : "";
 }
 
+// Gives `to` the whole state of `from`'s cepstral mean: the mean and what it is learned from.
+void copyCepstralMean(const cmn_t& from, cmn_t& to) {
+    std::copy(from.cmn_mean, from.cmn_mean + from.veclen, to.cmn_mean);
+    std::copy(from.sum, from.sum + from.veclen, to.sum);
+    to.nframe = from.nframe;
+}
+
 bool isFile(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -131,6 +138,8 @@ SphinxSpeechEngine::SphinxSpeechEngine(SphinxSpeechSettings settings)
 SphinxSpeechEngine::~SphinxSpeechEngine() {
     stopWorker();
     input_.reset();
+    if (everyday_) ps_free(everyday_);
+    if (everydayConfig_) cmd_ln_free_r(everydayConfig_);
     if (checker_) ps_free(checker_);
     if (checkerConfig_) cmd_ln_free_r(checkerConfig_);
     if (decoder_) ps_free(decoder_);
@@ -195,30 +204,28 @@ int SphinxSpeechEngine::connect(const std::vector<SmArg>&, SmMsg* reply) {
                             "1e-80", "-remove_silence", "no", "-remove_noise", "no", nullptr);
             decoder_ = config_ ? ps_init(config_) : nullptr;
             const std::string english = hmm + "/../en-us.lm.bin";
-            checkerConfig_ =
-                cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
-                            "-logfn", "/dev/null", "-remove_silence", "no", "-remove_noise", "no",
-                            "-compallsen", "yes", nullptr);
+            // The checker and the everyday decoder score every senone, so that the scores of
+            // their searches compare.
+            const auto checkerConfig = [&] {
+                return cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict",
+                                   dict.c_str(), "-logfn", "/dev/null", "-remove_silence", "no",
+                                   "-remove_noise", "no", "-compallsen", "yes", nullptr);
+            };
+            checkerConfig_ = checkerConfig();
+            everydayConfig_ = checkerConfig();
             if (checkerConfig_) setBeams(checkerConfig_, kCheckerBeam, kCheckerBeam);
-            checker_ =
-                decoder_ && checkerConfig_ && isFile(english) ? ps_init(checkerConfig_) : nullptr;
-            if (checker_) {
-                setBeams(checkerConfig_, kEverydayBeam, kEverydayWordBeam);
-                const int loaded = ps_set_lm_file(checker_, kEverydayEnglish, english.c_str());
-                setBeams(checkerConfig_, kCheckerBeam, kCheckerBeam);
-                if (loaded == 0) soundRule_ = defineAnySounds(checker_, dict);
-                if (loaded != 0 || soundRule_.empty()) {
-                    ps_free(checker_);
-                    checker_ = nullptr;
-                }
-            }
-            if (!checker_ && decoder_) {
-                ps_free(decoder_);
-                decoder_ = nullptr;
-            }
-            if (!decoder_) {
+            if (everydayConfig_) setBeams(everydayConfig_, kEverydayBeam, kEverydayWordBeam);
+            const bool canCheck = decoder_ && checkerConfig_ && everydayConfig_ && isFile(english);
+            checker_ = canCheck ? ps_init(checkerConfig_) : nullptr;
+            everyday_ = canCheck ? ps_init(everydayConfig_) : nullptr;
+            if (checker_ && everyday_ &&
+                ps_set_lm_file(everyday_, kEverydayEnglish, english.c_str()) == 0)
+                soundRule_ = defineAnySounds(checker_, dict);
+            if (soundRule_.empty()) {
+                for (ps_decoder_s** decoder : {&checker_, &everyday_, &decoder_})
+                    if (*decoder) ps_free(std::exchange(*decoder, nullptr));
                 rc = fail(SM_RC_MODEL_MISSING);
-                for (cmd_ln_s** config : {&config_, &checkerConfig_})
+                for (cmd_ln_s** config : {&config_, &checkerConfig_, &everydayConfig_})
                     if (*config) cmd_ln_free_r(std::exchange(*config, nullptr));
             }
             if (decoder_) {
@@ -454,15 +461,16 @@ void SphinxSpeechEngine::finishUtterance(Utterance utterance, const std::vector<
     post(phraseMessage(utterance, found == vocabs_.end() ? nullptr : &found->second, enabled_));
 }
 
-std::vector<ScoredStretch> SphinxSpeechEngine::decodeWhole(const char* search,
+std::vector<ScoredStretch> SphinxSpeechEngine::decodeWhole(ps_decoder_s* decoder,
+                                                           const char* search,
                                                            const std::vector<int16_t>& audio,
                                                            int scoreShift) {
     std::vector<ScoredStretch> path;
-    if (ps_set_search(checker_, search) != 0) return path;
-    ps_start_utt(checker_);
-    ps_process_raw(checker_, audio.data(), audio.size(), FALSE, TRUE);
-    ps_end_utt(checker_);
-    for (ps_seg_t* seg = ps_seg_iter(checker_); seg; seg = ps_seg_next(seg)) {
+    if (ps_set_search(decoder, search) != 0) return path;
+    ps_start_utt(decoder);
+    ps_process_raw(decoder, audio.data(), audio.size(), FALSE, TRUE);
+    ps_end_utt(decoder);
+    for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) {
         ScoredStretch stretch;
         stretch.word = ps_seg_word(seg);
         // The sentence end carries no score of its own, and a grammar's empty steps take no
@@ -473,7 +481,7 @@ std::vector<ScoredStretch> SphinxSpeechEngine::decodeWhole(const char* search,
         ps_seg_frames(seg, &stretch.first, &stretch.last);
         stretch.score = acoustic >> scoreShift;
         if (stretch.word[0] != '<' && stretch.word[0] != '[')
-            stretch.phones = phoneCount(checker_, stretch.word.c_str());
+            stretch.phones = phoneCount(decoder, stretch.word.c_str());
         path.push_back(std::move(stretch));
     }
     return path;
@@ -490,10 +498,21 @@ bool SphinxSpeechEngine::fitsPhrase(const std::string& hypothesis,
     // The checker starts from the cepstral mean that the decoder reached on this utterance, and
     // hears it whole.
     cmn_live_set(ps_get_feat(checker_)->cmn_struct, ps_get_feat(decoder_)->cmn_struct->cmn_mean);
-    evidence.phrase = decodeWhole(alignmentSearch(enabled_, index).c_str(), audio, 0);
-    evidence.free = decodeWhole(kEverydayEnglish, audio, kEverydayScoreShift);
-    evidence.sounds = decodeWhole(kAnySounds, audio, 0);
-    evidence.phraseWithGaps = decodeWhole(gappedAlignmentSearch(enabled_, index).c_str(), audio, 0);
+    const std::string alignment = alignmentSearch(enabled_, index);
+    evidence.phrase = decodeWhole(checker_, alignment.c_str(), audio, 0);
+    // Each decode starts from the cepstral mean that the one before it left, and the limits were
+    // read so. The everyday decode, the longest, runs beside the others from the checker's state
+    // after the alignment; the checker hears the utterance once more meanwhile (the alignment is
+    // the quickest search), which leaves its mean where the everyday decode leaves its own.
+    copyCepstralMean(*ps_get_feat(checker_)->cmn_struct, *ps_get_feat(everyday_)->cmn_struct);
+    std::jthread everyday([&] {
+        evidence.free = decodeWhole(everyday_, kEverydayEnglish, audio, kEverydayScoreShift);
+    });
+    decodeWhole(checker_, alignment.c_str(), audio, 0);
+    evidence.sounds = decodeWhole(checker_, kAnySounds, audio, 0);
+    evidence.phraseWithGaps =
+        decodeWhole(checker_, gappedAlignmentSearch(enabled_, index).c_str(), audio, 0);
+    everyday.join();
     constexpr size_t kFrame = SpeechDetector::kFrame;
     for (size_t i = 0; i + kFrame <= audio.size(); i += kFrame)
         evidence.frameLevels.push_back(SpeechDetector::levelDb(&audio[i], kFrame));

@@ -104,8 +104,10 @@ private:
     void finishUtterance(Utterance utterance, const std::vector<int16_t>& audio);
     // Whether the hypothesis, when it is a command phrase, fits the utterance's audio.
     bool fitsPhrase(const std::string& hypothesis, const std::vector<int16_t>& audio);
-    std::vector<ScoredStretch> decodeWhole(const char* search, const std::vector<int16_t>& audio,
-                                           int scoreShift);
+    // Decodes the whole audio with one of the decoder's searches.
+    static std::vector<ScoredStretch> decodeWhole(ps_decoder_s* decoder, const char* search,
+                                                  const std::vector<int16_t>& audio,
+                                                  int scoreShift);
 
     SphinxSpeechSettings settings_;
     SpeechMessages messages_;
@@ -126,6 +128,9 @@ private:
     // so that the scores of its searches over the same audio can be held against each other.
     cmd_ln_s* checkerConfig_ = nullptr;
     ps_decoder_s* checker_ = nullptr;
+    // The everyday English decode, on a decoder of its own so that it runs beside the checker's.
+    cmd_ln_s* everydayConfig_ = nullptr;
+    ps_decoder_s* everyday_ = nullptr;
     std::string soundRule_;           // the JSGF rule <sound>: any one of the checker's sound words
     std::vector<float> initialMean_;  // the decoder's cepstral mean before any speech
     std::map<std::string, SpeechGrammar> vocabs_;
