@@ -60,6 +60,77 @@ double totalScore(const std::vector<ScoredStretch>& path) {
     return total;
 }
 
+// The measures taken on one alignment of the phrase.
+PhraseVerdict judgeAlignment(const std::vector<ScoredStretch>& alignment,
+                             const PhraseEvidence& evidence) {
+    PhraseVerdict verdict;
+    const ScoredStretch* firstWord = nullptr;
+    const ScoredStretch* lastWord = nullptr;
+    for (const ScoredStretch& s : alignment)
+        if (s.isWord() && s.frames() > 0) {
+            if (!firstWord) firstWord = &s;
+            lastWord = &s;
+        }
+    verdict.aligned = firstWord != nullptr;
+    if (!verdict.aligned) return verdict;
+
+    verdict.spareFrames = std::numeric_limits<int>::max();
+    verdict.worstWordShortfall = -std::numeric_limits<double>::infinity();
+    for (const ScoredStretch& s : alignment) {
+        if (s.frames() <= 0 || !s.isWord()) continue;
+        const Shortfall shortfall = shortfallOf(s, evidence.free);
+        // A word of one sound ("a") is often said at its quickest.
+        if (s.phones > 1)
+            verdict.spareFrames =
+                std::min(verdict.spareFrames, s.frames() - kFramesPerPhoneAtLeast * s.phones);
+        if (shortfall.covered > 0)
+            verdict.worstWordShortfall =
+                std::max(verdict.worstWordShortfall,
+                         shortfall.score / std::max(shortfall.covered, kShortestWordFrames));
+    }
+    verdict.meanShortfall = meanShortfallOf(alignment, evidence.free);
+    verdict.soundShortfall = meanShortfallOf(alignment, evidence.sounds);
+    if (!evidence.phraseWithGaps.empty())
+        verdict.gapGain = totalScore(evidence.phraseWithGaps) - totalScore(evidence.phrase);
+    if (verdict.worstWordShortfall < -1e300) verdict.worstWordShortfall = 0;
+
+    // The loud frames that the phrase's words leave: before and after them, and in each pause
+    // between two of them (the stretches without words there, taken together: a silence, or a
+    // gap's sounds).
+    const std::vector<double>& levels = evidence.frameLevels;
+    if (!levels.empty()) {
+        const double quietest = *std::min_element(levels.begin(), levels.end());
+        const double loud = std::max(quietest + kDetector.aboveBackgroundDb, kDetector.quietestDb);
+        const auto loudFrames = [&](int first, int last) {
+            int count = 0;
+            for (int f = std::max(first, 0); f <= std::min(last, int(levels.size()) - 1); ++f)
+                count += levels[f] > loud;
+            return count;
+        };
+        // Before and after count together: the longer sentence may go on at either end.
+        verdict.loudFramesWithoutWords = loudFrames(0, firstWord->first - 1) +
+                                         loudFrames(lastWord->last + 1, int(levels.size()) - 1);
+        int pauseFirst = -1, pauseLast = -1;
+        const auto endPause = [&] {
+            if (pauseFirst >= 0)
+                verdict.loudFramesWithoutWords =
+                    std::max(verdict.loudFramesWithoutWords, loudFrames(pauseFirst, pauseLast));
+            pauseFirst = -1;
+        };
+        for (const ScoredStretch& s : alignment) {
+            if (s.isWord() || s.frames() <= 0 || s.first <= firstWord->last ||
+                s.last >= lastWord->first) {
+                endPause();
+                continue;
+            }
+            if (pauseFirst < 0) pauseFirst = s.first;
+            pauseLast = s.last;
+        }
+        endPause();
+    }
+    return verdict;
+}
+
 }  // namespace
 
 bool PhraseVerdict::within(const PhraseLimits& limits) const {
@@ -75,58 +146,11 @@ bool PhraseVerdict::withinAny(const std::vector<PhraseLimits>& alternatives) con
 }
 
 PhraseVerdict judgePhrase(const PhraseEvidence& evidence) {
-    PhraseVerdict verdict;
-    const ScoredStretch* firstWord = nullptr;
-    const ScoredStretch* lastWord = nullptr;
-    for (const ScoredStretch& s : evidence.phrase)
-        if (s.isWord() && s.frames() > 0) {
-            if (!firstWord) firstWord = &s;
-            lastWord = &s;
-        }
-    verdict.aligned = firstWord != nullptr;
-    if (!verdict.aligned) return verdict;
+    return judgeAlignment(evidence.phrase, evidence);
+}
 
-    verdict.spareFrames = std::numeric_limits<int>::max();
-    verdict.worstWordShortfall = -std::numeric_limits<double>::infinity();
-    for (const ScoredStretch& s : evidence.phrase) {
-        if (s.frames() <= 0 || !s.isWord()) continue;
-        const Shortfall shortfall = shortfallOf(s, evidence.free);
-        // A word of one sound ("a") is often said at its quickest.
-        if (s.phones > 1)
-            verdict.spareFrames =
-                std::min(verdict.spareFrames, s.frames() - kFramesPerPhoneAtLeast * s.phones);
-        if (shortfall.covered > 0)
-            verdict.worstWordShortfall =
-                std::max(verdict.worstWordShortfall,
-                         shortfall.score / std::max(shortfall.covered, kShortestWordFrames));
-    }
-    verdict.meanShortfall = meanShortfallOf(evidence.phrase, evidence.free);
-    verdict.soundShortfall = meanShortfallOf(evidence.phrase, evidence.sounds);
-    if (!evidence.phraseWithGaps.empty())
-        verdict.gapGain = totalScore(evidence.phraseWithGaps) - totalScore(evidence.phrase);
-    if (verdict.worstWordShortfall < -1e300) verdict.worstWordShortfall = 0;
-
-    // The loud frames that the phrase's words leave: before and after them, and in each
-    // silence between two of them.
-    const std::vector<double>& levels = evidence.frameLevels;
-    if (!levels.empty()) {
-        const double quietest = *std::min_element(levels.begin(), levels.end());
-        const double loud = std::max(quietest + kDetector.aboveBackgroundDb, kDetector.quietestDb);
-        const auto loudFrames = [&](int first, int last) {
-            int count = 0;
-            for (int f = std::max(first, 0); f <= std::min(last, int(levels.size()) - 1); ++f)
-                count += levels[f] > loud;
-            return count;
-        };
-        // Before and after count together: the longer sentence may go on at either end.
-        verdict.loudFramesWithoutWords = loudFrames(0, firstWord->first - 1) +
-                                         loudFrames(lastWord->last + 1, int(levels.size()) - 1);
-        for (const ScoredStretch& s : evidence.phrase)
-            if (!s.isWord() && s.first > firstWord->last && s.last < lastWord->first)
-                verdict.loudFramesWithoutWords =
-                    std::max(verdict.loudFramesWithoutWords, loudFrames(s.first, s.last));
-    }
-    return verdict;
+PhraseVerdict judgePhraseWithGaps(const PhraseEvidence& evidence) {
+    return judgeAlignment(evidence.phraseWithGaps, evidence);
 }
 
 }  // namespace platform

@@ -20,6 +20,8 @@
 //   recording to the next; the sounds do not depend on which words it happened to find;
 // - the phrase aligned again with room for sounds between its words: how much better it fits so
 //   (a short word said that the phrase has no room for, stretched into its neighbours).
+// The same measures taken on that second alignment judge it as well: where the first squeezed a
+// word whose start the model hears as silence, the second often places it whole.
 namespace platform {
 
 // One stretch of a decoded path: a word, a silence or a filler, over frames first..last.
@@ -28,7 +30,7 @@ struct ScoredStretch {
     int first = 0;
     int last = -1;
     int32_t score = 0;  // acoustic, in the decoder's scaled log units
-    int phones = 0;     // 0 for silences and fillers
+    int phones = 0;     // 0 for silences, fillers and the sounds of a free decode or a gap
     bool isWord() const { return phones > 0; }
     int frames() const { return last - first + 1; }
 };
@@ -38,11 +40,12 @@ struct PhraseEvidence {
     std::vector<ScoredStretch> free;            // the free decode
     std::vector<ScoredStretch> sounds;          // the free decode of sounds
     std::vector<ScoredStretch> phraseWithGaps;  // aligned with room for sounds between its words
+                                                // (the sounds are not words)
     std::vector<double> frameLevels;            // dB of full scale, one per decoder frame (10 ms)
 };
 
 struct PhraseLimits {
-    int mostLoudFramesWithoutWords = 15;  // around the words, or in one silence between two
+    int mostLoudFramesWithoutWords = 15;  // around the words, or in one pause between two
     int leastSpareFrames = 2;             // beyond three frames a sound, for every word of several
     double mostMeanShortfall = 16;        // per frame, under the free decode
     double mostWordShortfall = 60;        // per frame of the worst word
@@ -52,7 +55,7 @@ struct PhraseLimits {
 
 struct PhraseVerdict {
     bool aligned = false;
-    int loudFramesWithoutWords = 0;  // around the words, or in the loudest silence between
+    int loudFramesWithoutWords = 0;  // around the words, or in the loudest pause between
     int spareFrames = 0;             // of the word that has fewest
     double meanShortfall = 0;
     double worstWordShortfall = 0;
@@ -64,6 +67,9 @@ struct PhraseVerdict {
     bool withinAny(const std::vector<PhraseLimits>& alternatives) const;
 };
 
+// On the phrase aligned alone.
 PhraseVerdict judgePhrase(const PhraseEvidence& evidence);
+// On the phrase aligned with room for sounds between its words; not aligned if it could not be.
+PhraseVerdict judgePhraseWithGaps(const PhraseEvidence& evidence);
 
 }  // namespace platform

@@ -480,7 +480,9 @@ std::vector<ScoredStretch> SphinxSpeechEngine::decodeWhole(ps_decoder_s* decoder
         ps_seg_prob(seg, &acoustic, &language, &backoff);
         ps_seg_frames(seg, &stretch.first, &stretch.last);
         stretch.score = acoustic >> scoreShift;
-        if (stretch.word[0] != '<' && stretch.word[0] != '[')
+        // Silences, fillers and sounds are not words.
+        if (stretch.word[0] != '<' && stretch.word[0] != '[' &&
+            stretch.word.rfind(kSoundWordPrefix, 0) != 0)
             stretch.phones = phoneCount(decoder, stretch.word.c_str());
         path.push_back(std::move(stretch));
     }
@@ -517,16 +519,24 @@ bool SphinxSpeechEngine::fitsPhrase(const std::string& hypothesis,
     for (size_t i = 0; i + kFrame <= audio.size(); i += kFrame)
         evidence.frameLevels.push_back(SpeechDetector::levelDb(&audio[i], kFrame));
     const PhraseVerdict verdict = judgePhrase(evidence);
+    const PhraseVerdict withGaps = judgePhraseWithGaps(evidence);
     const bool guarded = std::count(settings_.guardedNumbers.begin(),
                                     settings_.guardedNumbers.end(), phrase->number) > 0;
-    const bool fits = verdict.withinAny(guarded ? settings_.guardedLimits : settings_.phraseLimits);
-    char line[512];
+    const bool fits =
+        verdict.withinAny(guarded ? settings_.guardedLimits : settings_.phraseLimits) ||
+        withGaps.withinAny(guarded ? settings_.guardedLimitsWithGaps
+                                   : settings_.phraseLimitsWithGaps);
+    char line[640];
     std::snprintf(line, sizeof line,
                   "speech: \"%s\" %s (aligned %d, loud frames without words %d, spare frames %d, "
-                  "shortfall %.1f, worst word %.1f, under the sounds %.1f, gained by gaps %.0f)\n",
+                  "shortfall %.1f, worst word %.1f, under the sounds %.1f, gained by gaps %.0f; "
+                  "with gaps: loud frames without words %d, spare frames %d, shortfall %.1f, "
+                  "worst word %.1f, under the sounds %.1f)\n",
                   hypothesis.c_str(), fits ? "taken" : "refused", int(verdict.aligned),
                   verdict.loudFramesWithoutWords, verdict.spareFrames, verdict.meanShortfall,
-                  verdict.worstWordShortfall, verdict.soundShortfall, verdict.gapGain);
+                  verdict.worstWordShortfall, verdict.soundShortfall, verdict.gapGain,
+                  withGaps.loudFramesWithoutWords, withGaps.spareFrames, withGaps.meanShortfall,
+                  withGaps.worstWordShortfall, withGaps.soundShortfall);
     debugOutput(line);
     return fits;
 }

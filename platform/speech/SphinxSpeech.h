@@ -36,6 +36,14 @@ struct SphinxSpeechSettings {
     // from it and very close to the sounds.
     std::vector<PhraseLimits> phraseLimits = {{15, 2, 16, 60, 10, 575}};
     std::vector<PhraseLimits> guardedLimits = {{15, 2, 6.5, 60, 7, 575}, {15, 2, 10, 60, 3, 575}};
+    // A phrase may instead fit as aligned with room for sounds between its words, where the
+    // alignment alone squeezed a word whose start the model hears as silence (the "ba" of
+    // "back"). The sounds in the gaps count as speech without words: a gap may hold a burst or
+    // a breath, not a word. So held, it may fall a little further short of the everyday
+    // decode, which hears some clearly said words ("cascade") as silence and noise. The guarded
+    // phrases must fit as aligned alone.
+    std::vector<PhraseLimits> phraseLimitsWithGaps = {{8, 2, 18, 66, 10, 575}};
+    std::vector<PhraseLimits> guardedLimitsWithGaps;
     std::vector<int32_t> guardedNumbers;
 
     static std::string defaultModelFolder();

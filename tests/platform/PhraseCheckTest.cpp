@@ -8,6 +8,7 @@
 #include "platform/speech/SphinxSpeech.h"
 
 using platform::judgePhrase;
+using platform::judgePhraseWithGaps;
 using platform::PhraseEvidence;
 using platform::PhraseLimits;
 using platform::ScoredStretch;
@@ -34,8 +35,11 @@ PhraseEvidence plainlySaid() {
 TEST(PhraseCheck, APhraseIsTakenOnlyWhenItFitsWhatWasSaid) {
     // The limits the engine uses.
     const platform::SphinxSpeechSettings settings;
-    const std::vector<PhraseLimits>& limits = settings.phraseLimits;
-    const std::vector<PhraseLimits>& guarded = settings.guardedLimits;
+    // As the engine takes a phrase: fitting as aligned alone, or as aligned with gaps.
+    const auto taken = [](const PhraseEvidence& e, const std::vector<PhraseLimits>& alone,
+                          const std::vector<PhraseLimits>& withGaps) {
+        return judgePhrase(e).withinAny(alone) || judgePhraseWithGaps(e).withinAny(withGaps);
+    };
     const struct {
         const char* what;
         std::function<void(PhraseEvidence&)> change;
@@ -96,7 +100,7 @@ TEST(PhraseCheck, APhraseIsTakenOnlyWhenItFitsWhatWasSaid) {
         {"a little worse than the free decode and the sounds",
          [](PhraseEvidence& e) {
              e.free[2] = {"now", 40, 59, -800, 2};
-             e.sounds[2] = {"sound_N", 40, 59, -1200, 1};
+             e.sounds[2] = {"sound_N", 40, 59, -1200, 0};
          },
          true, false},
         {"well short of the free decode, and as good as the sounds",
@@ -114,7 +118,7 @@ TEST(PhraseCheck, APhraseIsTakenOnlyWhenItFitsWhatWasSaid) {
          [](PhraseEvidence& e) {
              e.phraseWithGaps = {{"<sil>", 0, 19, -400, 0},
                                  {"quit", 20, 35, -1300, 4},
-                                 {"sound_DH", 36, 39, -100, 1},
+                                 {"sound_DH", 36, 39, -100, 0},
                                  {"now", 40, 59, -1500, 2},
                                  {"<sil>", 60, 79, -400, 0}};
          },
@@ -123,23 +127,54 @@ TEST(PhraseCheck, APhraseIsTakenOnlyWhenItFitsWhatWasSaid) {
          [](PhraseEvidence& e) {
              e.phraseWithGaps = {{"<sil>", 0, 19, -400, 0},
                                  {"quit", 20, 35, -1600, 4},
-                                 {"sound_T", 36, 39, -300, 1},
+                                 {"sound_T", 36, 39, -300, 0},
                                  {"now", 40, 59, -1500, 2},
                                  {"<sil>", 60, 79, -400, 0}};
          },
          true, true},
+        {"a first word whose start the alignment alone took for silence, placed whole with gaps",
+         [](PhraseEvidence& e) {
+             e.phrase = {{"<sil>", 0, 36, -1100, 0},
+                         {"quit", 37, 47, -1500, 4},
+                         {"now", 48, 59, -1200, 2},
+                         {"<sil>", 60, 79, -400, 0}};
+             e.phraseWithGaps = {{"<sil>", 0, 19, -400, 0},
+                                 {"quit", 20, 35, -1700, 4},
+                                 {"sound_T", 36, 39, -300, 0},
+                                 {"now", 40, 59, -1500, 2},
+                                 {"<sil>", 60, 79, -400, 0}};
+         },
+         true, false},
+        {"a short word said between two, left to the sounds of a gap",
+         [](PhraseEvidence& e) {
+             e.phrase = {{"<sil>", 0, 19, -400, 0},
+                         {"quit", 20, 33, -1600, 4},
+                         {"<sil>", 34, 49, -1000, 0},
+                         {"now", 50, 59, -800, 2},
+                         {"<sil>", 60, 79, -400, 0}};
+             e.free = e.phrase;
+             e.phraseWithGaps = {{"<sil>", 0, 19, -400, 0},
+                                 {"quit", 20, 33, -1600, 4},
+                                 {"sound_DH", 34, 41, -300, 0},
+                                 {"sound_AH", 42, 49, -400, 0},
+                                 {"now", 50, 59, -800, 2},
+                                 {"<sil>", 60, 79, -400, 0}};
+         },
+         false, false},
         {"far worse than the sounds",
          [](PhraseEvidence& e) {
-             e.sounds[1] = {"sound_K", 20, 39, -1000, 1};
+             e.sounds[1] = {"sound_K", 20, 39, -1000, 0};
          },
          false, false},
     };
     for (const auto& c : cases) {
         PhraseEvidence evidence = plainlySaid();
         c.change(evidence);
-        const auto verdict = judgePhrase(evidence);
-        EXPECT_EQ(verdict.withinAny(limits), c.taken) << c.what;
-        EXPECT_EQ(verdict.withinAny(guarded), c.takenGuarded) << c.what;
+        EXPECT_EQ(taken(evidence, settings.phraseLimits, settings.phraseLimitsWithGaps), c.taken)
+            << c.what;
+        EXPECT_EQ(taken(evidence, settings.guardedLimits, settings.guardedLimitsWithGaps),
+                  c.takenGuarded)
+            << c.what;
     }
 }
 
