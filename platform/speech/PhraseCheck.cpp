@@ -153,4 +153,10 @@ PhraseVerdict judgePhraseWithGaps(const PhraseEvidence& evidence) {
     return judgeAlignment(evidence.phraseWithGaps, evidence);
 }
 
+bool phraseTaken(const PhraseVerdict& alone, const PhraseVerdict& withGaps,
+                 const std::vector<PhraseLimits>& aloneLimits,
+                 const std::vector<PhraseLimits>& gapLimits) {
+    return alone.withinAny(aloneLimits) || withGaps.withinAny(gapLimits);
+}
+
 }  // namespace platform

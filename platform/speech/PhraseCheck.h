@@ -72,4 +72,10 @@ PhraseVerdict judgePhrase(const PhraseEvidence& evidence);
 // On the phrase aligned with room for sounds between its words; not aligned if it could not be.
 PhraseVerdict judgePhraseWithGaps(const PhraseEvidence& evidence);
 
+// Whether the phrase is taken: within any of `aloneLimits` as aligned alone, or within any of
+// `gapLimits` as aligned with gaps.
+bool phraseTaken(const PhraseVerdict& alone, const PhraseVerdict& withGaps,
+                 const std::vector<PhraseLimits>& aloneLimits,
+                 const std::vector<PhraseLimits>& gapLimits);
+
 }  // namespace platform

@@ -522,10 +522,10 @@ bool SphinxSpeechEngine::fitsPhrase(const std::string& hypothesis,
     const PhraseVerdict withGaps = judgePhraseWithGaps(evidence);
     const bool guarded = std::count(settings_.guardedNumbers.begin(),
                                     settings_.guardedNumbers.end(), phrase->number) > 0;
-    const bool fits =
-        verdict.withinAny(guarded ? settings_.guardedLimits : settings_.phraseLimits) ||
-        withGaps.withinAny(guarded ? settings_.guardedLimitsWithGaps
-                                   : settings_.phraseLimitsWithGaps);
+    const bool fits = guarded ? phraseTaken(verdict, withGaps, settings_.guardedLimits,
+                                            settings_.guardedLimitsWithGaps)
+                              : phraseTaken(verdict, withGaps, settings_.phraseLimits,
+                                            settings_.phraseLimitsWithGaps);
     char line[640];
     std::snprintf(line, sizeof line,
                   "speech: \"%s\" %s (aligned %d, loud frames without words %d, spare frames %d, "

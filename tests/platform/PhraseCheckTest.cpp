@@ -35,10 +35,9 @@ PhraseEvidence plainlySaid() {
 TEST(PhraseCheck, APhraseIsTakenOnlyWhenItFitsWhatWasSaid) {
     // The limits the engine uses.
     const platform::SphinxSpeechSettings settings;
-    // As the engine takes a phrase: fitting as aligned alone, or as aligned with gaps.
     const auto taken = [](const PhraseEvidence& e, const std::vector<PhraseLimits>& alone,
                           const std::vector<PhraseLimits>& withGaps) {
-        return judgePhrase(e).withinAny(alone) || judgePhraseWithGaps(e).withinAny(withGaps);
+        return platform::phraseTaken(judgePhrase(e), judgePhraseWithGaps(e), alone, withGaps);
     };
     const struct {
         const char* what;
